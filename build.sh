@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the Debian packages libzentak needs (only those missing) and builds
+# the library, its tests and benchmarks into build/ (sanitizer build).
+#
+#   BUILD_DIR=build-release BUILD_TYPE=Release SANITIZE=OFF ./build.sh
+# gives the configuration in which benchmarks are measured.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake ninja-build ccache pkg-config
+          libfst-dev libboost-dev libboost-regex-dev nlohmann-json3-dev libsqlite3-dev
+          libicu-dev libutfcpp-dev libgtest-dev libgmock-dev libbenchmark-dev)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=${BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja \
+  -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
+  -DZENTAK_SANITIZE="${SANITIZE:-ON}"
+cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"

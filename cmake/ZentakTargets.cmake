@@ -1,0 +1,74 @@
+# Helpers that keep the per-folder CMake files to a line or two.
+#
+# Each source folder becomes a static library of position-independent objects
+# (zentak_<name>); the shared library libzentak.so is the union of all of them,
+# and each test folder links only the folders it exercises.
+
+set(ZENTAK_WARNINGS -Wall -Wextra)
+
+function(zentak_apply_options target)
+  target_compile_options(${target} PRIVATE ${ZENTAK_WARNINGS})
+  if(ZENTAK_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                             -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# zentak_subsystem(<name> [DEPS <names>...] [LIBS <targets>...])
+# Builds src/<name>/*.cc into zentak_<name>; <name> may hold a slash
+# (compiler/frontend gives zentak_compiler_frontend).
+function(zentak_subsystem name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  string(REPLACE "/" "_" id "${name}")
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cc")
+  if(NOT sources)
+    return()
+  endif()
+  add_library(zentak_${id} STATIC ${sources})
+  set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
+  foreach(dep IN LISTS ARG_DEPS)
+    string(REPLACE "/" "_" dep_id "${dep}")
+    target_link_libraries(zentak_${id} PUBLIC zentak_${dep_id})
+  endforeach()
+  target_link_libraries(zentak_${id} PUBLIC ${ARG_LIBS})
+  zentak_apply_options(zentak_${id})
+  set_property(GLOBAL APPEND PROPERTY ZENTAK_SUBSYSTEMS zentak_${id})
+endfunction()
+
+# zentak_test_folder(<name> DEPS <subsystems>...)
+# Builds tests/<name>/*.cc into one GoogleTest program zentak_<name>_tests.
+function(zentak_test_folder name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  string(REPLACE "/" "_" id "${name}")
+  file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cc")
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(zentak_${id}_tests ${sources})
+  target_include_directories(zentak_${id}_tests PRIVATE "${PROJECT_SOURCE_DIR}/tests")
+  foreach(dep IN LISTS ARG_DEPS)
+    string(REPLACE "/" "_" dep_id "${dep}")
+    target_link_libraries(zentak_${id}_tests PRIVATE zentak_${dep_id})
+  endforeach()
+  target_link_libraries(zentak_${id}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
+  zentak_apply_options(zentak_${id}_tests)
+  gtest_discover_tests(zentak_${id}_tests
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    PROPERTIES ENVIRONMENT "ZENTAK_TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/tmp"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# zentak_benchmark(<name> DEPS <subsystems>...)
+# Builds bench/<name>.cc into a Google Benchmark program.
+function(zentak_benchmark name)
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  add_executable(${name} "${PROJECT_SOURCE_DIR}/bench/${name}.cc")
+  foreach(dep IN LISTS ARG_DEPS)
+    string(REPLACE "/" "_" dep_id "${dep}")
+    target_link_libraries(${name} PRIVATE zentak_${dep_id})
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  zentak_apply_options(${name})
+endfunction()
