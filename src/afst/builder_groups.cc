@@ -1,0 +1,260 @@
+// Closing groups (unions and unordered groups), uniting rules, concatenation
+// and the closure modifiers of the builder.
+
+#include "afst/builder.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <stdexcept>
+
+#include <fst/closure.h>
+#include <fst/concat.h>
+#include <fst/union.h>
+#include <fst/vector-fst.h>
+
+#include "foundation/split_join.h"
+
+namespace qor {
+namespace afst {
+
+namespace {
+
+using fst::StdArc;
+using fst::StdVectorFst;
+
+// Labels written between the members of unordered groups. The builder gives
+// them no meaning; the rule matcher reads their top four bits as a kind.
+constexpr long kShortMatchLabel = 0x80000000L;
+constexpr long kAnyTokenLabel = 0x90000000L;
+
+using Glue = std::function<void(Builder&)>;
+
+// What goes between two members of an unordered group, by its separator.
+Glue glue_for(const std::string& separator) {
+  if (separator == "unordered:adjacent") {
+    return [](Builder& b) { b.close_group(""); };
+  }
+  if (separator == "unordered:shortest") {
+    return [](Builder& b) {
+      b.pushArcIDs(kShortMatchLabel, 0);
+      b.close_group("");
+    };
+  }
+  if (separator == "unordered:longest") {
+    return [](Builder& b) {
+      b.pushArcIDs(kAnyTokenLabel, 0);
+      b.close_group("*");
+    };
+  }
+  return nullptr;
+}
+
+// One count of a closure modifier, read as std::stoul reads it.
+unsigned int closure_count(const std::string& text) {
+  unsigned long value = 0;
+  try {
+    value = std::stoul(text, nullptr, 10);
+  } catch (const std::invalid_argument&) {
+    throw std::runtime_error("ERROR: AFST Closure invalid_argument, could not convert value");
+  } catch (const std::out_of_range&) {
+    throw std::runtime_error("ERROR: AFST Closure out_of_range");
+  }
+  if (value > std::numeric_limits<unsigned int>::max()) {
+    throw std::runtime_error("ERROR: AFST Closure out_of_range");
+  }
+  return static_cast<unsigned int>(value);
+}
+
+int end_state(const StdVectorFst& net) { return net.NumStates() - 1; }
+
+// Makes room in `target` for uniting `members` into it. OpenFst's union
+// reserves exactly the states it adds on each call, which reallocates the
+// state table every time and makes uniting many members quadratic; with room
+// for all of them (and a new start state each) its reservations change
+// nothing.
+void reserve_for_union(StdVectorFst& target,
+                       std::vector<std::shared_ptr<stack_item>>::const_iterator first,
+                       std::vector<std::shared_ptr<stack_item>>::const_iterator last) {
+  size_t states = static_cast<size_t>(target.NumStates());
+  for (auto member = first; member != last; ++member) {
+    states += static_cast<size_t>((*member)->network->NumStates()) + 1;
+  }
+  target.ReserveStates(states);
+}
+
+}  // namespace
+
+void Builder::close_group(const std::string& modifier) {
+  closing_concat_group();
+  if (orit()) {
+    union_groups();
+  } else if (unorderit()) {
+    unite_unordered_members();
+  }
+  if (!modifier.empty()) closure_modifier(modifier);
+  append2ParentNode();
+  if (current == nullptr || current->is_concat_group) return;
+  set_final();
+  push();
+  current->is_concat_group = true;
+}
+
+void Builder::union_groups() {
+  if (current->parent == nullptr || current->parent->children.size() < 2) return;
+  std::shared_ptr<StdVectorFst> target = newNetwork();
+  foreach_group(this, target, union_networks);
+  if (network().NumStates() == 0) {
+    // Every member was empty: the group accepts nothing. A start state and
+    // an end state that no arc reaches say so, and making the end state
+    // final later, as the rest of close_group does, changes nothing.
+    network().SetStart(network().AddState());
+    network().AddState();
+    return;
+  }
+  determinize();
+  minimize();
+  removeEpsilon();
+  // An epsilon tail gives the united network one end state, reached from
+  // every former final state; the rest of close_group makes it final.
+  stack_item* const first = current;
+  push();
+  if (first->children.size() == 1) {
+    pushUtf8Arc("eps", "eps");
+    fst::Concat(first->network.get(), network());
+  }
+  pop();
+}
+
+void foreach_group(Builder* builder, std::shared_ptr<StdVectorFst> target, MemberVisitor fn) {
+  stack_item* const group = builder->current->parent;
+  if (group == nullptr || group->children.size() < 2) return;
+  builder->set_final();
+  reserve_for_union(*target, group->children.begin(), group->children.end());
+  for (auto const& member : group->children) fn(target, member);
+  for (size_t i = 1, n = group->children.size(); i < n; ++i) builder->pop();
+  builder->current->network = std::move(target);
+}
+
+void union_networks(std::shared_ptr<StdVectorFst> target, const std::shared_ptr<stack_item>& item) {
+  StdVectorFst& member = *item->network;
+  if (member.NumStates() <= 1) return;
+  member.SetInputSymbols(target->InputSymbols());
+  member.SetOutputSymbols(target->OutputSymbols());
+  fst::Union(target.get(), member);
+}
+
+void Builder::applyUnion(int first) { foreach_child(this, union_networks, first); }
+
+void foreach_child(Builder* builder, MemberVisitor fn, int first) {
+  stack_item* const parent = builder->current->parent;
+  if (parent == nullptr || parent->children.size() <= 1) return;
+  int const count = static_cast<int>(parent->children.size());
+  if (first < 0 || first >= count) builder->throw_exception("applyUnion: no such item.");
+  builder->set_final();
+  std::shared_ptr<StdVectorFst> result = builder->newNetwork();
+  result->SetStart(result->AddState());
+  reserve_for_union(*result, parent->children.begin() + first, parent->children.end());
+  for (int i = first; i < count; ++i) fn(result, parent->children[i]);
+  for (int i = first + 1; i < count; ++i) builder->pop();
+  builder->current->network = std::move(result);
+}
+
+void Builder::unite_unordered_members() {
+  stack_item* const group = current->parent;
+  if (group->children.size() > kMaxUnorderedMembers) {
+    throw_exception("an unordered group may have at most " +
+                    std::to_string(kMaxUnorderedMembers) + " members, not " +
+                    std::to_string(group->children.size()) + ".");
+  }
+  Glue const glue = glue_for(group->_separator_type);
+  if (!glue && group->children.size() > 1) throw std::bad_function_call();
+  current = group;
+  std::vector<std::shared_ptr<stack_item>> members;
+  members.swap(group->children);
+  std::sort(members.begin(), members.end());
+
+  Builder orders;
+  do {
+    Builder order;
+    for (size_t i = 0; i < members.size(); ++i) {
+      if (i > 0) {
+        order.open_rule();
+        order.open_group();
+        glue(order);
+        order.close_rule();
+        order.concat();
+      }
+      std::shared_ptr<StdVectorFst> copy = newNetwork(members[i]->network.get());
+      if (copy->NumStates() > 0) copy->SetFinal(end_state(*copy), StdArc::Weight::One());
+      order.push_network(copy);
+      order.concat();
+    }
+    order.build(false);
+    orders.push_network(order.current->network);
+  } while (std::next_permutation(members.begin(), members.end()));
+  orders.applyUnion(0);
+  orders.build(false);
+
+  push_network_inplace(orders.current->network);
+  current = group->children.back().get();
+}
+
+void Builder::concat() {
+  stack_item* const parent = current->parent;
+  if (parent == nullptr || parent->children.size() <= 1) return;
+  auto const& children = parent->children;
+  fst::Concat(children[children.size() - 2]->network.get(), *children.back()->network);
+  pop();
+}
+
+void Builder::closure_modifier(const std::string& modifier) {
+  if (modifier == "+") return closure(plus);
+  if (modifier == "*") return closure(star);
+  if (modifier == "?") return closure(optional);
+  std::vector<std::string> const counts = qor::string::split_vector(modifier, ',');
+  if (counts.size() == 1) return closure(closure_count(counts[0]));
+  if (counts.size() == 2) return closure(closure_count(counts[0]), closure_count(counts[1]));
+  throw std::runtime_error("ERROR: Invalid iterator type or range");
+}
+
+void Builder::closure(group_modifiers_type kind) {
+  set_final();
+  switch (kind) {
+    case star:
+      fst::Closure(&network(), fst::CLOSURE_STAR);
+      break;
+    case plus:
+      fst::Closure(&network(), fst::CLOSURE_PLUS);
+      break;
+    case optional:
+      closure(0, 1);
+      break;
+  }
+}
+
+void Builder::closure(unsigned int count) { closure(count, count); }
+
+void Builder::closure(unsigned int min, unsigned int max) {
+  if (max < min) {
+    throw std::runtime_error("ERROR: first range should be bigger then the second value");
+  }
+  set_final();
+  if (network().NumStates() == 0) return;  // nothing repeated is still nothing
+  auto repeated = std::make_shared<StdVectorFst>(network());
+  StdVectorFst const unit(network());
+  // The states that end an accepted number of repetitions; appending the
+  // next unit takes their finality away, so it is given back at the end.
+  std::vector<int> accepting;
+  if (min == 0) accepting.push_back(repeated->Start());
+  for (unsigned int i = 1; i < max; ++i) {
+    if (i >= min) accepting.push_back(end_state(*repeated));
+    fst::Concat(repeated.get(), unit);
+  }
+  repeated->SetFinal(end_state(*repeated), StdArc::Weight::One());
+  for (int state : accepting) repeated->SetFinal(state, StdArc::Weight::One());
+  current->network = std::move(repeated);
+}
+
+}  // namespace afst
+}  // namespace qor

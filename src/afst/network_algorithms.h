@@ -1,0 +1,33 @@
+// Plain entry points to the OpenFst algorithms that several parts of the
+// toolkit need, each instantiated once (in builder_algorithms.cc): OpenFst's
+// determinisation and minimisation templates are expensive to compile.
+// Every operation uses the quantisation delta 1/1024.
+
+#ifndef ZENTAK_AFST_NETWORK_ALGORITHMS_H_
+#define ZENTAK_AFST_NETWORK_ALGORITHMS_H_
+
+#include "afst/fst_fwd.h"
+
+namespace qor {
+namespace afst {
+
+// Determinises `in` into `out` (replacing its contents, keeping its symbol
+// tables), without pruning; `subsequential_label` goes on the arcs that carry
+// a final state's remaining output.
+void determinize_network(const fst::StdVectorFst& in, fst::StdVectorFst* out,
+                         int subsequential_label);
+
+// Minimises a deterministic network in place.
+void minimize_network(fst::StdVectorFst* net);
+
+// Removes epsilon arcs in place, without pruning, and connects the result.
+void remove_epsilon(fst::StdVectorFst* net);
+
+// Sorts every state's arcs by input label, so the network's input-label-
+// sorted property holds and is known.
+void sort_by_input_label(fst::StdVectorFst* net);
+
+}  // namespace afst
+}  // namespace qor
+
+#endif  // ZENTAK_AFST_NETWORK_ALGORITHMS_H_
