@@ -1,0 +1,107 @@
+#include "afst/fsm_store.h"
+
+#include <istream>
+#include <sstream>
+#include <streambuf>
+
+#include <fst/vector-fst.h>
+
+#include "afst/builder.h"
+#include "afst/vector_fst_format.h"
+#include "foundation/attribute_string.h"
+
+namespace qor {
+namespace afst {
+namespace serialization {
+
+namespace {
+
+// A read-only stream buffer over bytes owned elsewhere, so that a stored
+// transducer is parsed straight from SQLite's copy of the row.
+class ViewStreamBuffer : public std::streambuf {
+ public:
+  explicit ViewStreamBuffer(std::string_view bytes) {
+    char* begin = const_cast<char*>(bytes.data());
+    setg(begin, begin, begin + bytes.size());
+  }
+
+ protected:
+  pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
+                   std::ios_base::openmode which) override {
+    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
+    char* const base = direction == std::ios_base::beg   ? eback()
+                       : direction == std::ios_base::cur ? gptr()
+                                                         : egptr();
+    return move_to(base + offset);
+  }
+
+  pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
+    return seekoff(off_type(position), std::ios_base::beg, which);
+  }
+
+ private:
+  pos_type move_to(char* target) {
+    if (target < eback() || target > egptr()) return pos_type(off_type(-1));
+    setg(eback(), target, egptr());
+    return pos_type(target - eback());
+  }
+};
+
+void store_bytes(sqlite3* db, const std::string& uri, const std::string& attributes,
+                 const std::string& bytes) {
+  store_binary_data(db, uri, attributes, bytes.data(), bytes.size());
+}
+
+}  // namespace
+
+void store_fsm(std::shared_ptr<qor::afst::Builder> builder, std::shared_ptr<sqlite3> db,
+               const std::string& uri, const std::string& attributes) {
+  std::ostringstream bytes;
+  builder->write(bytes);
+  store_bytes(db.get(), uri, attributes, bytes.str());
+}
+
+void store_fsm(std::shared_ptr<qor::afst::Builder> builder, std::shared_ptr<sqlite3> db,
+               const std::string& uri,
+               const std::vector<std::pair<std::string, std::string>>& attributes) {
+  std::ostringstream text;
+  text << attributes;
+  store_fsm(std::move(builder), std::move(db), uri, text.str());
+}
+
+void store_fsm(const fst::StdVectorFst& network, std::shared_ptr<sqlite3> db,
+               const std::string& uri, const std::string& attributes) {
+  std::ostringstream bytes;
+  if (!network.Write(bytes, fst::FstWriteOptions())) {
+    throw std::runtime_error("Could not save to stream.");
+  }
+  store_bytes(db.get(), uri, attributes, bytes.str());
+}
+
+std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> get_fsm_attr(
+    std::shared_ptr<sqlite3> db, const std::string& key) {
+  std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> row;
+  read_binary_data(db.get(), key, [&](std::string_view attributes, std::string_view data) {
+    row.first.assign(attributes);
+    if (data.empty()) return;
+    // OpenFst would trust the counts in damaged bytes, so they are checked
+    // first; bytes that pass read as a network.
+    if (is_well_formed_vector_fst(data)) {
+      ViewStreamBuffer buffer(data);
+      std::istream stream(&buffer);
+      row.second.reset(fst::StdVectorFst::Read(stream, fst::FstReadOptions("string input")));
+    }
+    if (!row.second) {
+      throw FileFormatException("Damaged transducer in row " + key + " of the network store.");
+    }
+  });
+  return row;
+}
+
+std::shared_ptr<fst::StdVectorFst> get_fsm(std::shared_ptr<sqlite3> db, const std::string& key) {
+  return get_fsm_attr(std::move(db), key).second;
+}
+
+}  // namespace serialization
+}  // namespace afst
+}  // namespace qor
