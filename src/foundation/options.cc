@@ -1,6 +1,5 @@
 #include "foundation/options.h"
 
-#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <utility>
