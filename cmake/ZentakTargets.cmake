@@ -30,7 +30,7 @@ function(zentak_subsystem name)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)
     string(REPLACE "/" "_" dep_id "${dep}")
-    # Callers pass the whole folder list, which holds the folder itself.
+    # Callers may pass the whole folder list, which holds the folder itself.
     if(dep_id STREQUAL id)
       continue()
     endif()
