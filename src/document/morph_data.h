@@ -12,10 +12,17 @@
 namespace qor {
 
 // A value type: copies are deep, components included.
+//
+// `pos_id` always holds the number of `pos`: set the part of speech through
+// the constructor or set_pos(), never by writing `pos` alone.
 struct MorphData {
+  // An empty reading: no part of speech (number 0), no stem.
   MorphData() = default;
-
   // Part of speech first, stem second.
+  MorphData(std::string const& pos, std::string const& stem, double weight);
+
+  void set_pos(std::string const& pos);
+
   std::string pos;
   std::string stem;
   // Further tags in the order given; a tag beginning with "_" is an internal
