@@ -48,6 +48,10 @@ std::string const& Concept::get_attribute(std::string const& key) const {
   return attributes.get_attribute(key);
 }
 
+void Concept::remove_attribute(std::string const& key, std::string const& value) {
+  attributes.remove_attribute(key, value);
+}
+
 void Concept::remove_attributes(std::string const& key) { attributes.attributes.remove_attributes(key); }
 
 void Concept::clear_attributes() { attributes.attributes.clear(); }

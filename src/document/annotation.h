@@ -135,6 +135,9 @@ class Concept : public Annotation {
   // Own attributes first, then the shared ones.
   bool has_attribute(std::string const& key) const;
   std::string const& get_attribute(std::string const& key) const;
+  // From the own list and the shared list (for every mention sharing it);
+  // see removal_test() for how `value` selects the pairs.
+  void remove_attribute(std::string const& key, std::string const& value);
   // These two touch the own list only.
   void remove_attributes(std::string const& key);
   void clear_attributes();

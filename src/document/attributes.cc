@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "document/rule_pattern.h"
+
 namespace qor {
 namespace {
 
@@ -78,7 +80,28 @@ void Attributes::remove_attributes(std::string const& key) {
                pairs_.end());
 }
 
+void Attributes::remove_attribute(std::string const& key, std::string const& value) {
+  remove_values(key, removal_test(value));
+}
+
+void Attributes::remove_values(std::string const& key,
+                               std::function<bool(std::string const&)> const& test) {
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(),
+                              [&](value_type const& pair) {
+                                return pair.first == key && test(to_string(pair.second));
+                              }),
+               pairs_.end());
+}
+
 void Attributes::remove_key(std::string const& key) { remove_attributes(key); }
+
+std::function<bool(std::string const&)> removal_test(std::string const& value) {
+  if (is_slashed(value)) {
+    Regex const pattern = compile_rule_pattern(between_slashes(value));
+    return [pattern](std::string const& text) { return pattern.regex_match(text); };
+  }
+  return [value](std::string const& text) { return text == value; };
+}
 
 bool has(Attributes const& list, std::string const& key) {
   return std::any_of(list.begin(), list.end(),

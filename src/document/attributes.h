@@ -6,6 +6,7 @@
 #ifndef ZENTAK_DOCUMENT_ATTRIBUTES_H_
 #define ZENTAK_DOCUMENT_ATTRIBUTES_H_
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -70,6 +71,11 @@ class Attributes {
   // Remove every pair of the key, keeping the order of the rest.
   void remove_attributes(std::string const& key);
   void remove_key(std::string const& key);
+  // Removes the pairs of `key` whose value text passes removal_test(value).
+  void remove_attribute(std::string const& key, std::string const& value);
+  // Removes the pairs of `key` whose value text `test` accepts, keeping the
+  // order of the rest.
+  void remove_values(std::string const& key, std::function<bool(std::string const&)> const& test);
   // Removes one pair; the position of the pair after it.
   iterator erase(iterator position) { return pairs_.erase(position); }
 
@@ -85,6 +91,11 @@ class Attributes {
 // be sorted (argument lists of rule functions).
 bool has(Attributes const& list, std::string const& key);
 std::string const& get_value(Attributes const& list, std::string const& key);
+
+// The test of a removal by value: a value between slashes is a rule-language
+// pattern that must match the whole value text; any other value must equal
+// it byte for byte. Throws for an invalid pattern (see rule_pattern.h).
+std::function<bool(std::string const&)> removal_test(std::string const& value);
 
 // Writes key=value; for each pair, with nothing between pairs.
 std::ostream& operator<<(std::ostream& out, Attributes const& list);

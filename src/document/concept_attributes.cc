@@ -54,6 +54,12 @@ unsigned ConceptAttributes::add(Attributes const& list, ConceptAttributeStoreTyp
   return added;
 }
 
+void ConceptAttributes::remove_attribute(std::string const& key, std::string const& value) {
+  auto const test = removal_test(value);
+  attributes.remove_values(key, test);
+  if (shared_attributes) shared_attributes->remove_values(key, test);
+}
+
 void ConceptAttributes::share_from_this(Attributes& source) {
   if (!shared_attributes) shared_attributes = std::make_shared<Attributes>();
   std::set<std::string> moved;

@@ -40,6 +40,10 @@ class ConceptAttributes {
   bool add(std::string const& key, std::string const& value, ConceptAttributeStoreType store);
   unsigned add(Attributes const& list, ConceptAttributeStoreType store);
 
+  // Removes the pairs of `key` whose value passes removal_test(value) from
+  // the own list and from the shared list, for every mention sharing it.
+  void remove_attribute(std::string const& key, std::string const& value);
+
   // Moves every pair of `source` whose key does not begin with "_" into this
   // store's shared list (created when missing); `source` keeps only its
   // internal keys.

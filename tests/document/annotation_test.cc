@@ -100,6 +100,8 @@ TEST(AnnotationTest, ConceptAttributeOperationsChooseTheirLists) {
   concept.clear_attributes();
   EXPECT_FALSE(concept.has_attribute("_k"));
   EXPECT_TRUE(concept.has_attribute("name"));
+  concept.remove_attribute("name", "/An+a/");
+  EXPECT_FALSE(concept.has_attribute("name"));
 }
 
 // Every node of the fixtures below counts its destruction under its own

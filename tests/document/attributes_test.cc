@@ -1,4 +1,5 @@
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -104,6 +105,44 @@ TEST(AttributesTest, RemovalKeepsTheOrderOfTheRest) {
   auto next = list.erase(list.begin() + 1);
   EXPECT_EQ(next->first, "c");
   EXPECT_EQ(text(list), "a=a1;c=y;");
+}
+
+TEST(AttributesTest, RemoveByValueOrPattern) {
+  struct Case {
+    std::string value, left;
+  } const cases[] = {
+      {"abc", "k=ab;k=xab;k=;k=/;k=bx;k=ax;o=abc;"},
+      {"/^ab.*/", "k=xab;k=;k=/;k=bx;k=ax;o=abc;"},
+      {"/ab.*/", "k=xab;k=;k=/;k=bx;k=ax;o=abc;"},
+      // Slashes at both ends are needed: a lone slash is a literal.
+      {"/", "k=abc;k=ab;k=xab;k=;k=bx;k=ax;o=abc;"},
+      {"/ab", "k=abc;k=ab;k=xab;k=;k=/;k=bx;k=ax;o=abc;"},
+      {"//", "k=abc;k=ab;k=xab;k=/;k=bx;k=ax;o=abc;"},
+      {"", "k=abc;k=ab;k=xab;k=/;k=bx;k=ax;o=abc;"},
+      // Brackets are the rule language's lists of characters and ranges.
+      {"/[a-b]x/", "k=abc;k=ab;k=xab;k=;k=/;o=abc;"},
+      {"/.*/", "o=abc;"},
+  };
+  for (auto const& c : cases) {
+    Attributes list;
+    for (char const* value : {"abc", "ab", "xab", "", "/", "bx", "ax"}) list.add("k", value);
+    list.add("o", "abc");
+    list.remove_attribute("k", c.value);
+    EXPECT_EQ(text(list), c.left) << c.value;
+  }
+}
+
+TEST(AttributesTest, RemoveByInvalidPatternThrowsAndKeepsTheList) {
+  Attributes list;
+  list.add("k", "a");
+  EXPECT_THROW(list.remove_attribute("k", "/a(/"), std::runtime_error);
+  try {
+    list.remove_attribute("k", "/[c-a]/");
+    FAIL();
+  } catch (std::runtime_error const& e) {
+    EXPECT_STREQ(e.what(), "begin range is bigger then the end range.");
+  }
+  EXPECT_EQ(text(list), "k=a;");
 }
 
 }  // namespace

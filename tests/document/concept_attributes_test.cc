@@ -185,4 +185,20 @@ TEST(ConceptAttributesTest, SharedListLivesAsLongAsItsLastHolder) {
   EXPECT_TRUE(shared.expired());
 }
 
+TEST(ConceptAttributesTest, RemoveByValueReachesEveryMentionOfTheSharedList) {
+  ConceptAttributes entity = store_of({{"name", "Ann"}}, {{"name", "Anna"}, {"name", "Bob"}});
+  ConceptAttributes mention;
+  mention.shared_attributes = entity.shared_attributes;
+  mention.add("name", "Annie", kOwnList);
+  mention.remove_attribute("name", "/An.*/");
+  EXPECT_EQ(text(qor::print_verbose(mention)), "s:name:Bob;");
+  EXPECT_EQ(text(qor::print_verbose(entity)), "l:name:Ann;s:name:Bob;");
+  entity.remove_attribute("name", "Ann");
+  EXPECT_EQ(text(qor::print_verbose(entity)), "s:name:Bob;");
+  // Without a shared list only the own list is searched.
+  ConceptAttributes own = store_of({{"a", "1"}}, {});
+  own.remove_attribute("a", "1");
+  EXPECT_TRUE(own.attributes.empty());
+}
+
 }  // namespace
