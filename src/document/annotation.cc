@@ -1,6 +1,11 @@
 #include "document/annotation.h"
 
 #include <algorithm>
+#include <cstring>
+#include <exception>
+#include <iostream>
+
+#include "foundation/regex.h"
 
 namespace qor {
 
@@ -66,6 +71,45 @@ bool Concept::add(std::string const& key, std::string const& value, ConceptAttri
 
 unsigned Concept::add(Attributes const& list, ConceptAttributeStoreType store) {
   return attributes.add(list, store);
+}
+
+namespace {
+
+// Whether a value of `key` in the own list, then in the shared list, passes
+// `test`.
+template <typename Test>
+bool any_value(ConceptAttributes const& store, std::string const& key, Test const& test) {
+  Attributes const* const lists[] = {&store.attributes, store.shared_attributes.get()};
+  for (Attributes const* list : lists) {
+    if (list == nullptr) continue;
+    auto const values = list->values(key);
+    for (auto pair = values.first; pair != values.second; ++pair) {
+      if (test(to_string(pair->second).c_str())) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool Concept::match(std::pair<std::string, boost::any> const& condition) const {
+  std::string const& text = to_string(condition.second);
+  if (text.empty()) return false;
+  char const* const rest = text.c_str() + 1;
+  if (text.front() == '"') {
+    return any_value(attributes, condition.first,
+                     [rest](char const* value) { return std::strcmp(value, rest) == 0; });
+  }
+  Regex pattern;
+  try {
+    pattern = zek_regex(rest);
+  } catch (std::exception const& e) {
+    std::cout << text << "/ is not a valid regular expression: \"" << e.what() << "\"\n";
+    return false;
+  }
+  return any_value(attributes, condition.first, [&pattern](char const* value) {
+    return pattern.regex_match(value, value + std::strlen(value));
+  });
 }
 
 EndAnnotation::EndAnnotation(std::uint32_t offset) : Annotation(kEndAnnotation, offset, offset) {}

@@ -145,6 +145,16 @@ class Concept : public Annotation {
   bool add(std::string const& key, std::string const& value, ConceptAttributeStoreType store);
   unsigned add(Attributes const& list, ConceptAttributeStoreType store);
 
+  // Whether the concept satisfies one attribute condition of a rule. The
+  // condition's value text begins with a marker: a double quote followed by
+  // a literal that a value of the key must equal, or any other character
+  // followed by a regular expression (Perl syntax, from the process-wide
+  // cache) that must match a whole value of the key. Values and literals
+  // count up to their first zero byte. Own values are tried first, then
+  // shared ones. An invalid expression is reported on standard output and
+  // matches nothing.
+  bool match(std::pair<std::string, boost::any> const& condition) const;
+
   // The concept's id in the current domain's encoder, meaningful after push.
   // First so that it fills the padding at the end of Annotation.
   std::uint32_t encoded_id = 0;

@@ -104,6 +104,46 @@ TEST(AnnotationTest, ConceptAttributeOperationsChooseTheirLists) {
   EXPECT_FALSE(concept.has_attribute("name"));
 }
 
+TEST(ConceptMatchTest, LiteralAndPatternConditions) {
+  Concept male("Person", 0, 4), males("Person", 0, 4), shared("Person", 0, 4);
+  male.add("gender", "male", qor::kOwnList);
+  males.add("gender", "males", qor::kOwnList);
+  males.add("name", "male", qor::kOwnList);
+  shared.add("gender", "female", qor::kOwnList);
+  shared.attributes.shared_attributes = std::make_shared<qor::Attributes>();
+  shared.add("gender", std::string("male\0x", 6), qor::kSharedIfAny);
+  struct Case {
+    std::string condition;
+    bool male, males, shared;
+  } const cases[] = {
+      {"\"male", true, false, true},  // values count up to their first zero byte
+      {"/ma.*", true, true, true},
+      {"/ma", false, false, false},  // the whole value must match
+      {"/.*male", true, false, true},
+      {"\"", false, false, false},
+      {"/", false, false, false},
+  };
+  for (auto const& c : cases) {
+    auto const condition = std::make_pair(std::string("gender"), boost::any(c.condition));
+    EXPECT_EQ(male.match(condition), c.male) << c.condition;
+    EXPECT_EQ(males.match(condition), c.males) << c.condition;
+    EXPECT_EQ(shared.match(condition), c.shared) << c.condition;
+  }
+  EXPECT_FALSE(male.match({"sex", boost::any(std::string("\"male"))}));
+  EXPECT_TRUE(male.match({"gender", boost::any(qor::AttributeFormatValue{"{g}", "\"male"})}));
+}
+
+TEST(ConceptMatchTest, InvalidPatternIsReportedAndMatchesNothing) {
+  Concept concept("Person", 0, 4);
+  concept.add("gender", "ma(", qor::kOwnList);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(concept.match({"gender", boost::any(std::string("/ma("))}));
+  std::string const printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(printed.rfind("/ma(/ is not a valid regular expression: \"", 0), 0u) << printed;
+  EXPECT_EQ(printed.substr(printed.size() - 2), "\"\n");
+  EXPECT_GT(printed.size(), std::string("/ma(/ is not a valid regular expression: \"\"\n").size());
+}
+
 // Every node of the fixtures below counts its destruction under its own
 // number, so that a node deleted twice or never shows in the tally.
 std::map<int, int> destroyed;
