@@ -117,8 +117,8 @@ EndAnnotation::EndAnnotation(std::uint32_t offset) : Annotation(kEndAnnotation, 
 EndAnnotation::~EndAnnotation() = default;
 
 void EndAnnotation::add(Concept* c) {
-  // Offsets compare as signed 32-bit values, like every begin-offset order of
-  // the document model; texts of 2 GiB and more are not supported.
+  // Begin offsets compare as signed 32-bit values: texts of 2 GiB and more
+  // are not supported.
   auto const begin = static_cast<std::int32_t>(c->begin_offset);
   auto position = std::partition_point(concepts.begin(), concepts.end(), [begin](Annotation const* entry) {
     return static_cast<std::int32_t>(entry->begin_offset) > begin;

@@ -73,8 +73,8 @@ void ConceptAttributes::share_from_this(Attributes& source) {
 
 // Visits other's shared pairs, then other's own pairs without "_";
 // `take(shared, pair)` adds the pair to this shared list as it sees fit and
-// says whether its key moves here. The keys that move leave other's own list, and other shares
-// this list from then on.
+// says whether its key moves here. The keys that move leave other's own
+// list, and other shares this list from then on.
 template <typename Take>
 void ConceptAttributes::absorb(ConceptAttributes& other, Take const& take) {
   if (!shared_attributes) shared_attributes = std::make_shared<Attributes>();
