@@ -93,6 +93,11 @@ class Sentence : public Annotation {
 
 class Token : public Annotation {
  public:
+  // Bits of `flags`.
+  // Set by morphological import when the token's properties hold "tag": the
+  // components of its first reading are its pieces in the stem streams.
+  static constexpr std::uint64_t kTagFlag = 0x10;
+
   Token(std::string literal, std::uint32_t begin_offset, std::uint32_t end_offset);
   ~Token() override;
 

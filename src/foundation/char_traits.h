@@ -14,7 +14,22 @@
 #include <string>
 #include <vector>
 
+#include "foundation/utf8.h"
+
 namespace qor {
+
+// The identity: every code point stays as it is.
+struct DefaultCharTraits {
+  static std::vector<uint32_t> convert(uint32_t c) { return {c}; }
+  static void append(uint32_t c, std::string& utf8) {
+    if (c < 0x80) {
+      utf8.push_back(static_cast<char>(c));
+    } else {
+      string::append_utf8(c, utf8);
+    }
+  }
+};
+
 namespace string {
 
 // ICU's simple lower-case mapping.
