@@ -39,6 +39,19 @@ extern "C" {
 #endif
 
 /*
+ * The caller's error record. The library never clears `code`: callers set it
+ * to 0 before a call. A failed call sets it to a nonzero value (1 the
+ * library's ordinary failure, 2 any other standard exception, 3 any other
+ * runtime error, 4 a logic error, 5 a failure whose message is JSON) and
+ * writes a NUL-terminated `message`. Plugins report their failures to the
+ * library in the same record.
+ */
+typedef struct qor_exception {
+  int code;
+  char message[1024];
+} qor_exception;
+
+/*
  * Adds a logger for component `id` at the level named `level` (lower case,
  * see above) that calls `callback`. Returns false and adds nothing when the
  * level name is unknown or null, or the callback is null. Loggers are never

@@ -11,8 +11,15 @@ Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
                    std::shared_ptr<IOptions> options)
     : options_(std::move(options)),
       engine_(std::move(engine)),
-      language_module_(std::move(language_module)) {
+      language_module_(std::move(language_module)),
+      resolve_formated_attribute_function_("::python::zentak.plugin::resolve_formated_attribute"),
+      allow_plugins_(true) {
   args::parse_option_collection(debug_flags_, options_, "dbg", "");
+  if (options_ != nullptr) {
+    resolve_formated_attribute_function_ =
+        options_->get("resolve_formated_attribute_function", resolve_formated_attribute_function_);
+    allow_plugins_ = options_->get_bool("allow_plugins", true);
+  }
 }
 
 bool dbg_options_wrapper::operator[](std::string const& flag) const {
