@@ -30,6 +30,10 @@ function(zentak_subsystem name)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)
     string(REPLACE "/" "_" dep_id "${dep}")
+    # Callers may pass the whole folder list, which holds the folder itself.
+    if(dep_id STREQUAL id)
+      continue()
+    endif()
     # Folders without sources yet have no target; the static archives may
     # depend on each other in cycles, which the linker resolves.
     target_link_libraries(zentak_${id} PUBLIC "$<TARGET_NAME_IF_EXISTS:zentak_${dep_id}>")

@@ -6,6 +6,8 @@ Exception::Exception(std::ostringstream const& stream) : std::runtime_error(stre
 
 Exception::Exception(std::string const& message) : std::runtime_error(message) {}
 
+JSONThrowException::JSONThrowException(std::string const& message) : Exception(message) {}
+
 FatalException::FatalException(std::string const& message) : std::runtime_error(message) {}
 
 }  // namespace qor

@@ -21,6 +21,13 @@ class Exception : public std::runtime_error {
   explicit Exception(std::string const& message);
 };
 
+// A runtime failure whose message is JSON text (pipeline expansion, plugins
+// that report structured errors); the C API reports it with its own code.
+class JSONThrowException : public Exception {
+ public:
+  explicit JSONThrowException(std::string const& message);
+};
+
 // A failure of the compiler's result database, the domain build or language
 // identification. Deliberately not a qor::Exception: callers that recover from
 // runtime failures must not swallow these.

@@ -1,0 +1,9 @@
+#include "api/profiler.h"
+
+namespace qor {
+namespace profiler {
+
+Profiler::~Profiler() = default;
+
+}  // namespace profiler
+}  // namespace qor

@@ -1,0 +1,7 @@
+#include "engine/engine_interface.h"
+
+namespace qor {
+
+EngineInterface::~EngineInterface() = default;
+
+}  // namespace qor

@@ -1,0 +1,16 @@
+#include "entities/instances.h"
+
+namespace qor {
+namespace instances {
+
+IStore::~IStore() = default;
+
+namespace short_term {
+
+Store::~Store() = default;
+
+std::shared_ptr<IStore> create_store(Blackboard&) { return std::make_shared<Store>(); }
+
+}  // namespace short_term
+}  // namespace instances
+}  // namespace qor

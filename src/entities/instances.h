@@ -1,0 +1,36 @@
+// Entity instances: the mentions of one entity in a document (John Smith,
+// later Smith) linked to one shared attribute set.
+
+#ifndef ZENTAK_ENTITIES_INSTANCES_H_
+#define ZENTAK_ENTITIES_INSTANCES_H_
+
+#include <memory>
+
+namespace qor {
+
+class Blackboard;
+
+namespace instances {
+
+// A store of instances, within one document or across documents.
+class IStore {
+ public:
+  virtual ~IStore();
+};
+
+namespace short_term {
+
+// The instances within one document.
+class Store : public IStore {
+ public:
+  ~Store() override;
+};
+
+// A new, empty store for the document.
+std::shared_ptr<IStore> create_store(Blackboard& blackboard);
+
+}  // namespace short_term
+}  // namespace instances
+}  // namespace qor
+
+#endif  // ZENTAK_ENTITIES_INSTANCES_H_

@@ -1,0 +1,52 @@
+#include "language/language_module.h"
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/rbbi.h>
+
+#include <nlohmann/json.hpp>
+
+#include "foundation/exception.h"
+#include "foundation/zek_range.h"
+#include "language/tokenizer_facade.h"
+
+namespace qor {
+namespace {
+
+Regex compile(std::shared_ptr<LanguageModuleData> const& data, std::string LanguageModuleData::*expression) {
+  if (data == nullptr || (*data.*expression).empty()) return Regex();
+  return Regex(zek::convert_range(*data.*expression), false);
+}
+
+}  // namespace
+
+Regex LanguageModule::get_abbreviations() const {
+  return compile(data, &LanguageModuleData::abbreviation_expression);
+}
+
+Regex LanguageModule::get_apostrophes() const {
+  return compile(data, &LanguageModuleData::apostrophe_expression);
+}
+
+Regex LanguageModule::get_measures() const { return compile(data, &LanguageModuleData::measure_expression); }
+
+std::shared_ptr<TokenizerFacade> LanguageModule::get_tokenizer() const {
+  if (data == nullptr) return nullptr;
+  auto facade = std::make_shared<TokenizerFacade>();
+  UErrorCode status = U_ZERO_ERROR;
+  nlohmann::json const* config = data->config.get();
+  if (config != nullptr && config->is_object() && config->contains("tokenizer_locale")) {
+    std::string const locale = config->at("tokenizer_locale").get<std::string>();
+    facade->iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale(locale.c_str()), status));
+    if (U_FAILURE(status)) throw Exception("ERROR: Could not load tokenizer for locale :" + locale);
+    return facade;
+  }
+  auto rules = std::make_unique<icu::RuleBasedBreakIterator>(data->tokenizer_rules, data->tokenizer_rules_size,
+                                                              status);
+  if (U_FAILURE(status)) throw Exception("ERROR: assigning tokenizer parser");
+  facade->rule_iterator = rules.get();
+  facade->iterator = std::move(rules);
+  return facade;
+}
+
+}  // namespace qor

@@ -1,0 +1,35 @@
+#include "language/offset_table.h"
+
+#include "foundation/utf8.h"
+
+namespace qor {
+
+std::shared_ptr<OffsetTable> generate_offset_mappings(char const* text, std::size_t length) {
+  auto table = std::make_shared<OffsetTable>();
+  table->code_point_to_byte.assign(length + 1, 0);
+  table->byte_to_code_point.assign(length + 1, 0);
+  table->utf16_to_byte.assign(length + 1, 0);
+  char const* const begin = text;
+  char const* const end = text + length;
+  std::uint32_t code_points = 0;
+  std::uint32_t units = 0;
+  for (char const* position = begin; position != end;) {
+    auto const start = static_cast<std::uint32_t>(position - begin);
+    std::uint32_t const code_point = string::unicode::next(position, end);
+    table->byte_to_code_point[start] = code_points;
+    table->utf16_to_byte[units++] = start;
+    if (code_point > 0xFFFF) table->utf16_to_byte[units++] = start;
+    table->code_point_to_byte[++code_points] = static_cast<std::uint32_t>(position - begin);
+  }
+  table->byte_to_code_point[length] = code_points;
+  table->utf16_to_byte[units] = static_cast<std::uint32_t>(length);
+  table->utf16_to_byte.resize(units + 1);
+  return table;
+}
+
+unsigned from_unicode_2_utf8_offset(OffsetTable const* table, unsigned const& offset) {
+  if (offset >= table->utf16_to_byte.size()) return offset;
+  return table->utf16_to_byte[offset];
+}
+
+}  // namespace qor

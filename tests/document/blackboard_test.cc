@@ -1,0 +1,293 @@
+#include "document/blackboard.h"
+
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "api/handles.h"
+#include "document/lookup_cache.h"
+#include "foundation/exception.h"
+#include "foundation/logging.h"
+#include "language/language_module.h"
+#include "language/offset_table.h"
+#include "language/tokenizer_facade.h"
+#include "support/test_engine.h"
+
+namespace {
+
+using zentak_test::TestEngine;
+
+std::shared_ptr<qor::IOptions> options(char const* json) { return qor::convert_string_to_api_options(json); }
+
+// An engine with one plugin, an analyzer handle over an English module, and
+// documents made for that handle.
+class BlackboardTest : public ::testing::Test {
+ protected:
+  BlackboardTest()
+      : engine_(std::make_shared<TestEngine>()),
+        plugin_(std::make_shared<zentak_test::TestPlugin>()),
+        module_(zentak_test::make_language_module("english")) {
+    engine_->plugins->plugins["some_plugin"] = plugin_;
+  }
+
+  qor::api::Analyzer* analyzer(char const* analyzer_options = "{}") {
+    handle_ = std::make_unique<qor::api::Analyzer>(engine_, module_, options(analyzer_options));
+    return handle_.get();
+  }
+
+  std::unique_ptr<qor::Blackboard> document(char const* document_options = "{}",
+                                            char const* analyzer_options = "{}") {
+    return std::make_unique<qor::Blackboard>(analyzer(analyzer_options), options(document_options), nullptr, 0);
+  }
+
+  std::shared_ptr<TestEngine> engine_;
+  std::shared_ptr<zentak_test::TestPlugin> plugin_;
+  std::shared_ptr<qor::LanguageModule> module_;
+  std::unique_ptr<qor::api::Analyzer> handle_;
+};
+
+TEST_F(BlackboardTest, IdFromOptionsOrFromTheText) {
+  auto const abc = document();
+  EXPECT_EQ(abc->id(), "5381");  // no text yet
+  abc->text = "abc";
+  abc->text_length = 3;
+  EXPECT_EQ(abc->id(), "193485963");
+  abc->text = "abcdef";  // only the document's own bytes count
+  EXPECT_EQ(abc->id(), "193485963");
+  abc->text_length = 0;
+  EXPECT_EQ(abc->id(), "5381");
+
+  EXPECT_EQ(document(R"({"id":"doc-7"})", R"({"id":"analyzer-id"})")->id(), "doc-7");
+  EXPECT_EQ(document("{}", R"({"id":"analyzer-id"})")->id(), "analyzer-id");
+}
+
+TEST_F(BlackboardTest, ProfilerWhenTheOptionIsOnAnywhere) {
+  struct Case {
+    char const* document;
+    char const* analyzer;
+    bool profiler;
+  } const cases[] = {
+      {R"({"profiler":"true"})", "{}", true},
+      {"{}", R"({"profiler":"true"})", true},
+      {R"({"profiler":""})", R"({"profiler":"true"})", false},
+      {R"({"profiler":"false"})", R"({"profiler":"true"})", false},
+      {"{}", "{}", false},
+  };
+  for (auto const& c : cases) {
+    EXPECT_EQ(document(c.document, c.analyzer)->profiler != nullptr, c.profiler) << c.document << c.analyzer;
+  }
+}
+
+TEST_F(BlackboardTest, HeaderDetectionFallsBackToTheLanguage) {
+  module_->data->detect_headers = false;
+  EXPECT_FALSE(document()->blackboard_options.detect_headers);
+  EXPECT_TRUE(document("{}", R"({"detect_headers":"true"})")->blackboard_options.detect_headers);
+  module_->data->detect_headers = true;
+  EXPECT_TRUE(document()->blackboard_options.detect_headers);
+  EXPECT_FALSE(document(R"({"detect_headers":"false"})")->blackboard_options.detect_headers);
+}
+
+TEST_F(BlackboardTest, MetadataKeepsEveryValueOfAKey) {
+  auto const doc = document();
+  EXPECT_EQ(doc->metadata, nullptr);
+  doc->set_metadata("date", 1);
+  doc->set_metadata("date", 2);
+  doc->set_metadata("author", nlohmann::json{{"name", "x"}});
+  EXPECT_EQ(*doc->metadata, nlohmann::json::parse(R"({"date":[1,2],"author":[{"name":"x"}]})"));
+}
+
+TEST_F(BlackboardTest, EachLexiconRunsOnce) {
+  auto const doc = document();
+  EXPECT_TRUE(doc->can_run_lexicon("places"));
+  EXPECT_FALSE(doc->can_run_lexicon("places"));
+  EXPECT_FALSE(doc->can_run_lexicon("places"));
+  EXPECT_TRUE(doc->can_run_lexicon("people"));
+}
+
+TEST_F(BlackboardTest, FullRuleNameFromKnownSourceIds) {
+  auto const doc = document("{}", R"({"dbg":"rule_info"})");
+  doc->rule_files["12"] = "rules/person.txt";
+  EXPECT_EQ(doc->full_rule_name("12:3"), "file:/rules/person.txt:3");
+  EXPECT_EQ(doc->full_rule_name("12"), "file:/rules/person.txt");
+  EXPECT_EQ(doc->full_rule_name("12:3:x"), "file:/rules/person.txt:3:x");
+  EXPECT_EQ(doc->full_rule_name("13:3"), "13:3");
+  EXPECT_EQ(doc->full_rule_name(""), "");
+
+  auto const short_names = document("{}", R"({"dbg":"rule_info_short"})");
+  short_names->rule_files["12"] = "rules/person.txt";
+  EXPECT_EQ(short_names->full_rule_name("12:3"), "12:3");
+}
+
+TEST_F(BlackboardTest, ByteOffsetsOfUtf16Offsets) {
+  auto const doc = document();
+  try {
+    doc->get_byte_offset(0);
+    FAIL() << "no offset table";
+  } catch (qor::Exception const& error) {
+    EXPECT_STREQ(error.what(), "unkown unicode offset mapping");
+  }
+  // a, e acute (2 bytes, 1 unit), a smiley (4 bytes, 2 units), b
+  std::string const text = "a\xC3\xA9\xF0\x9F\x98\x80" "b";
+  doc->offset_table = qor::generate_offset_mappings(text.data(), text.size());
+  std::vector<unsigned> bytes;
+  for (unsigned unit = 0; unit <= 6; ++unit) bytes.push_back(doc->get_byte_offset(unit));
+  EXPECT_THAT(bytes, ::testing::ElementsAre(0u, 1u, 3u, 3u, 7u, 8u, 6u));
+}
+
+TEST_F(BlackboardTest, SetAnalyzerInstallsItsLanguage) {
+  module_->data->abbreviation_expression = "Dr\\.|[A-Z]\\.";
+  auto const doc = document();
+  EXPECT_EQ(doc->engine(), nullptr);
+  EXPECT_EQ(doc->tokenizer, nullptr);
+
+  doc->set_analyzer(doc->analyzer);
+  EXPECT_EQ(doc->engine(), engine_.get());
+  EXPECT_EQ(doc->language, "english");
+  EXPECT_EQ(doc->language_module, module_);
+  ASSERT_NE(doc->tokenizer, nullptr);
+  EXPECT_NE(doc->tokenizer->iterator, nullptr);
+  EXPECT_TRUE(doc->abbreviations.regex_match("B."));
+  EXPECT_TRUE(doc->apostrophes.empty());
+  ASSERT_NE(doc->morph_data, nullptr);
+  EXPECT_TRUE(doc->morph_data->lookups.empty());
+
+  doc->set_languge_module(nullptr);
+  EXPECT_EQ(doc->tokenizer, nullptr);
+  EXPECT_TRUE(doc->abbreviations.empty());
+  EXPECT_EQ(doc->language, "english");
+  ASSERT_NE(doc->morph_data, nullptr);
+}
+
+TEST_F(BlackboardTest, LookupChainsAreBuiltFromTheDescriptors) {
+  module_->data->named_chains["abbrev"] = {};
+  module_->data->not_found = {qor::core::MorphDataDescriptor{7, ""}};
+  // The guesser chain is built only when the analyzer wants guesses, and a
+  // lookup that cannot be built is an error of the document.
+  auto const no_guesses = document("{}", R"({"guesser":"false"})");
+  no_guesses->set_analyzer(no_guesses->analyzer);
+  EXPECT_EQ(no_guesses->named_lookups.count("abbrev"), 1u);
+  EXPECT_TRUE(no_guesses->morph_data->guessers.empty());
+
+  auto const guesses = document(R"({"guesser":"false"})");
+  EXPECT_THROW(guesses->set_analyzer(guesses->analyzer), qor::Exception);
+}
+
+TEST_F(BlackboardTest, SetLanguageAsksTheEngine) {
+  auto const doc = document(R"({"id":"d"})");
+  EXPECT_THROW(doc->set_language("german"), qor::Exception);  // no engine before an analyzer
+  doc->set_analyzer(doc->analyzer);
+  int const requests = engine_->requests;
+  doc->set_language("english");  // already the language
+  EXPECT_EQ(engine_->requests, requests);
+
+  doc->set_language("german");
+  EXPECT_EQ(engine_->requests, requests + 1);
+  EXPECT_EQ(doc->options->get("language"), "german");
+  EXPECT_EQ(doc->language, "german");
+  EXPECT_EQ(doc->genitive, "s");
+  EXPECT_EQ(doc->language_module->name, "german");
+  EXPECT_NE(doc->tokenizer, nullptr);
+}
+
+TEST_F(BlackboardTest, ReleaseTellsEveryPluginButThePythonAlias) {
+  engine_->plugins->plugins["python"] = plugin_;
+  document().reset();  // never given an engine: nothing to tell
+  EXPECT_EQ(plugin_->releases, 0);
+
+  auto doc = document();
+  doc->set_analyzer(doc->analyzer);
+  doc.reset();
+  EXPECT_EQ(plugin_->releases, 1);
+
+  plugin_->error_code = 3;
+  plugin_->error_message = "plugin failed";
+  doc = document();
+  doc->set_analyzer(doc->analyzer);
+  EXPECT_NO_THROW(doc.reset());
+  EXPECT_EQ(plugin_->releases, 2);
+}
+
+TEST_F(BlackboardTest, DocumentKeepsItsAnalyzerAlive) {
+  auto const doc = document();
+  std::weak_ptr<qor::Analyzer> const made_for = doc->analyzer;
+  handle_.reset();
+  doc->release_analyzer();
+  EXPECT_EQ(doc->analyzer, nullptr);
+  EXPECT_FALSE(made_for.expired());
+  EXPECT_TRUE(doc->allow_plugins());
+  EXPECT_EQ(doc->options_anywhere->str(), "");  // no analyzer processes the document
+
+  EXPECT_THROW(qor::Blackboard(nullptr, nullptr, nullptr, 0), std::bad_weak_ptr);
+  EXPECT_FALSE(document("{}", R"({"allow_plugins":"no"})")->allow_plugins());
+}
+
+TEST_F(BlackboardTest, TraceLogShowsTheDocumentOptions) {
+  static std::vector<std::string>* messages = new std::vector<std::string>();
+  static bool const added = qor::wlog::add_logger(
+      {qor::wlog::kRuntime, qor::wlog::kTrace, [](unsigned short, char const* message) {
+         if (std::strncmp(message, "[Blackboard]", 12) == 0) messages->push_back(message);
+       }});
+  ASSERT_TRUE(added);
+  messages->clear();
+  document(R"({"id":"x"})");
+  EXPECT_THAT(*messages, ::testing::ElementsAre(R"([Blackboard] Options{"id":"x"})"));
+}
+
+TEST(OptionAnywhereTest, DocumentOptionsComeFirst) {
+  auto const engine = std::make_shared<TestEngine>();
+  qor::api::Analyzer handle(engine, nullptr,
+                            options(R"({"x":"a","flag":"true","initial_lower_casing":"true","dbg":"rule_info_short"})"));
+  auto const document_options = options(R"({"x":"b","initial_lower_casing":"false"})");
+  qor::Blackboard doc(&handle, document_options, nullptr, 0);
+  qor::IOptions& view = *doc.options_anywhere;
+  EXPECT_EQ(view.get("x"), "b");
+  EXPECT_EQ(view.get("x", "d"), "b");
+  EXPECT_EQ(view.get("flag"), "true");
+  EXPECT_TRUE(view.get_bool("flag", false));
+  EXPECT_EQ(view.get("y"), "");
+  EXPECT_EQ(view.get("y", "d"), "d");
+  EXPECT_FALSE(view.get_bool("y", false));
+  EXPECT_TRUE(view.has("flag"));
+  EXPECT_FALSE(view.has("y"));
+  EXPECT_EQ(view.str(), handle.get()->options()->str());
+
+  view.add("x", "c");
+  EXPECT_EQ(view.get("x"), "b");
+  EXPECT_EQ(document_options->str(), R"({"initial_lower_casing":"false","x":"b"})");
+
+  EXPECT_FALSE(doc.blackboard_options.initial_lower_casing);
+  EXPECT_TRUE(doc.blackboard_options.detect_headers);
+  EXPECT_TRUE(doc.blackboard_options.rule_info_short);
+  EXPECT_TRUE(doc.blackboard_options.rule_info);
+  EXPECT_FALSE(doc.blackboard_options.rule_trigger);
+}
+
+TEST(OptionAnywhereTest, WithoutAnyOptions) {
+  qor::api::Analyzer handle(nullptr, nullptr, nullptr);
+  qor::Blackboard doc(&handle, nullptr, nullptr, 0);
+  EXPECT_EQ(doc.options_anywhere->get("x"), "");
+  EXPECT_EQ(doc.options_anywhere->get("x", "d"), "d");
+  EXPECT_TRUE(doc.options_anywhere->get_bool("x", true));
+  EXPECT_FALSE(doc.options_anywhere->has("x"));
+  EXPECT_EQ(doc.plugins, nullptr);
+  EXPECT_EQ(doc.profiler, nullptr);
+}
+
+TEST(LookupCacheTest, FirstResultsStay) {
+  qor::LookupCache cache;
+  EXPECT_EQ(cache.lookup("walks"), nullptr);
+  cache.add("walks", {"walk+V", "walk+Nn"});
+  cache.add("walks", {"other"});
+  ASSERT_NE(cache.lookup("walks"), nullptr);
+  EXPECT_THAT(*cache.lookup("walks"), ::testing::ElementsAre("walk+V", "walk+Nn"));
+  cache.clear();
+  EXPECT_EQ(cache.lookup("walks"), nullptr);
+}
+
+}  // namespace

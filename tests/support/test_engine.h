@@ -1,0 +1,86 @@
+// An engine, a language module and a plugin for tests of documents: the
+// engine hands out one prepared language module and one plugin collection,
+// and the plugin records the notices it receives.
+
+#ifndef ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
+#define ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/engine_interface.h"
+#include "engine/plugins.h"
+#include "foundation/options.h"
+#include "language/language_module.h"
+
+namespace zentak_test {
+
+// Counts release_document and reports the error it is given.
+class TestPlugin : public zentak::plugins::API {
+ public:
+  bool init(char const*, qor_exception*) noexcept override { return true; }
+  char* open_document(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,
+                      qor_exception*) noexcept override {
+    return nullptr;
+  }
+  char* close_document(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,
+                       qor_exception*) noexcept override {
+    return nullptr;
+  }
+  char* call(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,
+             qor_exception*) noexcept override {
+    return nullptr;
+  }
+  char* trigger(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,
+                qor_exception*) noexcept override {
+    return nullptr;
+  }
+  void release_document(qor_exception* error) noexcept override {
+    ++releases;
+    if (error_code != 0) {
+      error->code = error_code;
+      std::strcpy(error->message, error_message.c_str());
+    }
+  }
+  void release_string(char*) noexcept override {}
+  void shutdown(qor_exception*) noexcept override {}
+  void set_plugin_context(zentak::plugins::PluginContext const*) noexcept override {}
+  void set_document_property(char const*, char const*, qor_exception*) noexcept override {}
+
+  int releases = 0;
+  int error_code = 0;
+  std::string error_message;
+};
+
+// A language module whose tokenizer is ICU's word iterator for English.
+inline std::shared_ptr<qor::LanguageModule> make_language_module(std::string const& name) {
+  auto module = std::make_shared<qor::LanguageModule>();
+  module->name = name;
+  module->data = std::make_shared<qor::LanguageModuleData>();
+  module->data->config = std::make_shared<nlohmann::json>(nlohmann::json{{"tokenizer_locale", "en"}});
+  return module;
+}
+
+class TestEngine : public qor::EngineInterface {
+ public:
+  TestEngine() : plugins(std::make_shared<qor::plugins::PluginCollection>()) {}
+
+  // Records the options and returns a module named by their "language".
+  std::shared_ptr<qor::LanguageModule> get_language_module(
+      std::shared_ptr<qor::IOptions> const& options) const override {
+    ++requests;
+    return make_language_module(options != nullptr ? options->get("language") : std::string());
+  }
+  std::shared_ptr<qor::plugins::PluginCollection> get_plugins_ptr() const override { return plugins; }
+
+  std::shared_ptr<qor::plugins::PluginCollection> plugins;
+  mutable int requests = 0;
+};
+
+}  // namespace zentak_test
+
+#endif  // ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
