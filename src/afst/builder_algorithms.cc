@@ -7,6 +7,7 @@
 
 #include <fst/arcsort.h>
 #include <fst/determinize.h>
+#include <fst/encode.h>
 #include <fst/minimize.h>
 #include <fst/reverse.h>
 #include <fst/rmepsilon.h>
@@ -37,6 +38,18 @@ void minimize_network(fst::StdVectorFst* net) {
 void remove_epsilon(fst::StdVectorFst* net) {
   fst::RmEpsilon(net, /*connect=*/true, fst::StdArc::Weight::Zero(), fst::kNoStateId,
                  kQuantisationDelta);
+}
+
+void minimize_label_pairs(fst::StdVectorFst* net) {
+  remove_epsilon(net);
+  fst::EncodeMapper<fst::StdArc> pairs(fst::kEncodeLabels, fst::ENCODE);
+  fst::Encode(net, &pairs);
+  fst::StdVectorFst deterministic;
+  fst::Determinize(*net, &deterministic,
+                   fst::DeterminizeOptions<fst::StdArc>(kQuantisationDelta));
+  minimize_network(&deterministic);
+  fst::Decode(&deterministic, pairs);
+  *net = deterministic;
 }
 
 void sort_by_input_label(fst::StdVectorFst* net) {

@@ -23,6 +23,12 @@ void minimize_network(fst::StdVectorFst* net);
 // Removes epsilon arcs in place, without pruning, and connects the result.
 void remove_epsilon(fst::StdVectorFst* net);
 
+// Makes a lexicon transducer minimal even when it gives one input several
+// outputs, which determinisation of the transducer itself refuses: removes
+// epsilons, then determinises and minimises it as an acceptor of (input,
+// output) label pairs. Symbol tables are kept.
+void minimize_label_pairs(fst::StdVectorFst* net);
+
 // Sorts every state's arcs by input label, so the network's input-label-
 // sorted property holds and is known.
 void sort_by_input_label(fst::StdVectorFst* net);

@@ -1,0 +1,515 @@
+// The walk of a lexicon transducer over the characters of a text, shared by
+// the morphological lookups: a depth-first search with an explicit stack that
+// tries the arcs of each state in the AFst's order (the network's, see
+// afst.h) and hands every match to a collector.
+//
+// Two families of arc rules drive the same walk:
+// - AFSTArcMatcher (run by AFSTBaseMatcher): a match must read the whole text;
+//   the outputs "eps", "in" and "input" have their special meanings. Used to
+//   look whole words up.
+// - ArcMatcher (run by BaseMatcher): an end policy says where a match may end,
+//   so prefixes of the text match; outputs are plain texts (only "eps" is
+//   left out); the walk is capped at kMaxSteps. Used to find the lexicon
+//   entries that begin a text.
+//
+// What an arc's input symbol reads (see InputSymbolKind in afst.h):
+//   epsilon   nothing; the target is explored at the same position.
+//   literal   every character of the symbol, which the text must spell there.
+//   any       one character other than the space U+0020.
+//   class     one character of the class (qor::string::check_character_class).
+//   marker    nothing; a final marker ends a match only where the end rule
+//             allows it and only when it begins with "#end".
+// A walk that would come back to a state it is already exploring at the same
+// position, through arcs that read nothing, does not: such a loop would never
+// end and adds no match that the walk does not find without it.
+//
+// The inner loop allocates nothing, copies no text and reads no symbol text:
+// one-character literals are compared as code points through CompactArc, the
+// character under the current position is decoded once per state entered,
+// and in a state where at most one arc can match that arc is found by binary
+// search (the arcs that cannot match are not tried, nor counted as steps).
+//
+// Malformed UTF-8 in the text raises the UTF-8 library's errors when the walk
+// reaches it. A matcher keeps its stack between calls and serves one thread at
+// a time; the AFst it reads may be shared.
+
+#ifndef ZENTAK_AFST_ARC_MATCHER_H_
+#define ZENTAK_AFST_ARC_MATCHER_H_
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "afst/afst.h"
+#include "foundation/char_class.h"
+#include "foundation/logging.h"
+#include "foundation/utf8.h"
+
+namespace qor {
+namespace afst {
+
+// ---- The text --------------------------------------------------------------
+
+// A UTF-8 text read forwards; positions are byte pointers into it.
+class Utf8Input {
+ public:
+  using Position = const char*;
+
+  Utf8Input(const char* begin, const char* end) : begin_(begin), end_(end) {}
+  explicit Utf8Input(std::string_view text) : Utf8Input(text.data(), text.data() + text.size()) {}
+
+  Position begin() const { return begin_; }
+  bool at_end(Position position) const { return position == end_; }
+  // The code point at `position`, which must not be the end; `*after` is set
+  // past it.
+  uint32_t read(Position position, Position* after) const {
+    *after = position;
+    return qor::string::unicode::next(*after, end_);
+  }
+  // Whether the text at `position` spells all of `symbol` (valid UTF-8),
+  // ending on a character boundary; `*after` is then set past it.
+  bool spells(Position position, const std::string& symbol, Position* after) const {
+    size_t const size = symbol.size();
+    if (static_cast<size_t>(end_ - position) < size) return false;
+    if (symbol.compare(0, size, position, size) != 0) return false;
+    Position const next = position + size;
+    if (next != end_ && (static_cast<unsigned char>(*next) & 0xC0) == 0x80) return false;
+    *after = next;
+    return true;
+  }
+  bool space_at(Position position) const { return position != end_ && *position == ' '; }
+  // Bytes from the start of the text.
+  int offset(Position position) const { return static_cast<int>(position - begin_); }
+  std::string_view text(Position from, Position to) const {
+    return std::string_view(from, static_cast<size_t>(to - from));
+  }
+  std::string_view whole() const { return text(begin_, end_); }
+
+ private:
+  const char* begin_;
+  const char* end_;
+};
+
+// ---- The stack -------------------------------------------------------------
+
+// The character of a StateItem at the end of the text, and of one whose state
+// reads no text (its character is never asked for).
+constexpr uint32_t kEndOfText = 0xFFFFFFFF;
+constexpr uint32_t kNotRead = 0xFFFFFFFE;
+// The output of the start item, which no arc led to.
+constexpr int32_t kNoOutput = -1;
+
+// One entry of the search stack: a state being explored at a position.
+template <class Position>
+struct StateItem {
+  int32_t state;
+  uint32_t next_arc;  // the next arc to try, an index into AFst::arcs()
+  uint32_t end_arc;
+  Position position;
+  int32_t output;  // output label of the arc that led here
+  uint32_t c;      // the character at `position`, decoded once
+  Position after;  // the position after c
+};
+
+// The stacks are reserved for this many entries, enough for most words.
+constexpr size_t kReservedStackEntries = 50;
+
+namespace detail {
+
+// Pushes `state` at `position` unless that closes a loop of arcs that read
+// nothing (see the top of this file). In a state where at most one arc can
+// match, only that arc is left to try.
+template <class Input>
+void push_state(const AFst& afst, const Input& input,
+                std::vector<StateItem<typename Input::Position>>& items, int32_t state,
+                typename Input::Position position, int32_t output) {
+  for (auto item = items.rbegin(); item != items.rend() && item->position == position; ++item) {
+    if (item->state == state) return;
+  }
+  CompactState const& compact = afst.state(state);
+  // Filled in place: a copy of an entry built aside costs more than the rest.
+  StateItem<typename Input::Position>& entry = items.emplace_back();
+  entry.state = state;
+  entry.next_arc = compact.arcs_begin;
+  entry.end_arc = compact.arcs_end;
+  entry.position = position;
+  entry.output = output;
+  entry.c = kNotRead;
+  entry.after = position;
+  if ((compact.flags & CompactState::kReadsText) != 0) {
+    entry.c = input.at_end(position) ? kEndOfText : input.read(position, &entry.after);
+  }
+  if ((compact.flags & CompactState::kSingleMatch) != 0 && entry.next_arc != entry.end_arc) {
+    // A binary search whose steps depend on the state's size only, not on
+    // the comparisons, which a processor cannot predict.
+    const CompactArc* arc = afst.arcs() + entry.next_arc;
+    for (uint32_t size = entry.end_arc - entry.next_arc; size > 1; size -= size / 2) {
+      arc = arc[size / 2].match <= entry.c ? arc + size / 2 : arc;
+    }
+    if (arc->match == entry.c) {
+      entry.next_arc = static_cast<uint32_t>(arc - afst.arcs());
+      entry.end_arc = entry.next_arc + 1;
+    } else {
+      entry.next_arc = entry.end_arc;
+    }
+  }
+}
+
+// The walk shared by both families. `rules` decides what an arc that can be
+// taken does (epsilon, consume, marker) and whether the walk goes on (step).
+template <class Input, class Rules>
+void walk(const AFst& afst, const Input& input,
+          std::vector<StateItem<typename Input::Position>>& items, Rules& rules) {
+  items.clear();
+  if (afst.start() < 0) return;
+  push_state(afst, input, items, afst.start(), input.begin(), kNoOutput);
+  const CompactArc* const arcs = afst.arcs();
+  while (!items.empty()) {
+    if (!rules.step()) {
+      items.clear();
+      return;
+    }
+    StateItem<typename Input::Position>& top = items.back();
+    if (top.next_arc == top.end_arc) {
+      items.pop_back();
+      continue;
+    }
+    CompactArc const& arc = arcs[top.next_arc++];
+    if (arc.match == top.c) {
+      rules.consume(arc, top.after);
+      continue;
+    }
+    if (arc.match < AFst::kSpecialMatch) continue;
+    typename Input::Position const position = top.position;
+    uint32_t const c = top.c;
+    switch (static_cast<InputSymbolKind>(arc.match - AFst::kSpecialMatch)) {
+      case InputSymbolKind::skip:
+        break;
+      case InputSymbolKind::epsilon:
+        rules.epsilon(arc, position);
+        break;
+      case InputSymbolKind::literal: {
+        typename Input::Position after;
+        if (input.spells(position, afst.input_symbols()[arc.ilabel], &after)) {
+          rules.consume(arc, after);
+        }
+        break;
+      }
+      case InputSymbolKind::any:
+        if (c != kEndOfText && c != ' ') rules.consume(arc, top.after);
+        break;
+      case InputSymbolKind::character_class:
+        if (c != kEndOfText &&
+            qor::string::check_character_class(static_cast<int32_t>(c),
+                                               afst.input_symbols()[arc.ilabel])) {
+          rules.consume(arc, top.after);
+        }
+        break;
+      case InputSymbolKind::marker:
+        rules.marker(arc, position);
+        break;
+    }
+  }
+}
+
+// The start of `text` for a log line: at most `limit` bytes, cut on a
+// character boundary.
+inline std::string_view preview(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
+  return text.substr(0, limit);
+}
+
+}  // namespace detail
+
+// ---- Collectors ------------------------------------------------------------
+
+// Readings in ascending byte order, each once.
+class DefaultResultCollector {
+ public:
+  void add(const std::string& reading) {
+    // Most words have a few readings: grow once, not per reading.
+    if (results_.capacity() == 0) results_.reserve(4);
+    auto const place = std::lower_bound(results_.begin(), results_.end(), reading);
+    if (place == results_.end() || *place != reading) results_.insert(place, reading);
+  }
+  std::vector<std::string>& results() { return results_; }
+
+ private:
+  std::vector<std::string> results_;
+};
+
+// Readings in the order found, duplicates kept.
+class ResultCollectorUnsorted {
+ public:
+  void add(const std::string& reading) { results_.push_back(reading); }
+  std::vector<std::string>& results() { return results_; }
+
+ private:
+  std::vector<std::string> results_;
+};
+
+// (end offset, reading) pairs in the order found. Asked for a match while it
+// holds more than kMaxResults - 1 pairs, it stops the walk instead, so it
+// never holds more than kMaxResults.
+template <class Container = std::vector<std::pair<int, std::string>>>
+class EndOffsetResultCollector {
+ public:
+  static constexpr size_t kMaxResults = 21;
+
+  // False when the walk is to stop; the match is then not kept.
+  bool add(int end_offset, const std::string& reading) {
+    if (results_.size() >= kMaxResults) return false;
+    results_.emplace_back(end_offset, reading);
+    return true;
+  }
+  Container& results() { return results_; }
+
+ private:
+  Container results_;
+};
+
+// ---- End policies of the plain family -----------------------------------------
+
+// A match may end anywhere.
+struct AlwasyTrueEndPolicy {
+  template <class Input>
+  static bool allows(const Input&, typename Input::Position) {
+    return true;
+  }
+};
+
+// A match may end only at the end of the text or before a space U+0020.
+struct SpaceEndPolicy {
+  template <class Input>
+  static bool allows(const Input& input, typename Input::Position position) {
+    return input.at_end(position) || input.space_at(position);
+  }
+};
+
+// ---- The AFst family ---------------------------------------------------------
+
+// Arc rules of whole-text matching. A match is recorded when an arc whose
+// target is final leaves the position at the end of the text. Its reading is
+// built from the outputs along the path, with a cursor over the pieces of
+// text the path's arcs read, in order:
+//   "input"  the whole text, when the reading is still empty;
+//   "eps"    nothing;
+//   "in"     the piece under the cursor (the character, or the characters
+//            of a longer literal, that its arc read); the cursor moves on;
+//   text     appended; the cursor moves on.
+// The cursor lets outputs that determinisation moved behind their inputs
+// still repeat the right characters.
+template <class Input, class Collector>
+class AFSTArcMatcher {
+ public:
+  using Position = typename Input::Position;
+
+  AFSTArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
+                 Collector& collector, std::string& reading)
+      : afst_(afst), input_(input), items_(items), collector_(collector), reading_(reading) {}
+
+  bool step() { return true; }
+
+  void epsilon(CompactArc const& arc, Position position) {
+    if (afst_.is_final(arc.nextstate) && input_.at_end(position)) record(arc.olabel, position);
+    detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
+  }
+
+  void consume(CompactArc const& arc, Position after) {
+    if (afst_.is_final(arc.nextstate) && input_.at_end(after)) record(arc.olabel, after);
+    detail::push_state(afst_, input_, items_, arc.nextstate, after, arc.olabel);
+  }
+
+  // A marker leads on while its target is not final; a final one counts only
+  // at the end of the text, and there only an end marker.
+  void marker(CompactArc const& arc, Position position) {
+    if (afst_.is_final(arc.nextstate)) {
+      if (!input_.at_end(position) || !afst_.is_end_marker(arc.ilabel)) return;
+      record(arc.olabel, position);
+    }
+    detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
+  }
+
+ private:
+  void record(int32_t last_output, Position end) {
+    size_t const arcs = items_.size();  // the path's arcs: items 1 .. arcs-1, then the last arc
+    auto position_before = [&](size_t arc) { return items_[arc - 1].position; };
+    auto position_after = [&](size_t arc) { return arc < arcs ? items_[arc].position : end; };
+    size_t cursor = 1;
+    // Moves the cursor to the next arc that read something; false when none is left.
+    auto piece_left = [&]() {
+      while (cursor <= arcs && position_after(cursor) == position_before(cursor)) ++cursor;
+      return cursor <= arcs;
+    };
+    reading_.clear();
+    for (size_t arc = 1; arc <= arcs; ++arc) {
+      int32_t const label = arc < arcs ? items_[arc].output : last_output;
+      switch (afst_.output_kind(label)) {
+        case OutputSymbolKind::input:
+          if (reading_.empty()) reading_.assign(input_.whole());
+          break;
+        case OutputSymbolKind::in:
+          if (piece_left()) {
+            reading_.append(input_.text(position_before(cursor), position_after(cursor)));
+            ++cursor;
+          }
+          break;
+        case OutputSymbolKind::text:
+          reading_.append(afst_.output_symbols()[label]);
+          if (piece_left()) ++cursor;
+          break;
+        case OutputSymbolKind::epsilon:
+          break;
+      }
+    }
+    collector_.add(reading_);
+  }
+
+  const AFst& afst_;
+  const Input& input_;
+  std::vector<StateItem<Position>>& items_;
+  Collector& collector_;
+  std::string& reading_;
+};
+
+// Whole-text matching over an AFst into a collector it owns. The stack, the
+// collector and the reading buffer are kept between calls; the collector is
+// never cleared by a walk.
+template <class Collector>
+class AFSTBaseMatcher {
+ public:
+  explicit AFSTBaseMatcher(const AFst& afst) : afst_(afst) {
+    items_.reserve(kReservedStackEntries);
+  }
+
+  void match(std::string_view text) {
+    Utf8Input const input(text);
+    AFSTArcMatcher<Utf8Input, Collector> rules(afst_, input, items_, collector_, reading_);
+    detail::walk(afst_, input, items_, rules);
+  }
+
+  Collector& collector() { return collector_; }
+
+ private:
+  const AFst& afst_;
+  std::vector<StateItem<Utf8Input::Position>> items_;
+  Collector collector_;
+  std::string reading_;
+};
+
+// ---- The plain family ----------------------------------------------------------
+
+// Arc rules of prefix matching. A match is recorded whenever an arc reaches a
+// final state at a position where `EndPolicy` lets a match end (a final
+// marker only when it is an end marker, and it leads nowhere). Its reading
+// is the path's outputs concatenated, leaving out "eps"; the collector gets
+// it with the end position's offset. A walk stops after kMaxSteps steps (a
+// state left or an arc tried) or when the collector refuses a match, and says
+// so in a debug message of the runtime.
+template <class Input, class EndPolicy, class Collector>
+class ArcMatcher {
+ public:
+  using Position = typename Input::Position;
+  static constexpr int kMaxSteps = 10000;
+
+  ArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
+             Collector& collector, std::string& reading)
+      : afst_(afst), input_(input), items_(items), collector_(collector), reading_(reading) {}
+
+  bool step() {
+    if (steps_ < kMaxSteps) {
+      ++steps_;
+      return true;
+    }
+    report_truncation("steps");
+    return false;
+  }
+
+  void epsilon(CompactArc const& arc, Position position) {
+    if (afst_.is_final(arc.nextstate) && EndPolicy::allows(input_, position) &&
+        !record(arc.olabel, position)) {
+      return;
+    }
+    detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
+  }
+
+  void consume(CompactArc const& arc, Position after) {
+    if (afst_.is_final(arc.nextstate) && EndPolicy::allows(input_, after) &&
+        !record(arc.olabel, after)) {
+      return;
+    }
+    detail::push_state(afst_, input_, items_, arc.nextstate, after, arc.olabel);
+  }
+
+  void marker(CompactArc const& arc, Position position) {
+    if (!afst_.is_final(arc.nextstate)) {
+      detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
+    } else if (EndPolicy::allows(input_, position) && afst_.is_end_marker(arc.ilabel)) {
+      record(arc.olabel, position);
+    }
+  }
+
+ private:
+  // False when the collector stopped the walk.
+  bool record(int32_t last_output, Position end) {
+    reading_.clear();
+    auto append = [&](int32_t label) {
+      if (afst_.output_kind(label) != OutputSymbolKind::epsilon) {
+        reading_.append(afst_.output_symbols()[label]);
+      }
+    };
+    for (size_t item = 1; item < items_.size(); ++item) append(items_[item].output);
+    append(last_output);
+    if (collector_.add(input_.offset(end), reading_)) return true;
+    report_truncation("matches");
+    items_.clear();
+    return false;
+  }
+
+  void report_truncation(const char* limit) const {
+    qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
+      out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
+          << " steps, keeping the matches found so far; text begins \""
+          << detail::preview(input_.whole(), 40) << "\"";
+    });
+  }
+
+  const AFst& afst_;
+  const Input& input_;
+  std::vector<StateItem<Position>>& items_;
+  Collector& collector_;
+  std::string& reading_;
+  int steps_ = 0;
+};
+
+// Prefix matching over an AFst into a collector it owns.
+template <class EndPolicy, class Collector, class Input = Utf8Input>
+class BaseMatcher {
+ public:
+  explicit BaseMatcher(const AFst& afst) : afst_(afst) { items_.reserve(kReservedStackEntries); }
+
+  void match(const Input& input) {
+    ArcMatcher<Input, EndPolicy, Collector> rules(afst_, input, items_, collector_, reading_);
+    detail::walk(afst_, input, items_, rules);
+  }
+  void match(const char* begin, const char* end) { match(Input(begin, end)); }
+
+  Collector& collector() { return collector_; }
+
+ private:
+  const AFst& afst_;
+  std::vector<StateItem<typename Input::Position>> items_;
+  Collector collector_;
+  std::string reading_;
+};
+
+}  // namespace afst
+}  // namespace qor
+
+#endif  // ZENTAK_AFST_ARC_MATCHER_H_

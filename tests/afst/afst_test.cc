@@ -1,0 +1,185 @@
+#include "afst/afst.h"
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <fst/symbol-table.h>
+#include <fst/vector-fst.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using qor::afst::AFst;
+using qor::afst::InputSymbolKind;
+using qor::afst::OutputSymbolKind;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+fst::SymbolTable table(std::initializer_list<const char*> symbols) {
+  fst::SymbolTable t("t");
+  for (const char* symbol : symbols) t.AddSymbol(symbol);
+  return t;
+}
+
+// a:x from state 0 to the final state 1, with dense tables.
+std::shared_ptr<fst::StdVectorFst> one_arc() {
+  auto net = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable const symbols = table({"eps", "EPS", "a", "x"});
+  net->SetInputSymbols(&symbols);
+  net->SetOutputSymbols(&symbols);
+  net->AddState();
+  net->AddState();
+  net->SetStart(0);
+  net->SetFinal(1, fst::StdArc::Weight::One());
+  net->AddArc(0, fst::StdArc(2, 3, fst::StdArc::Weight::One(), 1));
+  return net;
+}
+
+TEST(AFstTest, TablesOfADenseNetwork) {
+  AFst const afst(one_arc());
+  EXPECT_THAT(afst.input_symbols(), ElementsAre("eps", "EPS", "a", "x"));
+  EXPECT_EQ(afst.output_symbols().size(), 4u);
+  EXPECT_EQ(afst.start(), 0);
+  ASSERT_EQ(afst.num_states(), 2u);
+  EXPECT_FALSE(afst.is_final(0));
+  EXPECT_TRUE(afst.is_final(1));
+  qor::afst::CompactState const& start = afst.state(0);
+  ASSERT_EQ(start.arcs_end - start.arcs_begin, 1u);
+  qor::afst::CompactArc const& arc = afst.arcs()[start.arcs_begin];
+  EXPECT_EQ(arc.match, static_cast<uint32_t>('a'));
+  EXPECT_EQ(arc.olabel, 3);
+  EXPECT_EQ(arc.nextstate, 1);
+  EXPECT_NE(start.flags & qor::afst::CompactState::kReadsText, 0);
+  EXPECT_EQ(afst.state(1).arcs_begin, afst.state(1).arcs_end);
+  EXPECT_EQ(afst.state(1).flags & qor::afst::CompactState::kReadsText, 0);
+}
+
+// Arcs keep the network's order unless at most one of them can match a
+// character; those are sorted by character.
+TEST(AFstTest, ArcOrder) {
+  auto net = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable const symbols = table({"eps", "EPS", "c", "a", "b", "??", "ab"});
+  net->SetInputSymbols(&symbols);
+  net->SetOutputSymbols(&symbols);
+  for (int i = 0; i < 4; ++i) net->AddState();
+  net->SetStart(0);
+  auto add = [&](int from, std::initializer_list<int> labels) {
+    for (int label : labels) net->AddArc(from, fst::StdArc(label, label, 0, 3));
+  };
+  add(0, {2, 3, 4});  // c a b: one can match
+  add(1, {2, 3, 3});  // c a a: two reading a
+  add(2, {2, 5, 3});  // c ?? a: the wildcard matches what the others do
+  add(3, {2, 6});     // c ab: a longer literal
+  AFst const afst(net);
+  auto labels = [&](int state) {
+    std::vector<int> in_order;
+    for (uint32_t a = afst.state(state).arcs_begin; a < afst.state(state).arcs_end; ++a) {
+      in_order.push_back(afst.arcs()[a].ilabel);
+    }
+    return in_order;
+  };
+  auto single_match = [&](int state) {
+    return (afst.state(state).flags & qor::afst::CompactState::kSingleMatch) != 0;
+  };
+  EXPECT_THAT(labels(0), ElementsAre(3, 4, 2));
+  EXPECT_TRUE(single_match(0));
+  EXPECT_THAT(labels(1), ElementsAre(2, 3, 3));
+  EXPECT_THAT(labels(2), ElementsAre(2, 5, 3));
+  EXPECT_THAT(labels(3), ElementsAre(2, 6));
+  for (int state : {1, 2, 3}) EXPECT_FALSE(single_match(state)) << state;
+}
+
+TEST(AFstTest, SymbolKinds) {
+  auto net = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable const in = table({"eps", "EPS", "a", "abc", "??", ":digit:", ":#a-c#:",
+                                     "#end1", "#endx", "#mark", "#ab", "\xC3", "::"});
+  fst::SymbolTable const out = table({"eps", "EPS", "in", "input", "+Nn"});
+  net->SetInputSymbols(&in);
+  net->SetOutputSymbols(&out);
+  AFst const afst(net);
+  InputSymbolKind const expected_in[] = {
+      InputSymbolKind::epsilon, InputSymbolKind::epsilon,         InputSymbolKind::literal,
+      InputSymbolKind::literal, InputSymbolKind::any,             InputSymbolKind::character_class,
+      InputSymbolKind::character_class, InputSymbolKind::marker,  InputSymbolKind::marker,
+      InputSymbolKind::marker,  InputSymbolKind::literal,         InputSymbolKind::skip,
+      InputSymbolKind::literal};
+  for (int label = 0; label < 13; ++label) {
+    EXPECT_EQ(afst.input_kind(label), expected_in[label]) << in.Find(label);
+  }
+  EXPECT_TRUE(afst.is_end_marker(7));
+  EXPECT_TRUE(afst.is_end_marker(8));
+  EXPECT_FALSE(afst.is_end_marker(9));
+  OutputSymbolKind const expected_out[] = {OutputSymbolKind::epsilon, OutputSymbolKind::text,
+                                           OutputSymbolKind::in,      OutputSymbolKind::input,
+                                           OutputSymbolKind::text};
+  for (int label = 0; label < 5; ++label) {
+    EXPECT_EQ(afst.output_kind(label), expected_out[label]) << out.Find(label);
+  }
+}
+
+TEST(AFstTest, NetworkWithoutStatesIsTheEmptyLexicon) {
+  auto net = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable const symbols = table({"eps"});
+  net->SetInputSymbols(&symbols);
+  net->SetOutputSymbols(&symbols);
+  AFst const afst(net);
+  EXPECT_EQ(afst.start(), -1);
+  EXPECT_EQ(afst.num_states(), 0u);
+}
+
+// Each malformed network is refused with a message that names its fault.
+TEST(AFstTest, MalformedNetworksAreRefusedWithTheirFault) {
+  struct Case {
+    const char* name;
+    std::function<void(fst::StdVectorFst&)> damage;
+    const char* message;
+  };
+  fst::SymbolTable const sparse = [] {
+    fst::SymbolTable t("sparse");
+    t.AddSymbol("eps", 0);
+    t.AddSymbol("a", 2);
+    t.AddSymbol("x", 3);
+    return t;
+  }();
+  Case const cases[] = {
+      {"no input table", [](fst::StdVectorFst& n) { n.SetInputSymbols(nullptr); },
+       "no input symbol table"},
+      {"no output table", [](fst::StdVectorFst& n) { n.SetOutputSymbols(nullptr); },
+       "no output symbol table"},
+      {"sparse input keys", [&](fst::StdVectorFst& n) { n.SetInputSymbols(&sparse); },
+       "input symbol table has no key 1"},
+      {"sparse output keys", [&](fst::StdVectorFst& n) { n.SetOutputSymbols(&sparse); },
+       "output symbol table has no key 1"},
+      {"no start state", [](fst::StdVectorFst& n) { n.SetStart(fst::kNoStateId); },
+       "no start state"},
+      {"start past the states", [](fst::StdVectorFst& n) { n.SetStart(7); },
+       "start state 7 is not a state"},
+      {"input label past the table",
+       [](fst::StdVectorFst& n) { n.AddArc(1, fst::StdArc(4, 3, 0, 1)); },
+       "input label 4, which is not a key"},
+      {"output label past the table",
+       [](fst::StdVectorFst& n) { n.AddArc(1, fst::StdArc(2, 9, 0, 1)); },
+       "output label 9, which is not a key"},
+      {"negative label", [](fst::StdVectorFst& n) { n.AddArc(0, fst::StdArc(-1, 3, 0, 1)); },
+       "input label -1"},
+      {"arc to no state", [](fst::StdVectorFst& n) { n.AddArc(0, fst::StdArc(2, 3, 0, 5)); },
+       "arc to state 5, which is not a state"},
+  };
+  for (Case const& c : cases) {
+    auto net = one_arc();
+    c.damage(*net);
+    try {
+      AFst const afst(net);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.message)) << c.name;
+      EXPECT_THAT(e.what(), HasSubstr("AFst: ")) << c.name;
+    }
+  }
+  EXPECT_THROW(AFst(nullptr), std::runtime_error);
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "afst/lexicon_source.h"
+
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <fst/vector-fst.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "support/network_paths.h"
+
+namespace {
+
+using qor::afst::build_lexicon;
+using Strings = std::set<std::string>;
+
+TEST(LexiconSourceTest, WordsWithSeveralReadingsMinimised) {
+  std::istringstream lines(
+      "haus:haus[+Nn]\r\n"
+      "haus:haus[+Verb]\n"
+      "\n"
+      "maus:maus[+Nn]\n"
+      "haus:haus[+Nn]\n"
+      "a\\:b:colon\n");
+  auto const network = build_lexicon(lines);
+  EXPECT_EQ(zentak_test::transductions(*network),
+            Strings({"haus:haus+Nn", "haus:haus+Verb", "maus:maus+Nn", "a:b:colon"}));
+  EXPECT_EQ(network->InputSymbols()->Name(), "lower");
+  EXPECT_EQ(network->OutputSymbols()->Name(), "upper");
+}
+
+TEST(LexiconSourceTest, EqualEndingsShareTheirStates) {
+  auto const network = build_lexicon(std::vector<std::string>{"kaus:kaus[+Nn]", "maus:maus[+Nn]"});
+  // start, after k or m, after a, after u, after s, final.
+  EXPECT_EQ(network->NumStates(), 6);
+}
+
+TEST(LexiconSourceTest, NoLinesMatchNothing) {
+  auto const network = build_lexicon(std::vector<std::string>{});
+  EXPECT_TRUE(zentak_test::accepted_inputs(*network).empty());
+}
+
+// Lines that push_arcs_line would push only in part, or not as written.
+TEST(LexiconSourceTest, FaultyLinesNameTheirLine) {
+  struct Case {
+    const char* line;
+    const char* message;
+  };
+  Case const cases[] = {
+      {"a\\qb", "line 2: Invalid escaped character"},
+      {"regex:a)", "line 2: ')' without '('"},
+      {"regex:(ab", "line 2: a group is not closed"},
+      {"regex:(ab){2", "line 2: the count after ')' has no '}'"},
+      {"regex:a|b", "line 2: '|' outside a group"},
+      {"a:[format]", "line 2: 'a' is written where a group token belongs"},
+      {"regex:", "line 2: no symbols"},
+      {"a\xFF", "line 2: "},
+      {"\\u12", "line 2: "},
+  };
+  for (Case const& c : cases) {
+    try {
+      build_lexicon(std::vector<std::string>{"ok", c.line, "ok2"});
+      ADD_FAILURE() << c.line << ": accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_THAT(e.what(), ::testing::StartsWith(c.message)) << c.line;
+    }
+  }
+}
+
+}  // namespace
