@@ -65,7 +65,13 @@ class MatchSectionV2 {
         memento_(memento),
         token_begin_(token_begin),
         token_end_(token_end),
-        max_components_(max_components) {}
+        max_components_(max_components) {
+    // Room for the candidates of a few levels of an ordinary word, so that
+    // the stacks do not grow one step at a time.
+    candidates().reserve(kReservedCandidates);
+    order_.reserve(kReservedCandidates);
+    memento_.path.reserve(kReservedParts);
+  }
 
   // The search at `position` on `level`; false when it ended at the
   // component limit.
@@ -114,6 +120,8 @@ class MatchSectionV2 {
 
  private:
   using Candidates = std::vector<EndOffsetResultPartV2>;
+  static constexpr size_t kReservedCandidates = 32;
+  static constexpr size_t kReservedParts = 8;
 
   Candidates& candidates() { return matcher_.collector().results(); }
   int64_t offset(const char* position) const { return position - token_begin_; }
