@@ -27,11 +27,13 @@
 #include "engine/analyzer.h"
 #include "foundation/regex.h"
 #include "language/lookup_chain.h"
+#include "matching/rule_functions.h"
 
 namespace qor {
 
 class DomainFacade;
 class LookupCache;
+class MementoStore;
 struct OffsetTable;
 struct TokenizerFacade;
 
@@ -134,6 +136,8 @@ class Blackboard : public api::BlackboardInterface {
   // The JSON texts last handed to a client.
   std::string json_buffer;
   std::string json_metadata_buffer;
+  // Rule functions queued with their call context, to run in concept order.
+  std::vector<std::pair<RuleFunction, runtime::Context>> delayed_functions;
   // The language's expressions; empty when it has none.
   Regex abbreviations;
   Regex apostrophes;
@@ -152,6 +156,8 @@ class Blackboard : public api::BlackboardInterface {
   bool plugin_document_open = false;
   std::set<std::string> document_properties_sent;
   std::size_t text_length = 0;
+  // Mementos recorded by rules; null until the first is recorded.
+  std::shared_ptr<MementoStore> memento_store;
   // Source id -> source file name of the rules of the domains applied.
   std::map<std::string, std::string> rule_files;
   // Null until the first set_metadata.
