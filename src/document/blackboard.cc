@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/profiler.h"
+#include "document/concept_collector.h"
 #include "document/lookup_cache.h"
 #include "domain/domain_facade.h"
 #include "engine/engine_interface.h"
@@ -44,6 +45,7 @@ Blackboard::Blackboard(api::Analyzer* handle, std::shared_ptr<IOptions> const& o
   if (!options_anywhere->has("detect_headers") && module != nullptr && module->data != nullptr) {
     blackboard_options.detect_headers = module->data->detect_headers;
   }
+  collector = create_collector(*this);
 }
 
 Blackboard::~Blackboard() {

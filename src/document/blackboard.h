@@ -32,6 +32,7 @@
 namespace qor {
 
 class DomainFacade;
+class IAddConcept;
 class LookupCache;
 class MementoStore;
 struct OffsetTable;
@@ -60,8 +61,9 @@ class Blackboard : public api::BlackboardInterface {
   // document. Throws std::bad_weak_ptr when the handle has no analyzer.
   //
   // With the option "profiler" on (document or analyzer) the document gets
-  // a profiler. Without an option "detect_headers" anywhere, header
-  // detection follows the analyzer's language.
+  // a profiler and a profiling collector. Without an option
+  // "detect_headers" anywhere, header detection follows the analyzer's
+  // language.
   Blackboard(api::Analyzer* handle, std::shared_ptr<IOptions> const& options, char const* text,
              unsigned long length);
   // Tells the plugins that the document is released; a plugin's error is
@@ -131,6 +133,8 @@ class Blackboard : public api::BlackboardInterface {
   std::vector<std::pair<std::string, std::shared_ptr<DomainFacade>>> domain_files;
   std::shared_ptr<DomainFacade> current_domain;
   std::shared_ptr<TokenizerFacade> tokenizer;
+  // Turns rule matches into concepts (document/concept_collector.h).
+  std::shared_ptr<IAddConcept> collector;
   // One entry per sentence in document order, keyed by its begin offset.
   std::vector<std::pair<std::uint32_t, SentenceInfo>> sentences;
   // The JSON texts last handed to a client.
