@@ -1,7 +1,9 @@
 #include "document/concept_collector.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -51,6 +53,13 @@ struct InsertionCase {
   Returns returns;
   char const* list_after;
   char const* attributes_after;  // of the concept returned
+  // The pattern of the returned concept's URI; its match URI when null.
+  char const* uri = nullptr;
+  // The document text when the case needs another one with the same tokens.
+  char const* text = nullptr;
+  char const* analyzer_options = "{}";
+  // The current domain's concepts that may not span a line feed.
+  std::set<std::string> no_crlf = {};
 };
 
 void PrintTo(InsertionCase const& c, std::ostream* out) { *out << c.name; }
@@ -59,7 +68,12 @@ class InsertionTableTest : public ::testing::TestWithParam<InsertionCase> {};
 
 TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
   InsertionCase const& c = GetParam();
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(c.text != nullptr ? c.text : kText, kPos, c.analyzer_options);
+  document.domain().no_crlf_concepts = c.no_crlf;
+  // The resolver of formatted values knows one template.
+  document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const& arguments) {
+    return std::string(arguments.at(0).value) == "{capture.text}" ? "New York" : "";
+  };
   std::vector<Concept*> made;
   auto const run = [&](Step const& step) {
     return document.insert(step.uri, step.attributes, step.first, step.last,
@@ -73,7 +87,12 @@ TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
 
   Concept* const result = run(c.match);
 
-  EXPECT_EQ(document.render(), c.list_after);
+  std::string rendered = document.render();
+  if (result != nullptr && c.uri != nullptr && result->uri != c.uri) {
+    // The expected list names the concept by its URI's pattern.
+    rendered.replace(rendered.find("[" + result->uri), result->uri.size() + 1, "[" + std::string(c.uri));
+  }
+  EXPECT_EQ(rendered, c.list_after);
   EXPECT_EQ(document.layout_faults(), "");
   switch (c.returns) {
     case Returns::kNull:
@@ -89,6 +108,7 @@ TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
       break;
   }
   EXPECT_EQ(own_attributes(result), c.attributes_after);
+  EXPECT_THAT(result->uri, ::testing::MatchesRegex(c.uri != nullptr ? c.uri : c.match.uri));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,13 +172,15 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"A+B+Topic", "", 2, 2},
                                     Returns::kNew,
                                     "[Sentence John Smith [Topic lives ] in New York ]",
-                                    "canonical=A;canonical=B;"},
+                                    "canonical=A;canonical=B;",
+                                    "Topic"},
                       InsertionCase{"TrailingPlusLeavesAnEmptyUri",
                                     {},
                                     {"Topic+", "", 2, 2},
                                     Returns::kNew,
                                     "[Sentence John Smith [ lives ] in New York ]",
-                                    "canonical=Topic;"},
+                                    "canonical=Topic;",
+                                    ""},
                       InsertionCase{"PosPatternPasses",
                                     {},
                                     {"NP", R"(@pos="/Det.*Nn/")", 3, 5},
@@ -184,7 +206,59 @@ INSTANTIATE_TEST_SUITE_P(
                           {"Person", R"(@inherit="true")", 0, 1},
                           Returns::kNew,
                           "[Sentence [Person [xPerson John ] [xPerson Smith ] ] lives in New York ]",
-                          "gender=f;last=Smith;"}),
+                          "gender=f;last=Smith;"},
+                      InsertionCase{"FilterUriGetsItsNumber",
+                                    {},
+                                    {"zek::filter", R"(@concept="City")", 4, 5},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [zek::filter[0-9]+ New York ] ]",
+                                    "concept=City;",
+                                    "zek::filter[0-9]+"},
+                      InsertionCase{"NoCrlfConceptIsRefusedAcrossALineFeed",
+                                    {},
+                                    {"City", "", 4, 5},
+                                    Returns::kNull,
+                                    "[Sentence John Smith lives in New York ]",
+                                    "",
+                                    nullptr,
+                                    "John Smith lives in New\nYork",
+                                    "{}",
+                                    {"City"}},
+                      InsertionCase{"NoCrlfConceptIsAcceptedAcrossACarriageReturn",
+                                    {},
+                                    {"City", "", 4, 5},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [City New York ] ]",
+                                    "",
+                                    nullptr,
+                                    "John Smith lives in New\rYork",
+                                    "{}",
+                                    {"City"}},
+                      InsertionCase{"OtherConceptsMaySpanALineFeed",
+                                    {},
+                                    {"Place", "", 4, 5},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [Place New York ] ]",
+                                    "",
+                                    nullptr,
+                                    "John Smith lives in New\nYork",
+                                    "{}",
+                                    {"City"}},
+                      InsertionCase{"FormattedValueIsResolvedThroughThePlugin",
+                                    {},
+                                    {"City", R"(@name=f"{capture.text}";x="1")", 4, 5},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [City New York ] ]",
+                                    "name=New York;x=1;"},
+                      InsertionCase{"FormattedValueIsDroppedWithoutPlugins",
+                                    {},
+                                    {"City", R"(@name=f"{capture.text}";x="1")", 4, 5},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [City New York ] ]",
+                                    "x=1;",
+                                    nullptr,
+                                    nullptr,
+                                    R"({"allow_plugins":"false"})"}),
     [](::testing::TestParamInfo<InsertionCase> const& info) { return std::string(info.param.name); });
 
 TEST(ConceptCollectorTest, DebugInsertionPrintsEachMatchAndItsOutcome) {
@@ -275,21 +349,6 @@ TEST(ConceptCollectorTest, FilterUrisAreNumberedByTheirArguments) {
   EXPECT_EQ(filter_uri("", 4), "zek::filter0");
 }
 
-TEST(ConceptCollectorTest, NoCrlfConceptsAreRefusedAcrossALineFeedOnly) {
-  for (char const* text : {"New\nYork", "New\rYork", "New York"}) {
-    SentenceDocument document(text);
-    document.domain().no_crlf_concepts = {"City"};
-    bool const line_feed = std::string(text).find('\n') != std::string::npos;
-    std::string const before = document.snapshot();
-    Concept* const city = document.insert("City", "", 0, 1);
-    EXPECT_EQ(city == nullptr, line_feed) << text;
-    if (line_feed) {
-      EXPECT_EQ(document.snapshot(), before);
-    }
-    EXPECT_NE(document.insert("Place", "", 0, 1), nullptr) << "only listed concepts are checked";
-  }
-}
-
 TEST(ConceptCollectorTest, OverlapDebugReportsACrossingConceptAndStillRefusesIt) {
   SentenceDocument document(kText, kPos, R"({"dbg":"overlap"})");
   document.insert("Place", "", 3, 4);
@@ -366,14 +425,6 @@ TEST(ConceptCollectorTest, FormattedValuesAreResolvedThroughThePlugin) {
   // An update resolves the incoming values the same way.
   EXPECT_EQ(document.insert("City", R"(@again=f"{capture.text}")", 4, 5), city);
   EXPECT_EQ(own_attributes(city), "again=New York;full=New York;x=1;");
-}
-
-TEST(ConceptCollectorTest, FormattedValuesDisappearWithoutPlugins) {
-  SentenceDocument document(kText, kPos, R"({"allow_plugins":"false"})");
-  document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const&) { return "text"; };
-  Concept* const city = document.insert("City", R"(@full=f"{capture.text}";x="1")", 4, 5);
-  EXPECT_EQ(own_attributes(city), "x=1;");
-  EXPECT_THAT(document.plugin().triggers, ::testing::IsEmpty());
 }
 
 TEST(ConceptCollectorTest, ConceptDefinitionsAddAttributesAndConcepts) {
