@@ -2,12 +2,12 @@
 
 #include <istream>
 #include <sstream>
-#include <streambuf>
 
 #include <fst/vector-fst.h>
 
 #include "afst/builder.h"
 #include "afst/vector_fst_format.h"
+#include "afst/view_stream_buffer.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {
@@ -15,37 +15,6 @@ namespace afst {
 namespace serialization {
 
 namespace {
-
-// A read-only stream buffer over bytes owned elsewhere, so that a stored
-// transducer is parsed straight from SQLite's copy of the row.
-class ViewStreamBuffer : public std::streambuf {
- public:
-  explicit ViewStreamBuffer(std::string_view bytes) {
-    char* begin = const_cast<char*>(bytes.data());
-    setg(begin, begin, begin + bytes.size());
-  }
-
- protected:
-  pos_type seekoff(off_type offset, std::ios_base::seekdir direction,
-                   std::ios_base::openmode which) override {
-    if (!(which & std::ios_base::in)) return pos_type(off_type(-1));
-    char* const base = direction == std::ios_base::beg   ? eback()
-                       : direction == std::ios_base::cur ? gptr()
-                                                         : egptr();
-    return move_to(base + offset);
-  }
-
-  pos_type seekpos(pos_type position, std::ios_base::openmode which) override {
-    return seekoff(off_type(position), std::ios_base::beg, which);
-  }
-
- private:
-  pos_type move_to(char* target) {
-    if (target < eback() || target > egptr()) return pos_type(off_type(-1));
-    setg(eback(), target, egptr());
-    return pos_type(target - eback());
-  }
-};
 
 void store_bytes(sqlite3* db, const std::string& uri, const std::string& attributes,
                  const std::string& bytes) {

@@ -5,5 +5,7 @@ namespace profiler {
 
 Profiler::~Profiler() = default;
 
+void Profiler::hit(std::string const&, Concept const*) {}
+
 }  // namespace profiler
 }  // namespace qor

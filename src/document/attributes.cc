@@ -1,6 +1,7 @@
 #include "document/attributes.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "document/rule_pattern.h"
 
@@ -51,14 +52,25 @@ std::string const& Attributes::get_attribute(std::string const& key) const {
   return found != pairs_.end() && found->first == key ? to_string(found->second) : kAbsent;
 }
 
-bool Attributes::add(value_type const& pair) {
+std::pair<Attributes::iterator, bool> Attributes::insertion_point(value_type const& pair) {
   iterator position = lower_bound(pair.first);
   std::string const& text = raw_string(pair.second);
   for (; position != pairs_.end() && position->first == pair.first; ++position) {
-    if (raw_string(position->second) == text) return false;
+    if (raw_string(position->second) == text) return {position, false};
   }
-  pairs_.insert(position, pair);
-  return true;
+  return {position, true};
+}
+
+bool Attributes::add(value_type const& pair) {
+  auto const point = insertion_point(pair);
+  if (point.second) pairs_.insert(point.first, pair);
+  return point.second;
+}
+
+bool Attributes::add(value_type&& pair) {
+  auto const point = insertion_point(pair);
+  if (point.second) pairs_.insert(point.first, std::move(pair));
+  return point.second;
 }
 
 bool Attributes::add(std::string const& key, std::string const& value) {

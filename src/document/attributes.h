@@ -64,6 +64,7 @@ class Attributes {
   // Adds the pair after the pairs of its key; false, changing nothing, when
   // the key already holds a value with the same text.
   bool add(value_type const& pair);
+  bool add(value_type&& pair);
   bool add(std::string const& key, std::string const& value);
   // Adds each pair of `list` in order; the number added.
   unsigned add(Attributes const& list);
@@ -82,6 +83,8 @@ class Attributes {
  private:
   iterator lower_bound(std::string const& key);
   const_iterator lower_bound(std::string const& key) const;
+  // Where add() puts `pair`, and false when its key holds its text already.
+  std::pair<iterator, bool> insertion_point(value_type const& pair);
 
   std::vector<value_type> pairs_;
 };

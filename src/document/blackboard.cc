@@ -1,10 +1,15 @@
 #include "document/blackboard.h"
 
 #include <exception>
+#include <filesystem>
 
 #include <nlohmann/json.hpp>
 
+#include "afst/store.h"
 #include "api/profiler.h"
+#include "compiler/builder/id_tables.h"
+#include "compiler/builder/table_rows.h"
+#include "document/concept_collector.h"
 #include "document/lookup_cache.h"
 #include "domain/domain_facade.h"
 #include "engine/engine_interface.h"
@@ -44,6 +49,7 @@ Blackboard::Blackboard(api::Analyzer* handle, std::shared_ptr<IOptions> const& o
   if (!options_anywhere->has("detect_headers") && module != nullptr && module->data != nullptr) {
     blackboard_options.detect_headers = module->data->detect_headers;
   }
+  collector = create_collector(*this);
 }
 
 Blackboard::~Blackboard() {
@@ -133,6 +139,22 @@ bool Blackboard::can_run_lexicon(std::string const& name) { return lexicons_run.
 
 void Blackboard::set_current_domain(std::shared_ptr<DomainFacade> const& domain) {
   current_domain = domain;
+  // A facade that names no file yet has no side file; without this check
+  // ".dom_inc" in the working folder would be read.
+  if (!blackboard_options.rule_info || domain == nullptr || domain->get_sqlite_filename().empty()) return;
+  std::filesystem::path side_file(domain->get_sqlite_filename());
+  side_file.replace_extension(".dom_inc");
+  // Without a side file the rules simply keep their short names.
+  if (!std::filesystem::exists(side_file)) return;
+  auto const db = afst::serialization::open_file(side_file);
+  compiler::StringStringMap files;
+  try {
+    files = afst::serialization::get_object<compiler::StringStringMap>(db.get(), "uniq_id_2_filename_map");
+  } catch (nlohmann::json::parse_error const& error) {
+    throw afst::serialization::FileFormatException("Damaged database " + side_file.string() +
+                                                   ": uniq_id_2_filename_map: " + error.what());
+  }
+  rule_files.merge(files);  // ids known from an earlier domain keep their files
 }
 
 std::string Blackboard::full_rule_name(std::string const& name) const {

@@ -27,11 +27,14 @@
 #include "engine/analyzer.h"
 #include "foundation/regex.h"
 #include "language/lookup_chain.h"
+#include "matching/rule_functions.h"
 
 namespace qor {
 
 class DomainFacade;
+class IAddConcept;
 class LookupCache;
+class MementoStore;
 struct OffsetTable;
 struct TokenizerFacade;
 
@@ -58,8 +61,9 @@ class Blackboard : public api::BlackboardInterface {
   // document. Throws std::bad_weak_ptr when the handle has no analyzer.
   //
   // With the option "profiler" on (document or analyzer) the document gets
-  // a profiler. Without an option "detect_headers" anywhere, header
-  // detection follows the analyzer's language.
+  // a profiler and a profiling collector. Without an option
+  // "detect_headers" anywhere, header detection follows the analyzer's
+  // language.
   Blackboard(api::Analyzer* handle, std::shared_ptr<IOptions> const& options, char const* text,
              unsigned long length);
   // Tells the plugins that the document is released; a plugin's error is
@@ -103,7 +107,12 @@ class Blackboard : public api::BlackboardInterface {
   // looked up at most once per document.
   bool can_run_lexicon(std::string const& name);
 
-  // Makes `domain` the domain file being applied.
+  // Makes `domain` the domain file being applied. With the debug flag
+  // "rule_info" on, also learns the source files of its rules from the
+  // domain's side file (the domain file's extension replaced by ".dom_inc"):
+  // source ids not known yet are added to rule_files. A missing side file
+  // adds nothing; one that cannot be opened or is damaged throws
+  // afst::serialization::FileFormatException.
   void set_current_domain(std::shared_ptr<DomainFacade> const& domain);
   // "file:/<source file>:<rest>" for a rule name "<id>:<rest>" whose source
   // id is known; the name unchanged otherwise and with the debug flag
@@ -129,11 +138,15 @@ class Blackboard : public api::BlackboardInterface {
   std::vector<std::pair<std::string, std::shared_ptr<DomainFacade>>> domain_files;
   std::shared_ptr<DomainFacade> current_domain;
   std::shared_ptr<TokenizerFacade> tokenizer;
+  // Turns rule matches into concepts (document/concept_collector.h).
+  std::shared_ptr<IAddConcept> collector;
   // One entry per sentence in document order, keyed by its begin offset.
   std::vector<std::pair<std::uint32_t, SentenceInfo>> sentences;
   // The JSON texts last handed to a client.
   std::string json_buffer;
   std::string json_metadata_buffer;
+  // Rule functions queued with their call context, to run in concept order.
+  std::vector<std::pair<RuleFunction, runtime::Context>> delayed_functions;
   // The language's expressions; empty when it has none.
   Regex abbreviations;
   Regex apostrophes;
@@ -152,6 +165,8 @@ class Blackboard : public api::BlackboardInterface {
   bool plugin_document_open = false;
   std::set<std::string> document_properties_sent;
   std::size_t text_length = 0;
+  // Mementos recorded by rules; null until the first is recorded.
+  std::shared_ptr<MementoStore> memento_store;
   // Source id -> source file name of the rules of the domains applied.
   std::map<std::string, std::string> rule_files;
   // Null until the first set_metadata.

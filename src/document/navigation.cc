@@ -28,6 +28,16 @@ void remove_parent(Concept* c, Concept* p) {
   if (found != c->parents->end()) c->parents->erase(found);
 }
 
+Concept* get_top_level_capture_group(Concept* concept) {
+  // The bound also ends a walk round a cycle of parents.
+  constexpr int kMaxSteps = 5;
+  for (int step = 0; step < kMaxSteps && concept != nullptr && concept->parents && !concept->parents->empty();
+       ++step) {
+    concept = concept->parents->front();
+  }
+  return concept;
+}
+
 Token* find_previous_token(RawPtrIterator it, int n) {
   return nth_token(it.get(), n, [](Annotation* a) { return a->prev; });
 }

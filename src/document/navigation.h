@@ -16,6 +16,11 @@ bool has_parent(Concept const* c, Concept const* p);
 // the rest. The list stays present, even empty.
 void remove_parent(Concept* c, Concept* p);
 
+// The concept of the outermost capture of the match that produced
+// `concept`: the walk up the first parents, at most five steps. The concept
+// itself when it has no parent; null for null.
+Concept* get_top_level_capture_group(Concept* concept);
+
 // The n-th token (counting from 1) before / after the node at `it`, skipping
 // concepts and markers; null when fewer tokens lie that way, when n < 1 and
 // when `it` is the end position.

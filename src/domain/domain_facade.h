@@ -5,7 +5,12 @@
 #ifndef ZENTAK_DOMAIN_DOMAIN_FACADE_H_
 #define ZENTAK_DOMAIN_DOMAIN_FACADE_H_
 
+#include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+
+#include "domain/concept_definition.h"
 
 namespace qor {
 
@@ -29,6 +34,12 @@ class DomainFacade : public DomainInterface {
 
   // The domain file; empty until loaded.
   std::string sqlite_filename;
+  // Concept name -> the id under which the domain's rules know it.
+  std::map<std::string, std::uint32_t> concept_names;
+  // Concept name -> what each added concept of the name receives.
+  std::map<std::string, ConceptDefinition> concept_definitions;
+  // Concepts that may not span a line feed (domain information "no_crlf").
+  std::set<std::string> no_crlf_concepts;
 
  private:
   std::string name_;

@@ -1,6 +1,7 @@
 #include "document/blackboard.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -10,13 +11,18 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "afst/store.h"
 #include "api/handles.h"
+#include "compiler/builder/id_tables.h"
+#include "compiler/builder/table_rows.h"
 #include "document/lookup_cache.h"
+#include "domain/domain_facade.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "language/language_module.h"
 #include "language/offset_table.h"
 #include "language/tokenizer_facade.h"
+#include "support/temp_dir.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -122,6 +128,100 @@ TEST_F(BlackboardTest, FullRuleNameFromKnownSourceIds) {
   auto const short_names = document("{}", R"({"dbg":"rule_info_short"})");
   short_names->rule_files["12"] = "rules/person.txt";
   EXPECT_EQ(short_names->full_rule_name("12:3"), "12:3");
+}
+
+// Documents with the debug flag rule_info, and domain files in a folder of
+// their own beside which side files are written.
+class RuleFilesTest : public BlackboardTest {
+ protected:
+  std::unique_ptr<qor::Blackboard> rule_info_document() { return document("{}", R"({"dbg":"rule_info"})"); }
+
+  std::shared_ptr<qor::DomainFacade> domain(std::string const& file_name) {
+    auto facade = std::make_shared<qor::DomainFacade>("news");
+    facade->sqlite_filename = dir_.file(file_name);
+    return facade;
+  }
+
+  // A side file holding `files` as its table of source files.
+  void write_side_file(std::string const& file_name, qor::compiler::StringStringMap const& files) {
+    auto const db = qor::afst::serialization::open_file(dir_.file(file_name));
+    ASSERT_TRUE(qor::afst::serialization::create_cbf_table(db.get()));
+    qor::afst::serialization::store_object(db.get(), "uniq_id_2_filename_map", files, "");
+  }
+
+  zentak_test::TempDir dir_;
+};
+
+TEST_F(RuleFilesTest, SideFileNamesTheSourcesOfRules) {
+  write_side_file("news.dom_inc", {{"12", "rules/person.txt"}, {"7", "rules/new.txt"}});
+  // The side file takes the place of the domain file's extension.
+  for (char const* domain_file : {"news.dom", "news"}) {
+    auto const doc = rule_info_document();
+    doc->rule_files["7"] = "rules/old.txt";  // from a domain applied before
+    auto const news = domain(domain_file);
+    doc->set_current_domain(news);
+    EXPECT_EQ(doc->current_domain, news);
+    EXPECT_EQ(doc->full_rule_name("12:3"), "file:/rules/person.txt:3") << domain_file;
+    EXPECT_EQ(doc->full_rule_name("7:1"), "file:/rules/old.txt:1") << domain_file;
+  }
+
+  auto const without_flag = document();
+  without_flag->set_current_domain(domain("news.dom"));
+  EXPECT_THAT(without_flag->rule_files, ::testing::IsEmpty());
+  EXPECT_EQ(without_flag->full_rule_name("12:3"), "12:3");
+}
+
+TEST_F(RuleFilesTest, NoSideFileNoNames) {
+  auto const doc = rule_info_document();
+  doc->rule_files["7"] = "rules/old.txt";
+  doc->set_current_domain(domain("news.dom"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.file("news.dom_inc")));  // not created by reading
+  doc->set_current_domain(domain(""));  // a facade naming no file yet
+  doc->set_current_domain(nullptr);
+  EXPECT_EQ(doc->current_domain, nullptr);
+
+  dir_.write("empty.dom_inc", "");  // a store without rows
+  doc->set_current_domain(domain("empty.dom"));
+  write_side_file("null.dom_inc", {});
+  doc->set_current_domain(domain("null.dom"));
+  EXPECT_EQ(doc->rule_files, (std::map<std::string, std::string>{{"7", "rules/old.txt"}}));
+}
+
+TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
+  dir_.write("text.dom_inc", std::string(600, 'x'));
+  write_side_file("json.dom_inc", {});
+  std::string const broken = R"({"12":"rules/per)";
+  auto const db = qor::afst::serialization::open_file(dir_.file("json.dom_inc"));
+  qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", broken.data(), broken.size());
+  std::filesystem::create_directory(dir_.file("folder.dom_inc"));
+
+  struct Case {
+    char const* domain_file;
+    char const* message;
+  } const cases[] = {
+      {"text.dom", "Damaged database "},
+      {"json.dom", "uniq_id_2_filename_map: [json.exception.parse_error"},
+      {"folder.dom", "Can't open database "},
+  };
+  for (auto const& c : cases) {
+    auto const doc = rule_info_document();
+    try {
+      doc->set_current_domain(domain(c.domain_file));
+      ADD_FAILURE() << c.domain_file << " read without an error";
+    } catch (qor::afst::serialization::FileFormatException const& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message)) << c.domain_file;
+      EXPECT_THAT(error.what(), ::testing::HasSubstr(dir_.path().string())) << c.domain_file;
+    }
+    EXPECT_THAT(doc->rule_files, ::testing::IsEmpty());
+  }
+
+  // JSON of another shape is reported by the table and names nothing.
+  qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", "[1,2]", 5);
+  auto const doc = rule_info_document();
+  ::testing::internal::CaptureStdout();
+  doc->set_current_domain(domain("json.dom"));
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(), ::testing::StartsWith("Invalid json stream StringStringMap"));
+  EXPECT_THAT(doc->rule_files, ::testing::IsEmpty());
 }
 
 TEST_F(BlackboardTest, ByteOffsetsOfUtf16Offsets) {

@@ -1,11 +1,13 @@
 // An engine, a language module and a plugin for tests of documents: the
 // engine hands out one prepared language module and one plugin collection,
-// and the plugin records the notices it receives.
+// and the plugin records the notices and trigger calls it receives.
 
 #ifndef ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
 #define ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,7 +21,10 @@
 
 namespace zentak_test {
 
-// Counts release_document and reports the error it is given.
+// Counts release_document and reports the error it is given; records every
+// trigger call as "module::function(argument,...)" and answers it with
+// `trigger_reply` (no text when that is unset or returns ""), reporting
+// `trigger_error_code` with `error_message`.
 class TestPlugin : public zentak::plugins::API {
  public:
   bool init(char const*, qor_exception*) noexcept override { return true; }
@@ -35,9 +40,20 @@ class TestPlugin : public zentak::plugins::API {
              qor_exception*) noexcept override {
     return nullptr;
   }
-  char* trigger(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,
-                qor_exception*) noexcept override {
-    return nullptr;
+  char* trigger(char const* module, char const* function,
+                std::vector<zentak::plugins::DataObject> const& arguments,
+                qor_exception* error) noexcept override {
+    std::string call = std::string(module) + "::" + function + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+      call += (i == 0 ? "" : ",") + std::string(arguments[i].value);
+    }
+    triggers.push_back(call + ")");
+    if (trigger_error_code != 0) {
+      error->code = trigger_error_code;
+      std::strcpy(error->message, error_message.c_str());
+    }
+    std::string const reply = trigger_reply ? trigger_reply(arguments) : std::string();
+    return reply.empty() ? nullptr : strdup(reply.c_str());
   }
   void release_document(qor_exception* error) noexcept override {
     ++releases;
@@ -46,14 +62,21 @@ class TestPlugin : public zentak::plugins::API {
       std::strcpy(error->message, error_message.c_str());
     }
   }
-  void release_string(char*) noexcept override {}
+  void release_string(char* text) noexcept override {
+    ++strings_released;
+    std::free(text);
+  }
   void shutdown(qor_exception*) noexcept override {}
   void set_plugin_context(zentak::plugins::PluginContext const*) noexcept override {}
   void set_document_property(char const*, char const*, qor_exception*) noexcept override {}
 
   int releases = 0;
   int error_code = 0;
+  int trigger_error_code = 0;
   std::string error_message;
+  std::function<std::string(std::vector<zentak::plugins::DataObject> const&)> trigger_reply;
+  std::vector<std::string> triggers;
+  int strings_released = 0;
 };
 
 // A language module whose tokenizer is ICU's word iterator for English.

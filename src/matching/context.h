@@ -1,0 +1,43 @@
+// The call context of a rule function or plugin call: which document, which
+// sentence and which concepts a rule function works on. Contexts are copied
+// by value into the document's queue of delayed calls; their pointers refer
+// into the document and stay valid until the queue has run.
+
+#ifndef ZENTAK_MATCHING_CONTEXT_H_
+#define ZENTAK_MATCHING_CONTEXT_H_
+
+#include <optional>
+#include <string>
+
+#include "foundation/attribute_string.h"
+
+namespace qor {
+
+class Blackboard;
+class Concept;
+struct SentenceInfo;
+
+namespace runtime {
+
+struct Context {
+  // The name is the concept's URI, or empty without a concept. Every
+  // pointer may be null; `top_concept` is the concept of the outermost
+  // capture of the match.
+  explicit Context(Blackboard* blackboard = nullptr, SentenceInfo* sentence = nullptr,
+                   Concept* concept = nullptr, Concept* top_concept = nullptr);
+
+  Blackboard* blackboard;
+  // The function to call: a built-in name ("zek::push_att") or a plugin URI.
+  std::string name;
+  // Set only when a concept definition calls a function with arguments of
+  // its own; calls from rules read the call concept's attributes instead.
+  std::optional<AttributeList> arguments;
+  SentenceInfo* sentence;
+  Concept* concept;
+  Concept* top_concept;
+};
+
+}  // namespace runtime
+}  // namespace qor
+
+#endif  // ZENTAK_MATCHING_CONTEXT_H_

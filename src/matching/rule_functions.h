@@ -1,0 +1,62 @@
+// Rule functions: a rule may produce a call concept whose URI names a
+// function, a built-in ("zek::push_att") or a plugin function
+// ("::plugin::module::function"). Once concept insertion has placed a call
+// concept and resolved its attributes (the function's arguments), it hands
+// the call's context to apply_function, which runs the function at once or
+// queues it on the document to run later in concept order.
+
+#ifndef ZENTAK_MATCHING_RULE_FUNCTIONS_H_
+#define ZENTAK_MATCHING_RULE_FUNCTIONS_H_
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "matching/context.h"
+
+namespace qor {
+
+class Blackboard;
+
+// A function body. The text it returns is not used by the dispatch.
+using RuleFunction = std::function<std::string(runtime::Context const&)>;
+
+// When a built-in runs: at once, inside apply_function, or queued on the
+// document's delayed functions.
+enum execution_time : int {
+  kAtOnce = 0,
+  kDelayed = 1,
+};
+
+struct BuiltinFunction {
+  execution_time when;
+  RuleFunction body;
+};
+
+// Built-in functions by exact name.
+using BuiltinFunctionTable = std::map<std::string, BuiltinFunction>;
+
+// The process-wide table of built-in functions, read-only once built. It
+// holds the built-ins whose bodies the library provides.
+BuiltinFunctionTable const& builtin_functions();
+
+// Whether `name` names a function: it begins with "zek::" (whether or not
+// the table knows it) or with "::".
+bool is_function(std::string const& name);
+
+// Runs or queues the call that context.name names, looked up in `table`:
+//   - a name of the table runs at once or is queued, as its entry says;
+//   - any other name beginning with "zek::filter" (the numbered filter
+//     concepts of insertion) runs the table's "zek::filter" at once;
+//   - a name beginning with "::" queues a plugin call;
+//   - any other name does nothing.
+// Queued calls keep a copy of the context. Exceptions of a body run at once
+// pass through.
+void apply_function(BuiltinFunctionTable const& table, Blackboard& blackboard,
+                    runtime::Context const& context);
+// The same over builtin_functions().
+void apply_function(Blackboard& blackboard, runtime::Context const& context);
+
+}  // namespace qor
+
+#endif  // ZENTAK_MATCHING_RULE_FUNCTIONS_H_

@@ -1,0 +1,83 @@
+#include "compiler/builder/table_rows.h"
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "afst/store.h"
+#include "compiler/builder/id_tables.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace store = qor::afst::serialization;
+using qor::compiler::StringStringMap;
+
+std::pair<std::string, std::vector<char>> row(std::string const& attributes, std::string const& data) {
+  return {attributes, std::vector<char>(data.begin(), data.end())};
+}
+
+class TableRowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db_ = store::open_file(dir_.file("domain.dom_inc"));
+    ASSERT_TRUE(store::create_cbf_table(db_.get()));
+  }
+
+  void put(std::string const& key, std::string const& data) {
+    store::store_binary_data(db_.get(), key, "", data.data(), data.size());
+  }
+
+  zentak_test::TempDir dir_;
+  std::shared_ptr<sqlite3> db_;
+};
+
+TEST_F(TableRowsTest, StoredAsItsTextFormAndReadBack) {
+  StringStringMap const files{{"12", "rules/person.txt"}, {"3", "r\xC3\xA9gles/place.zek"}};
+  store::store_object(db_.get(), "uniq_id_2_filename_map", files, "");
+  EXPECT_EQ(store::get_binary_data(db_.get(), "uniq_id_2_filename_map"),
+            row("", "{\"12\":\"rules/person.txt\",\"3\":\"r\xC3\xA9gles/place.zek\"}"));
+  EXPECT_EQ(store::get_object<StringStringMap>(db_.get(), "uniq_id_2_filename_map"), files);
+
+  // Storing again replaces the row; an empty table is stored as null.
+  store::store_object(db_.get(), "uniq_id_2_filename_map", StringStringMap{}, "");
+  EXPECT_EQ(store::get_binary_data(db_.get(), "uniq_id_2_filename_map"), row("", "null"));
+  EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), "uniq_id_2_filename_map"), ::testing::IsEmpty());
+}
+
+TEST_F(TableRowsTest, NothingStoredReadsAsAnEmptyTable) {
+  put("empty", "");
+  for (char const* key : {"missing", "empty"}) {
+    EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), key), ::testing::IsEmpty()) << key;
+  }
+  EXPECT_THAT(store::get_object<StringStringMap>(nullptr, "missing"), ::testing::IsEmpty());
+  // A store that has no FILES table yet.
+  auto const fresh = store::open_file(dir_.file("fresh.dom_inc"));
+  EXPECT_THAT(store::get_object<StringStringMap>(fresh.get(), "missing"), ::testing::IsEmpty());
+}
+
+TEST_F(TableRowsTest, PayloadsThatAreNoTable) {
+  put("broken", R"({"12":)");
+  EXPECT_THROW(store::get_object<StringStringMap>(db_.get(), "broken"), nlohmann::json::parse_error);
+
+  put("array", "[1,2]");
+  ::testing::internal::CaptureStdout();
+  EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), "array"), ::testing::IsEmpty());
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+              ::testing::StartsWith("Invalid json stream StringStringMap"));
+}
+
+TEST_F(TableRowsTest, WriteFailures) {
+  EXPECT_THROW(store::store_object(db_.get(), "bad", StringStringMap{{"1", "\xFF"}}, ""),
+               nlohmann::json::type_error);
+  EXPECT_FALSE(store::has_binary_data(db_.get(), "bad"));
+  EXPECT_THAT([] { store::store_object(nullptr, "key", StringStringMap{}, ""); },
+              ::testing::ThrowsMessage<std::runtime_error>("database not loaded"));
+}
+
+}  // namespace

@@ -1,0 +1,65 @@
+#include "matching/attribute_grammar.h"
+
+#include <sstream>
+#include <stdexcept>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The pairs as key=value; with each formatted value marked f{...}.
+std::string pairs(std::string const& text) {
+  std::ostringstream out;
+  for (auto const& pair : qor::parse_attributes(text)) {
+    auto const* formatted = boost::any_cast<qor::AttributeFormatValue>(&pair.second);
+    out << pair.first << '='
+        << (formatted != nullptr ? "f{" + formatted->pattern + "}" : qor::to_string(pair.second)) << ';';
+  }
+  return out.str();
+}
+
+TEST(AttributeGrammarTest, ValueForms) {
+  struct Case {
+    char const* text;
+    char const* pairs;
+  } const cases[] = {
+      {R"(@a="x";b="y z")", "a=x;b=y z;"},
+      {R"(@a=x;b="""q"r""")", "a=x;b=q\"r;"},
+      {R"(@a=f"{capture}")", "a=f{{capture}};"},
+      {R"x(@a=f"""{x} "y" """)x", "a=f{{x} \"y\" };"},
+      {R"(@a = "x")", "a = \"x\";"},  // spaces belong to key and value
+      {R"(@a="a\"b")", "a=a\"b;"},    // \" is a quote
+      {R"(@a="a\nb")", "a=a\\nb;"},   // other backslashes stay
+      {R"(@a="")", "a=\"\";"},        // no quoted text: read unquoted
+      {R"(@a=/re+/)", "a=/re+/;"},
+      {" \t@a=\"1\" \r\n", "a=1;"},
+      {"", ""},
+  };
+  for (Case const& c : cases) EXPECT_EQ(pairs(c.text), c.pairs) << c.text;
+}
+
+TEST(AttributeGrammarTest, FaultsAreReportedWithThePairsReadBefore) {
+  struct Case {
+    char const* text;
+    char const* pairs;
+  } const cases[] = {
+      {R"(a="x")", ""},              // no at sign
+      {R"(@a="x";b=)", "a=x;"},      // an empty value ends the list
+      {R"(@a="x"y;b="z")", "a=x;"},  // text after a quoted value
+      {R"(@a="x";=y)", "a=x;"},      // no key
+  };
+  for (Case const& c : cases) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pairs(c.text), c.pairs) << c.text;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR:[" + std::string(c.text) + "]\n");
+  }
+}
+
+TEST(AttributeGrammarTest, AnFCommitsToAFormattedValue) {
+  EXPECT_THROW(qor::parse_attributes(R"(@gender=female)"), std::runtime_error);
+  EXPECT_THROW(qor::parse_attributes(R"(@a=f"")"), std::runtime_error);
+  EXPECT_THROW(qor::parse_attributes(R"(@a=f "x")"), std::runtime_error);
+}
+
+}  // namespace
