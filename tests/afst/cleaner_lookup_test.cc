@@ -8,19 +8,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "afst/afst.h"
-#include "afst/lexicon_source.h"
+#include "support/lexicon.h"
 
 namespace {
 
-using qor::afst::AFst;
 using qor::afst::CleanerLookup;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-std::shared_ptr<AFst> lexicon(const std::vector<std::string>& lines) {
-  return std::make_shared<AFst>(qor::afst::build_lexicon(lines));
-}
 
 // Passes every word through unchanged and records it: the words the lookup
 // asked the lexicon for, in order.
@@ -37,7 +31,7 @@ class CleanerLookupTest : public ::testing::Test {
  protected:
   CleanerLookupTest()
       : recorder_(std::make_shared<RecordingConverter>()),
-        lookup_(lexicon({"col:col[+Noun]", "cool:cool[+Adj]", "cool:cool[+Verb]",
+        lookup_(zentak_test::make_lexicon({"col:col[+Noun]", "cool:cool[+Adj]", "cool:cool[+Verb]",
                          "xyzw:xyzw[+X]", "xxyyzzw:xxyyzzw[+Y]"}),
                 recorder_) {}
 

@@ -12,8 +12,8 @@
 #include "afst/afst.h"
 #include "afst/builder.h"
 #include "afst/guesser_session.h"
-#include "afst/lexicon_source.h"
 #include "afst/word_lookup.h"
+#include "support/lexicon.h"
 
 namespace {
 
@@ -21,20 +21,17 @@ using qor::afst::AFst;
 using qor::afst::GuesserLookup;
 using qor::afst::GuesserLookupSession;
 using qor::afst::ResultEntry;
+using zentak_test::make_lexicon;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-std::shared_ptr<AFst> network(const std::vector<std::string>& lines) {
-  return std::make_shared<AFst>(qor::afst::build_lexicon(lines));
-}
-
 // A guesser transducer that accepts the words and outputs them as they are.
 std::shared_ptr<AFst> guesser(const std::vector<std::string>& words) {
   std::vector<std::string> lines;
   for (const std::string& word : words) lines.push_back(word + ":" + word);
-  return network(lines);
+  return make_lexicon(lines);
 }
 
 const ResultEntry* find_candidate(const std::vector<ResultEntry>& entries,
@@ -109,7 +106,7 @@ TEST(GuesserLookupSessionTest, FollowsArcsThatReadNothing) {
       {"regex:ho[#mark1]use:house", "house", "house"},
   };
   for (const Case& c : cases) {
-    GuesserLookupSession session(network({c.line}));
+    GuesserLookupSession session(make_lexicon({c.line}));
     const ResultEntry* const entry = find_candidate(session.lookup(c.word), c.candidate);
     ASSERT_NE(entry, nullptr) << c.line;
     EXPECT_EQ(entry->fixes, 0) << c.line;
@@ -122,12 +119,12 @@ TEST(GuesserLookupSessionTest, FollowsArcsThatReadNothing) {
 TEST(GuesserLookupSessionTest, AnyCharacterArcKeepsAPositionFromRepairs) {
   GuesserLookupSession plain_session(guesser({"house"}));
   EXPECT_NE(find_candidate(plain_session.lookup("hoxuse"), "house"), nullptr);
-  GuesserLookupSession any_session(network({"house:house", "regex:ho.q:hoxq"}));
+  GuesserLookupSession any_session(make_lexicon({"house:house", "regex:ho.q:hoxq"}));
   EXPECT_THAT(any_session.lookup("hoxuse"), IsEmpty());
 }
 
 TEST(GuesserLookupSessionTest, NoStartStateFindsNothing) {
-  GuesserLookupSession session(network({}));
+  GuesserLookupSession session(make_lexicon({}));
   EXPECT_THAT(session.lookup("house"), IsEmpty());
 }
 
@@ -213,7 +210,7 @@ class GuesserLookupTest : public ::testing::Test {
  protected:
   GuesserLookupTest()
       : lookup_(guesser({"house", "hose", "horse", "mouse", "cool", "absolute"}),
-                network({"house:house[+Noun]", "house:house[+Verb]", "hose:hose[+Noun]",
+                make_lexicon({"house:house[+Noun]", "house:house[+Verb]", "hose:hose[+Noun]",
                          "cool:cool[+Adj]", "horse:horse[+Noun]"}),
                 nullptr) {}
 
@@ -249,7 +246,7 @@ TEST(GuesserLookupLengthTest, SearchesWordsOfAtMost49Bytes) {
   ASSERT_EQ(ascii49.size(), 49u);
   ASSERT_EQ(umlauts50.size(), 50u);
   GuesserLookup lookup(guesser({ascii49, ascii50, umlauts49, umlauts50}),
-                       network({ascii49 + ":a49[+A]", ascii50 + ":a50[+A]",
+                       make_lexicon({ascii49 + ":a49[+A]", ascii50 + ":a50[+A]",
                                 umlauts49 + ":u49[+A]", umlauts50 + ":u50[+A]"}),
                        nullptr);
   EXPECT_THAT(lookup.up(ascii49), ElementsAre("a49+A+guess+nf"));
@@ -263,9 +260,9 @@ TEST(GuesserLookupLengthTest, SearchesWordsOfAtMost49Bytes) {
 TEST(GuesserFilterTest, CandidateThatBeginsWithTheWordDecidesAlone) {
   // "hos" is accepted as it stands (no repair); "hoxs" needs an insertion.
   auto const accepted = guesser({"hos", "hoxs"});
-  GuesserLookup without_hos(accepted, network({"hoxs:hoxs[+Noun]"}), nullptr);
+  GuesserLookup without_hos(accepted, make_lexicon({"hoxs:hoxs[+Noun]"}), nullptr);
   EXPECT_THAT(without_hos.up("hos"), IsEmpty());
-  GuesserLookup with_hos(accepted, network({"hos:hos[+Noun]", "hoxs:hoxs[+Noun]"}), nullptr);
+  GuesserLookup with_hos(accepted, make_lexicon({"hos:hos[+Noun]", "hoxs:hoxs[+Noun]"}), nullptr);
   EXPECT_THAT(with_hos.up("hos"), ElementsAre("hos+Noun+guess+nf"));
 }
 
@@ -280,7 +277,7 @@ TEST(GuesserFilterTest, SortsByFixesThenScore) {
   };
   std::vector<ResultEntry> entries = {entry("b", 0.99, 2), entry("c", 0.8, 1),
                                       entry("d", 0.9, 1)};
-  auto const lexicon_afst = network({"b:b[+B]", "c:c[+C]", "d:d[+D]"});
+  auto const lexicon_afst = make_lexicon({"b:b[+B]", "c:c[+C]", "d:d[+D]"});
   qor::afst::WordLookup lexicon(lexicon_afst, nullptr);
   EXPECT_THAT(qor::afst::filter(&lexicon, "x", entries), ElementsAre("d+D+guess+nf"));
   EXPECT_EQ(entries[0].analysis, "d");
@@ -289,7 +286,7 @@ TEST(GuesserFilterTest, SortsByFixesThenScore) {
   EXPECT_THAT(qor::afst::filter(nullptr, "x", entries), ElementsAre("d+guess"));
   EXPECT_THAT(qor::afst::filter(nullptr, "d", entries), ElementsAre("d", "d+guess"));
   // Candidates without readings are passed over.
-  qor::afst::WordLookup only_b(network({"b:b[+B]"}), nullptr);
+  qor::afst::WordLookup only_b(make_lexicon({"b:b[+B]"}), nullptr);
   EXPECT_THAT(qor::afst::filter(&only_b, "x", entries), ElementsAre("b+B+guess+nf"));
 }
 
