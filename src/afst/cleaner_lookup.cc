@@ -68,17 +68,18 @@ void generate_permutations(std::set<std::string>& variants, char* buffer, int le
                            const std::vector<int>& runs) {
   if (!variants.emplace(buffer, static_cast<size_t>(length)).second) return;
   for (size_t r = runs.size(); r-- > 0;) {
-    int const position = runs[r];
-    char const removed = buffer[position];
-    std::memmove(buffer + position, buffer + position + 1, static_cast<size_t>(length - position - 1));
+    char* const run = buffer + runs[r];
+    size_t const after = static_cast<size_t>(length - runs[r] - 1);
+    char const removed = *run;
+    std::memmove(run, run + 1, after);
     std::vector<int> rest;
     rest.reserve(runs.size() - 1);
     for (size_t other = 0; other < runs.size(); ++other) {
       if (other != r) rest.push_back(other < r ? runs[other] : runs[other] - 1);
     }
     generate_permutations(variants, buffer, length - 1, rest);
-    std::memmove(buffer + position + 1, buffer + position, static_cast<size_t>(length - position - 1));
-    buffer[position] = removed;
+    std::memmove(run + 1, run, after);
+    *run = removed;
   }
 }
 
