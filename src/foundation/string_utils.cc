@@ -70,8 +70,8 @@ void clean_dashes(std::string& text) {
 }
 
 void cleanup_crlf(std::string& text) {
-  text.erase(std::remove_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }),
-             text.end());
+  auto const is_line_break = [](char c) { return c == '\r' || c == '\n'; };
+  text.erase(std::remove_if(text.begin(), text.end(), is_line_break), text.end());
 }
 
 }  // namespace string

@@ -92,6 +92,8 @@ TEST(CharClassTest, OtherEscapeInListIsTheCharacterItself) {
 
 TEST(CharClassTest, BadListContentThrows) {
   EXPECT_THROW(check_character_class('a', ":#\\u00e#:"), qor::Exception);
+  // A backslash that ends the list has no letter: the closing '#' is not taken for one.
+  EXPECT_THROW(check_character_class('z', ":#a\\#:"), utf8::not_enough_room);
   EXPECT_THROW(check_character_class('a', ":#\xC3#:"), utf8::exception);
 }
 

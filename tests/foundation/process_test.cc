@@ -32,7 +32,9 @@ TEST(ExceptionTest, MessageIsTheStreamText) {
   EXPECT_STREQ(qor::Exception(std::ostringstream()).what(), "");
   qor::FatalException fatal("boom");
   EXPECT_STREQ(fatal.what(), "boom");
-  EXPECT_EQ(dynamic_cast<qor::Exception const*>(static_cast<std::runtime_error const*>(&fatal)), nullptr);
+  // Callers that recover from qor::Exception must not catch a fatal failure.
+  std::runtime_error const& runtime_error = fatal;
+  EXPECT_EQ(dynamic_cast<qor::Exception const*>(&runtime_error), nullptr);
 }
 
 TEST(EnvironmentTest, StringValues) {
@@ -82,8 +84,12 @@ TEST(HomePathTest, ExpandsKnownPrefixes) {
       {"~user/x", "~user/x"},
       {"$HOMEDIR/x", "$HOMEDIR/x"},
       {"/abs/~/x", "/abs/~/x"},
+      // A rest that is itself absolute replaces the home folder, as a path join does.
+      {"~//etc", "/etc"},
   };
-  for (auto const& c : cases) EXPECT_EQ(std::filesystem::resolve_home(c.in).string(), c.out) << c.in;
+  for (auto const& c : cases) {
+    EXPECT_EQ(std::filesystem::resolve_home(c.in).string(), c.out) << c.in;
+  }
 }
 
 TEST(HomePathTest, UnsetHomeLeavesPath) {
