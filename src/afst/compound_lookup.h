@@ -95,8 +95,8 @@ class CompoundLookupV3 : public LookupInterface {
  private:
   friend class CompoundLookupNumbers;
 
-  // The decompositions of `searched` (the word as converted).
-  ResultsMementoV2 search(const std::string& searched) const;
+  // The readings of `word`; with `filter_genitives`, a decomposition with a
+  // genitive or definite component before its last is ruled out.
   std::vector<std::string> readings(const std::string& word, bool filter_genitives) const;
 
   WordLookup lexicon_;

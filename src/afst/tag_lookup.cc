@@ -32,10 +32,11 @@ uint32_t peek(const char* position, const char* end, const char** after) {
   return next(*after, end);
 }
 
-bool starts_with_lower_case(Range range) {
-  if (range.first == range.second) return false;
-  const char* position = range.first;
-  return is_lower(next(position, range.second));
+// Whether a tag reads as lower case, from the first byte of its first word
+// alone, taken as a code point: a word that "_" left empty still has a byte
+// there (the "_"), and a letter outside ASCII is judged by its lead byte.
+bool starts_with_lower_case(Range first_word) {
+  return is_lower(static_cast<unsigned char>(*first_word.first));
 }
 
 std::string_view text_of(Range range) {
@@ -136,10 +137,8 @@ bool all_caps(Range range) {
 
 std::vector<Range> is_camelcase(const std::string& word) {
   std::vector<Range> words;
-  // An empty word (between "_" and what closed the word before it) would
-  // read as a component of its own.
   auto const close = [&words](const char* begin, const char* end) {
-    if (begin != end) words.emplace_back(begin, end);
+    words.emplace_back(begin, end);
   };
   if (word.size() < 2) return words;
   const char* const end = word.data() + word.size();

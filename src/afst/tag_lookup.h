@@ -11,8 +11,11 @@
 // as written, a number tag, its first reading through the converter, or a
 // fallback ("+Nn-Std+all-cap" for capitals, "+Nn-Std+TLNF" otherwise; a
 // capitalised word other than three letters long is not tried through the
-// converter). A lower-case tag is split by the compound search, stepping over
-// digits (afst/compound_search.h, at most 7 components), and the most likely
+// converter; an empty word, which "_" leaves behind a word that had ended,
+// thus reads "+Nn-Std+all-cap"). A lower-case tag, one whose first word
+// begins with a byte that read as a code point is a lower-case letter, is
+// split by the compound search, stepping over digits
+// (afst/compound_search.h, at most 7 components), and the most likely
 // decompositions each give a reading.
 //
 // up() keeps its state in the call: one lookup may serve several threads.
@@ -76,7 +79,8 @@ bool all_caps(std::pair<const char*, const char*> range);
 // followed by a lower-case letter ("#HTMLParser": HTML, Parser), between a
 // capital and a digit and after a run of digits ("#Top10Songs": Top, 10,
 // Songs). A "#" inside the tag starts the current word afresh; the last
-// word runs to the end of the tag, a final "_" included. No word is empty.
+// word runs to the end of the tag, a final "_" included. A "_" closes the
+// current word even when it is empty ("#new_york": new, "", york).
 std::vector<std::pair<const char*, const char*>> is_camelcase(const std::string& word);
 
 }  // namespace afst

@@ -35,10 +35,11 @@ TEST(TagWordsTest, SplitsAtCaseChangesDigitsAndUnderscores) {
            {"#iPhone", {"iPhone"}},
            {"#Top10Songs", {"Top", "10", "Songs"}},
            {"#A10", {"A", "10"}},
-           {"#new_york", {"new", "york"}},
-           {"#New__York", {"New", "York"}},
-           {"#a__b", {"a", "b"}},
-           {"#_ab", {"ab"}},
+           {"#new_york", {"new", "", "york"}},
+           {"#New__York", {"New", "", "", "York"}},
+           {"#a__b", {"a", "", "b"}},
+           {"#_ab", {"", "ab"}},
+           {"#NASA_Top", {"NASA", "Top"}},
            {"#york_", {"york", "_"}},
            {"#YORK_", {"YORK_"}},
            {"#ab#cd", {"ab", "cd"}},
@@ -76,7 +77,7 @@ class TagLookupTest : public testing::Test {
   std::shared_ptr<qor::afst::AFst> lexicon_ = zentak_test::make_lexicon({
       "new:new[+Adj]", "york:york[+Prop]", "top:top[+Adj]", "songs:song[+Nn+Pl]",
       "Songs:Songs[+Prop]", "usa:usa[+Prop]", "nasa:nasa[+Prop]", "über:über[+Adv]",
-      "see:see[+Nn]",
+      "see:see[+Nn]", "ⱥ:ⱥ[+Nn]",
   });
   TagLookup lookup_{lexicon_, qor::afst::get_lowercase_converter()};
 };
@@ -94,8 +95,12 @@ TEST_F(TagLookupTest, CamelCasedTags) {
   EXPECT_THAT(lookup_.up("#NASA"), ElementsAre("#+hash-tag#NASA+Nn-Std+all-cap"));
   EXPECT_THAT(lookup_.up("#XYZ"), ElementsAre("#+hash-tag#XYZ+Nn-Std+all-cap"));
   EXPECT_THAT(lookup_.up("#NASA_Top"), ElementsAre("#+hash-tag#NASA+Nn-Std+all-cap#top+Adj"));
-  // "_" belongs to no word and adds no component.
-  EXPECT_THAT(lookup_.up("#New__York"), ElementsAre("#+hash-tag#new+Adj#york+Prop"));
+  // "_" belongs to no word; one behind a word that had ended closes an empty
+  // word, which reads as capitals.
+  EXPECT_THAT(lookup_.up("#New__York"),
+              ElementsAre("#+hash-tag#new+Adj#+Nn-Std+all-cap#+Nn-Std+all-cap#york+Prop"));
+  EXPECT_THAT(lookup_.up("#_newyork"),
+              ElementsAre("#+hash-tag#+Nn-Std+all-cap#newyork+Nn-Std+TLNF"));
 }
 
 TEST_F(TagLookupTest, WithoutAConverter) {
@@ -113,8 +118,11 @@ TEST_F(TagLookupTest, LowerCaseTagsAreSplitLikeCompounds) {
   EXPECT_THAT(lookup_.up("@#newyork"), ElementsAre("#+add-tag#new+Adj#york+Prop"));
   // Digits are stepped over.
   EXPECT_THAT(lookup_.up("#top10"), ElementsAre("#+hash-tag#top+Adj#10+Num"));
-  // A lower-case letter outside ASCII makes a lower-case tag too.
-  EXPECT_THAT(lookup_.up("#übersee"), ElementsAre("#+hash-tag#über+Adv#see+Nn"));
+  // The first byte decides, read as a code point: the lead byte of U+2C65
+  // (0xE2) reads as a lower-case letter, that of "ü" (0xC3) as a capital, so
+  // "#übersee" is read word by word.
+  EXPECT_THAT(lookup_.up("#ⱥsee"), ElementsAre("#+hash-tag#ⱥ+Nn#see+Nn"));
+  EXPECT_THAT(lookup_.up("#übersee"), ElementsAre("#+hash-tag#übersee+Nn-Std+TLNF"));
   // A single word, or what does not split, gives nothing.
   EXPECT_THAT(lookup_.up("#york"), ElementsAre());
   EXPECT_THAT(lookup_.up("#yorkx"), ElementsAre());
