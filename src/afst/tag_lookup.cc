@@ -32,11 +32,14 @@ uint32_t peek(const char* position, const char* end, const char** after) {
   return next(*after, end);
 }
 
-// Whether a tag reads as lower case, from the first byte of its first word
-// alone, taken as a code point: a word that "_" left empty still has a byte
-// there (the "_"), and a letter outside ASCII is judged by its lead byte.
+// Whether a tag reads as lower case, from the first letter of its first word.
+// The letter is decoded whole: judging a lead byte as if it were a code point
+// would read every letter outside ASCII as a capital or worse. An empty word
+// (left by "_") starts with no letter and reads as camel case.
 bool starts_with_lower_case(Range first_word) {
-  return is_lower(static_cast<unsigned char>(*first_word.first));
+  if (first_word.first == first_word.second) return false;
+  const char* position = first_word.first;
+  return is_lower(next(position, first_word.second));
 }
 
 std::string_view text_of(Range range) {

@@ -13,8 +13,7 @@
 // capitalised word other than three letters long is not tried through the
 // converter; an empty word, which "_" leaves behind a word that had ended,
 // thus reads "+Nn-Std+all-cap"). A lower-case tag, one whose first word
-// begins with a byte that read as a code point is a lower-case letter, is
-// split by the compound search, stepping over digits
+// begins with a lower-case letter, is split by the compound search, stepping over digits
 // (afst/compound_search.h, at most 7 components), and the most likely
 // decompositions each give a reading.
 //

@@ -118,11 +118,10 @@ TEST_F(TagLookupTest, LowerCaseTagsAreSplitLikeCompounds) {
   EXPECT_THAT(lookup_.up("@#newyork"), ElementsAre("#+add-tag#new+Adj#york+Prop"));
   // Digits are stepped over.
   EXPECT_THAT(lookup_.up("#top10"), ElementsAre("#+hash-tag#top+Adj#10+Num"));
-  // The first byte decides, read as a code point: the lead byte of U+2C65
-  // (0xE2) reads as a lower-case letter, that of "ü" (0xC3) as a capital, so
-  // "#übersee" is read word by word.
+  // The first letter decides, decoded whole: "ü" and "ⱥ" are lower case
+  // although their lead bytes, read as code points, are not.
   EXPECT_THAT(lookup_.up("#ⱥsee"), ElementsAre("#+hash-tag#ⱥ+Nn#see+Nn"));
-  EXPECT_THAT(lookup_.up("#übersee"), ElementsAre("#+hash-tag#übersee+Nn-Std+TLNF"));
+  EXPECT_THAT(lookup_.up("#übersee"), ElementsAre("#+hash-tag#über+Adv#see+Nn"));
   // A single word, or what does not split, gives nothing.
   EXPECT_THAT(lookup_.up("#york"), ElementsAre());
   EXPECT_THAT(lookup_.up("#yorkx"), ElementsAre());
