@@ -66,8 +66,8 @@ BENCHMARK(BM_WalkAndTestIds)->Arg(1000);
 qor::Concept& concept_with_attributes() {
   static qor::Concept concept("Person", 0, 10);
   if (concept.attributes.attributes.empty()) {
-    for (char const* key :
-         {"_domain", "_id", "age", "canonical", "city", "first", "gender", "last", "role", "title"}) {
+    for (char const* key : {"_domain", "_id", "age", "canonical", "city", "first", "gender", "last",
+                            "role", "title"}) {
       concept.add(key, std::string(key) + "-value", qor::kOwnList);
     }
   }
@@ -78,7 +78,8 @@ void BM_GetAttribute(benchmark::State& state) {
   qor::Concept const& concept = concept_with_attributes();
   std::string const present = "gender", absent = "nickname";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(concept.get_attribute(present).size() + concept.get_attribute(absent).size());
+    benchmark::DoNotOptimize(concept.get_attribute(present).size() +
+                             concept.get_attribute(absent).size());
   }
 }
 BENCHMARK(BM_GetAttribute);
