@@ -1,10 +1,11 @@
 // The document-model paths that every matcher pass runs: walking the member
-// lists of a document while testing nodes against an encoded id, and looking
-// up and adding concept attributes.
+// lists of a document while testing nodes against an encoded id, looking up
+// and adding concept attributes, and testing attribute conditions.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -83,6 +84,16 @@ void BM_GetAttribute(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetAttribute);
+
+// The attribute condition of a rule that the matchers test on every candidate
+// concept: a literal (argument 0) or a whole-value pattern (argument 1).
+void BM_MatchCondition(benchmark::State& state) {
+  qor::Concept const& concept = concept_with_attributes();
+  std::string const condition = state.range(0) == 0 ? "\"gender-value" : "/gen[a-z]+-value";
+  auto const pair = std::make_pair(std::string("gender"), boost::any(condition));
+  for (auto _ : state) benchmark::DoNotOptimize(concept.match(pair));
+}
+BENCHMARK(BM_MatchCondition)->Arg(0)->Arg(1);
 
 void BM_AddAttributes(benchmark::State& state) {
   qor::Attributes source;
