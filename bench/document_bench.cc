@@ -1,10 +1,11 @@
 // The document-model paths that every matcher pass runs: walking the member
-// lists of a document while testing nodes against an encoded id, and looking
-// up and adding concept attributes.
+// lists of a document while testing nodes against an encoded id, looking up
+// and adding concept attributes, and testing attribute conditions.
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <benchmark/benchmark.h>
 
@@ -66,8 +67,8 @@ BENCHMARK(BM_WalkAndTestIds)->Arg(1000);
 qor::Concept& concept_with_attributes() {
   static qor::Concept concept("Person", 0, 10);
   if (concept.attributes.attributes.empty()) {
-    for (char const* key :
-         {"_domain", "_id", "age", "canonical", "city", "first", "gender", "last", "role", "title"}) {
+    for (char const* key : {"_domain", "_id", "age", "canonical", "city", "first", "gender", "last",
+                            "role", "title"}) {
       concept.add(key, std::string(key) + "-value", qor::kOwnList);
     }
   }
@@ -78,10 +79,21 @@ void BM_GetAttribute(benchmark::State& state) {
   qor::Concept const& concept = concept_with_attributes();
   std::string const present = "gender", absent = "nickname";
   for (auto _ : state) {
-    benchmark::DoNotOptimize(concept.get_attribute(present).size() + concept.get_attribute(absent).size());
+    benchmark::DoNotOptimize(concept.get_attribute(present).size() +
+                             concept.get_attribute(absent).size());
   }
 }
 BENCHMARK(BM_GetAttribute);
+
+// The attribute condition of a rule that the matchers test on every candidate
+// concept: a literal (argument 0) or a whole-value pattern (argument 1).
+void BM_MatchCondition(benchmark::State& state) {
+  qor::Concept const& concept = concept_with_attributes();
+  std::string const condition = state.range(0) == 0 ? "\"gender-value" : "/gen[a-z]+-value";
+  auto const pair = std::make_pair(std::string("gender"), boost::any(condition));
+  for (auto _ : state) benchmark::DoNotOptimize(concept.match(pair));
+}
+BENCHMARK(BM_MatchCondition)->Arg(0)->Arg(1);
 
 void BM_AddAttributes(benchmark::State& state) {
   qor::Attributes source;

@@ -57,7 +57,9 @@ void Concept::remove_attribute(std::string const& key, std::string const& value)
   attributes.remove_attribute(key, value);
 }
 
-void Concept::remove_attributes(std::string const& key) { attributes.attributes.remove_attributes(key); }
+void Concept::remove_attributes(std::string const& key) {
+  attributes.attributes.remove_attributes(key);
+}
 
 void Concept::clear_attributes() { attributes.attributes.clear(); }
 
@@ -65,7 +67,8 @@ bool Concept::add(Attributes::value_type const& pair, ConceptAttributeStoreType 
   return attributes.add(pair, store);
 }
 
-bool Concept::add(std::string const& key, std::string const& value, ConceptAttributeStoreType store) {
+bool Concept::add(std::string const& key, std::string const& value,
+                  ConceptAttributeStoreType store) {
   return attributes.add(key, value, store);
 }
 
@@ -120,9 +123,10 @@ void EndAnnotation::add(Concept* c) {
   // Begin offsets compare as signed 32-bit values: texts of 2 GiB and more
   // are not supported.
   auto const begin = static_cast<std::int32_t>(c->begin_offset);
-  auto position = std::partition_point(concepts.begin(), concepts.end(), [begin](Annotation const* entry) {
-    return static_cast<std::int32_t>(entry->begin_offset) > begin;
-  });
+  auto position =
+      std::partition_point(concepts.begin(), concepts.end(), [begin](Annotation const* entry) {
+        return static_cast<std::int32_t>(entry->begin_offset) > begin;
+      });
   concepts.insert(position, c);
 }
 
@@ -131,5 +135,20 @@ EndOfStream::EndOfStream(std::uint32_t offset) : Annotation(kEndOfStream, offset
 EndOfStream::~EndOfStream() = default;
 
 AnnotationCollection::~AnnotationCollection() { zentak::common::delete_nodes(*this); }
+
+void clear_encoded_stream(AnnotationCollection& document) {
+  for (Annotation& node : document) {
+    auto& sentence = static_cast<Sentence&>(node);
+    sentence.encoded_ids.clear();
+    sentence.extra_encoded_ids.clear();
+    for (Annotation& member : sentence.annotations) {
+      if (member.type == Annotation::kToken) {
+        static_cast<Token&>(member).encoded_ids.clear();
+      } else if (member.type == Annotation::kConcept) {
+        static_cast<Concept&>(member).encoded_id = 0;
+      }
+    }
+  }
+}
 
 }  // namespace qor

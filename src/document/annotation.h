@@ -207,6 +207,11 @@ class AnnotationCollection : public zentak::common::RawPtrList<Annotation> {
   ~AnnotationCollection();
 };
 
+// Forgets every encoded id of the document, before a domain encodes it again
+// with its own encoder: both id sets of each sentence, the ids of each token,
+// and each concept's id, which goes back to 0.
+void clear_encoded_stream(AnnotationCollection& document);
+
 // A position in a member list; the null position is the end.
 using RawPtrIterator = zentak::common::RawPtrList<Annotation>::RawPtrIterator;
 

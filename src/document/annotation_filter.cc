@@ -8,7 +8,8 @@ namespace qor {
 namespace {
 
 Concept const* as_concept(Annotation const* annotation) {
-  return annotation->type == Annotation::kConcept ? static_cast<Concept const*>(annotation) : nullptr;
+  return annotation->type == Annotation::kConcept ? static_cast<Concept const*>(annotation)
+                                                  : nullptr;
 }
 
 }  // namespace
@@ -34,6 +35,8 @@ bool RegexFilter::operator()(Annotation const* annotation) const {
          expression_.regex_match(concept->uri);
 }
 
-bool RegexFilter::operator()(std::string const& text) const { return expression_.regex_match(text); }
+bool RegexFilter::operator()(std::string const& text) const {
+  return expression_.regex_match(text);
+}
 
 }  // namespace qor

@@ -10,7 +10,9 @@ namespace {
 
 std::string const kAbsent;
 
-bool key_less(Attributes::value_type const& pair, std::string const& key) { return pair.first < key; }
+bool key_less(Attributes::value_type const& pair, std::string const& key) {
+  return pair.first < key;
+}
 
 }  // namespace
 

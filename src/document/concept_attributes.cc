@@ -10,13 +10,15 @@ namespace {
 bool is_internal(std::string const& key) { return !key.empty() && key.front() == '_'; }
 
 // The end of the run of pairs that share the key of `first`.
-Attributes::const_iterator end_of_key(Attributes::const_iterator first, Attributes::const_iterator last) {
+Attributes::const_iterator end_of_key(Attributes::const_iterator first,
+                                      Attributes::const_iterator last) {
   Attributes::const_iterator next = first;
   while (next != last && next->first == first->first) ++next;
   return next;
 }
 
-bool holds_text(Attributes::const_iterator first, Attributes::const_iterator last, std::string const& text) {
+bool holds_text(Attributes::const_iterator first, Attributes::const_iterator last,
+                std::string const& text) {
   for (; first != last; ++first) {
     if (to_string(first->second) == text) return true;
   }
@@ -28,11 +30,14 @@ bool holds_text(Attributes::const_iterator first, Attributes::const_iterator las
 bool ConceptAttributes::CAFT_None(std::string const&) { return true; }
 
 bool ConceptAttributes::has_attribute(std::string const& key) const {
-  return attributes.has_attribute(key) || (shared_attributes && shared_attributes->has_attribute(key));
+  return attributes.has_attribute(key) ||
+         (shared_attributes && shared_attributes->has_attribute(key));
 }
 
 std::string const& ConceptAttributes::get_attribute(std::string const& key) const {
-  if (shared_attributes && !attributes.has_attribute(key)) return shared_attributes->get_attribute(key);
+  if (shared_attributes && !attributes.has_attribute(key)) {
+    return shared_attributes->get_attribute(key);
+  }
   return attributes.get_attribute(key);
 }
 
@@ -94,7 +99,8 @@ void ConceptAttributes::absorb(ConceptAttributes& other, Take const& take) {
   other.shared_attributes = shared_attributes;
 }
 
-void ConceptAttributes::share_from_this(ConceptAttributes& other, AttributeKeyFilter const& filter) {
+void ConceptAttributes::share_from_this(ConceptAttributes& other,
+                                        AttributeKeyFilter const& filter) {
   absorb(other, [&filter](Attributes& shared, Attributes::value_type const& pair) {
     if (!filter(pair.first)) return false;
     shared.add(pair);

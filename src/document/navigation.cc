@@ -31,7 +31,8 @@ void remove_parent(Concept* c, Concept* p) {
 Concept* get_top_level_capture_group(Concept* concept) {
   // The bound also ends a walk round a cycle of parents.
   constexpr int kMaxSteps = 5;
-  for (int step = 0; step < kMaxSteps && concept != nullptr && concept->parents && !concept->parents->empty();
+  for (int step = 0;
+       step < kMaxSteps && concept != nullptr && concept->parents && !concept->parents->empty();
        ++step) {
     concept = concept->parents->front();
   }

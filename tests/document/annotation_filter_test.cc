@@ -80,7 +80,9 @@ TEST(RegexFilterTest, WorksAsAStringFunctionAndThroughTheInterface) {
 TEST(LiteralFilterTest, MatchesExactly) {
   LiteralFilter const filter("DetNn");
   EXPECT_TRUE(filter("DetNn"));
-  for (char const* text : {"detnn", "DetNnX", "DetN", " DetNn", ""}) EXPECT_FALSE(filter(text)) << text;
+  for (char const* text : {"detnn", "DetNnX", "DetN", " DetNn", ""}) {
+    EXPECT_FALSE(filter(text)) << text;
+  }
   std::function<bool(std::string const&)> const test = LiteralFilter("");
   EXPECT_TRUE(test(""));
   EXPECT_FALSE(test(" "));

@@ -239,6 +239,34 @@ TEST(AnnotationOwnershipTest, UnlinkedMemberIsNoLongerOwned) {
   expect_each_destroyed_once(next_id);
 }
 
+TEST(EncodedStreamTest, ClearingForgetsEveryIdAndKeepsEveryNode) {
+  int next_id = 0;
+  qor::AnnotationCollection document;
+  for (std::uint32_t base : {0u, 14u}) {
+    Sentence* sentence = counted_sentence(base, next_id);
+    sentence->extra_encoded_ids.insert(0x20000005);
+    // Tokens gain a second id, concepts take this one.
+    for (Annotation& member : sentence->annotations) member.push(0x20000005);
+    document.push_back(sentence);
+  }
+  qor::clear_encoded_stream(document);
+  int members = 0;
+  for (Annotation& node : document) {
+    auto const& sentence = static_cast<Sentence const&>(node);
+    EXPECT_TRUE(sentence.encoded_ids.empty());
+    EXPECT_TRUE(sentence.extra_encoded_ids.empty());
+    for (Annotation const& member : sentence.annotations) {
+      ++members;
+      if (member.type == Annotation::kToken) {
+        EXPECT_TRUE(static_cast<Token const&>(member).encoded_ids.empty());
+      } else if (member.type == Annotation::kConcept) {
+        EXPECT_EQ(static_cast<Concept const&>(member).encoded_id, 0u);
+      }
+    }
+  }
+  EXPECT_EQ(members, 18);
+}
+
 TEST(AnnotationOwnershipTest, SentenceInfoViewsTheMemberList) {
   int next_id = 0;
   std::unique_ptr<Sentence> sentence(counted_sentence(0, next_id));

@@ -52,7 +52,8 @@ TEST(ConceptAttributesTest, StoreTypeAndKeyChooseTheList) {
   EXPECT_TRUE(store.add("z", "3", kSharedIfAny));
   EXPECT_TRUE(store.add("z", "3", kOwnList));
   EXPECT_FALSE(store.add("z", "3", kSharedIfAny));
-  EXPECT_TRUE(store.add({"w", boost::any(std::string("4"))}, static_cast<qor::ConceptAttributeStoreType>(7)));
+  EXPECT_TRUE(store.add({"w", boost::any(std::string("4"))},
+                        static_cast<qor::ConceptAttributeStoreType>(7)));
   EXPECT_EQ(text(qor::print_verbose(store)), "l:_x:1;l:_y:2;l:z:3;s:w:4;s:z:3;");
 
   Attributes list;
@@ -65,7 +66,8 @@ TEST(ConceptAttributesTest, StoreTypeAndKeyChooseTheList) {
 }
 
 TEST(ConceptAttributesTest, OwnValuesComeBeforeSharedOnes) {
-  ConceptAttributes const store = store_of({{"a", "own"}, {"c", "1"}}, {{"a", "shared"}, {"b", "2"}});
+  ConceptAttributes const store =
+      store_of({{"a", "own"}, {"c", "1"}}, {{"a", "shared"}, {"b", "2"}});
   EXPECT_EQ(store.get_attribute("a"), "own");
   EXPECT_EQ(store.get_attribute("b"), "2");
   EXPECT_EQ(store.get_attribute("d"), "");
@@ -77,8 +79,10 @@ TEST(ConceptAttributesTest, OwnValuesComeBeforeSharedOnes) {
 }
 
 TEST(ConceptAttributesTest, JsonObjectGroupsTheValuesOfEachKey) {
-  EXPECT_EQ(json(store_of({{"a", "1"}, {"a", "2"}, {"b", "3"}}, {})), R"({"a":["1","2"],"b":["3"]})");
-  EXPECT_EQ(json(store_of({{"canonical", "North Lake"}, {"gender", "female"}, {"gender", "unknown"}}, {})),
+  EXPECT_EQ(json(store_of({{"a", "1"}, {"a", "2"}, {"b", "3"}}, {})),
+            R"({"a":["1","2"],"b":["3"]})");
+  EXPECT_EQ(json(store_of(
+                {{"canonical", "North Lake"}, {"gender", "female"}, {"gender", "unknown"}}, {})),
             R"({"canonical":["North Lake"],"gender":["female","unknown"]})");
   EXPECT_EQ(json(ConceptAttributes()), "{}");
   EXPECT_EQ(json(store_of({{"q", "say \"hi\"\n"}}, {})), R"({"q":["say \"hi\"\n"]})");

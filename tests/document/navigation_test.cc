@@ -25,8 +25,8 @@ class NavigationTest : public ::testing::Test {
     person_end->add(person);
     whole_end->add(whole);
     for (Annotation* node : std::vector<Annotation*>{
-             whole, new Token("a", 0, 1), person, new Token("b", 2, 3), new Token("c", 4, 5), person_end,
-             new Token("d", 6, 7), whole_end, new qor::EndOfStream(7)}) {
+             whole, new Token("a", 0, 1), person, new Token("b", 2, 3), new Token("c", 4, 5),
+             person_end, new Token("d", 6, 7), whole_end, new qor::EndOfStream(7)}) {
       sentence_.annotations.push_back(node);
       nodes.push_back(node);
     }

@@ -19,7 +19,9 @@ struct Node : zentak::common::BaseHook<Node> {
 std::string names(RawPtrList<Node> const& list) {
   std::string forward, backward;
   for (Node& node : list) forward += node.name;
-  for (Node* node = list.tail; node; node = node->prev) backward.insert(backward.begin(), node->name);
+  for (Node* node = list.tail; node; node = node->prev) {
+    backward.insert(backward.begin(), node->name);
+  }
   EXPECT_EQ(forward, backward);
   EXPECT_EQ(list.head == nullptr, list.tail == nullptr);
   if (list.head) {
