@@ -252,10 +252,7 @@ Concept* AddConceptToCollection::insert(Match const& match, Annotation* position
 
   if (!apply_pos_filter(concept)) return concept;
   apply_inheritance(concept);
-  if (!mark_childeren_as_deleted(RawPtrIterator(concept), RawPtrIterator(concept->end_annotation),
-                                 concept->uri, Concept::deleted)) {
-    concept->state.set(Concept::deleted);
-  }
+  if (!mark_childeren_as_deleted(list, concept, Concept::deleted)) concept->state.set(Concept::deleted);
   LazyContext context(blackboard_, match.sentence, concept, parent);
   Attributes& own = concept->attributes.attributes;
   if (has_formatted_values(own)) resolve_attributes(*blackboard_, own, context.get());

@@ -164,6 +164,17 @@ TEST(NestedDeletionTest, RangeFormRefusesAnEmptyRangeOrNoConcept) {
                                               Concept::deleted));
   EXPECT_TRUE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(c), qor::RawPtrIterator(c->end_annotation),
                                              "C", Concept::deleted));
+
+  // A refused range keeps no mark, not even on the concept's children.
+  Concept* const outer = document.insert("Outer", "", 1, 2);
+  Concept* const child = document.insert("Child", "", 1, 1, outer);
+  ASSERT_EQ(outer->next, child);
+  EXPECT_FALSE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(outer), qor::RawPtrIterator(child),
+                                              "Outer", Concept::deleted));
+  EXPECT_FALSE(child->state.test(Concept::deleted));
+  // The form over the concept's own range.
+  EXPECT_TRUE(qor::mark_childeren_as_deleted(document.sentence()->annotations, outer, Concept::filtered));
+  EXPECT_TRUE(child->state.test(Concept::filtered));
 }
 
 TEST(TopLevelCaptureTest, FollowsFirstParentsAtMostFiveSteps) {
