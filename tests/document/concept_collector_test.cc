@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "api/profiler.h"
+#include "document/concept_definition_steps.h"
 #include "document/navigation.h"
 #include "engine/plugin_calls.h"
 #include "foundation/exception.h"
@@ -143,6 +144,18 @@ INSTANTIATE_TEST_SUITE_P(
                                     Returns::kNew,
                                     "[Sentence John Smith lives in [City [xCity New ] York ] ]",
                                     ""},
+                      InsertionCase{"ShorterSameUriNestsWithTheConceptsEndingWithIt",
+                                    {{"City", "", 4, 4}, {"Place", "", 4, 4}},
+                                    {"City", "", 4, 5},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [City [Place [xCity New ] ] York ] ]",
+                                    ""},
+                      InsertionCase{"ConceptReachingBeyondTheSpanStaysOutside",
+                                    {{"Place", "", 4, 5}},
+                                    {"City", "", 4, 4},
+                                    Returns::kNew,
+                                    "[Sentence John Smith lives in [Place [City New ] York ] ]",
+                                    ""},
                       InsertionCase{"OtherUriWithTheSameSpanEndsUpInside",
                                     {{"Place", "", 4, 5}},
                                     {"City", "", 4, 5},
@@ -166,6 +179,12 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"Place", "", 5, 5},
                                     Returns::kNew,
                                     "[Sentence John Smith lives in [City New [Place York ] ] ]",
+                                    ""},
+                      InsertionCase{"EndingBeforeAConceptGetsAMarkerOfItsOwn",
+                                    {{"City", "", 4, 5}},
+                                    {"VP", "", 2, 3},
+                                    Returns::kNew,
+                                    "[Sentence John Smith [VP lives in ] [City New York ] ]",
                                     ""},
                       InsertionCase{"PlusSignsGiveCanonicalValues",
                                     {},
@@ -278,6 +297,15 @@ TEST(ConceptCollectorTest, DebugInsertionPrintsEachMatchAndItsOutcome) {
             " - ignore:Person\n"
             "add concept:Person:0:10 [John Smith]\n"
             " ! has been filtered (sorry):Person@b=2;\n");
+
+  // An update of a concept marked deleted shows the mark.
+  Concept* const city = document.insert("City", "", 4, 5);
+  city->state.set(Concept::deleted);
+  ::testing::internal::CaptureStdout();
+  document.insert("City", "", 4, 5);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "add concept:City:20:28 [New York]\n"
+            "x - update:City@\n");
 
   SentenceDocument quiet(kText, kPos);
   ::testing::internal::CaptureStdout();
@@ -456,6 +484,37 @@ TEST(ConceptCollectorTest, ConceptDefinitionsAddAttributesAndConcepts) {
   EXPECT_EQ(domain.concept_definitions["City"].attributes.get_attribute("label"), R"(f"{capture.text}")");
 }
 
+TEST(ConceptCollectorTest, DefinitionFunctionsLeaveTheirCallInTheContext) {
+  SentenceDocument document(kText, kPos);
+  qor::DomainFacade& domain = document.domain();
+  // The resolver of formatted values returns nothing.
+  qor::ConceptDefinition city;
+  city.attributes.add("kind", "place");
+  city.attributes.add("label", R"(f"{capture.text}")");
+  city.functions.emplace_back("zek::push_att", qor::AttributeList{{"to", "\"Person\""}});
+  domain.concept_definitions["City"] = city;
+  qor::ConceptDefinition town;
+  town.functions.emplace_back("zek::inherit", qor::AttributeList{{"from", "Name"}});
+  domain.concept_definitions["Town"] = town;
+
+  Concept* const added = document.insert("City", "", 4, 5);
+  EXPECT_EQ(own_attributes(added), "kind=place;") << "an unresolved value is missing";
+
+  auto& collector = dynamic_cast<qor::AddConceptToCollection&>(*document.blackboard().collector);
+  qor::SentenceInfo* const sentence = &document.blackboard().sentences.front().second;
+  using Arguments = qor::AttributeList;
+  qor::runtime::Context city_context(&document.blackboard(), sentence, added);
+  qor::apply_concept_definitions(collector, domain.concept_definitions, added, city_context);
+  EXPECT_EQ(city_context.name, "zek::push_att");
+  EXPECT_EQ(city_context.arguments, Arguments({{"to", "Person"}}));
+
+  added->uri = "Town";
+  qor::runtime::Context town_context(&document.blackboard(), sentence, added);
+  qor::apply_concept_definitions(collector, domain.concept_definitions, added, town_context);
+  EXPECT_EQ(town_context.name, "zek::inherit");
+  EXPECT_EQ(town_context.arguments, Arguments({{"from", "Name"}, {"to", "Town"}}));
+}
+
 TEST(ConceptCollectorTest, ConditionsNeedTheirMementosInForce) {
   SentenceDocument document(kText, kPos);
   document.domain();
@@ -481,6 +540,55 @@ TEST(ConceptCollectorTest, TopLevelCaptureOfTheMatchReachesTheContext) {
   EXPECT_EQ(context.concept, call);
   EXPECT_EQ(context.top_concept, outer);
   EXPECT_EQ(context.sentence->sentence, document.sentence());
+}
+
+TEST(ConceptCollectorTest, UpdatedCallEnclosesTheConceptsItCoversAndRunsAgain) {
+  SentenceDocument document(kText, kPos);
+  auto const& queue = document.blackboard().delayed_functions;
+  Concept* const call = document.insert("::python::geo::check", "", 4, 5);
+  document.insert("City", "", 4, 5);  // the same span: placed around the call
+  document.insert("Place", "", 4, 4);
+  ASSERT_EQ(document.render(),
+            "[Sentence John Smith lives in [City [::python::geo::check [Place New ] York ] ] ]");
+  EXPECT_EQ(document.insert("::python::geo::check", "", 4, 5), call);
+  EXPECT_EQ(document.render(),
+            "[Sentence John Smith lives in [::python::geo::check [City [Place New ] York ] ] ]");
+  EXPECT_EQ(document.layout_faults(), "");
+  EXPECT_EQ(queue.size(), 2u);
+
+  // An update failing its "pos" condition neither moves nor calls.
+  document.insert("Town", "", 4, 5);
+  EXPECT_EQ(document.insert("::python::geo::check", R"(@pos="Nn")", 4, 5), call);  // AdjNn
+  EXPECT_TRUE(call->state.test(Concept::deleted));
+  EXPECT_EQ(document.render(), "[Sentence John Smith lives in [Town [x::python::geo::check [City "
+                               "[Place New ] York ] ] ] ]");
+  EXPECT_EQ(queue.size(), 2u);
+}
+
+TEST(ConceptCollectorTest, FailedPosConditionStopsTheLaterSteps) {
+  SentenceDocument document(kText, kPos);
+  qor::DomainFacade& domain = document.domain();
+  domain.concept_names = {{"Tag", 4}};
+  qor::ConceptDefinition tag;
+  tag.attributes.add("kind", "defined");
+  domain.concept_definitions["::python::geo::tag"] = tag;
+  domain.concept_definitions["Tag"] = tag;
+
+  // "in" reads Det.
+  Concept* const call = document.insert("::python::geo::tag", R"(@pos="Vb";inherit="true")", 3, 3);
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->state.test(Concept::deleted));
+  EXPECT_EQ(own_attributes(call), "inherit=true;") << "no inheritance, no definition";
+  EXPECT_TRUE(document.blackboard().delayed_functions.empty()) << "no call";
+
+  // An update failing the condition is not registered for the matcher again.
+  Concept* const mapped = document.insert("Tag", "", 2, 2);
+  document.sentence()->encoded_ids.clear();
+  document.sentence()->changed = false;
+  EXPECT_EQ(document.insert("Tag", R"(@pos="Det")", 2, 2), mapped);
+  EXPECT_TRUE(mapped->state.test(Concept::deleted));
+  EXPECT_TRUE(document.sentence()->encoded_ids.empty());
+  EXPECT_FALSE(document.sentence()->changed);
 }
 
 class RecordingProfiler : public qor::profiler::Profiler {
