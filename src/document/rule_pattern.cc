@@ -10,6 +10,8 @@ bool is_slashed(std::string const& text) {
 
 std::string between_slashes(std::string const& text) { return text.substr(1, text.size() - 2); }
 
-Regex compile_rule_pattern(std::string const& text) { return Regex(zek::convert_range(text), false); }
+Regex compile_rule_pattern(std::string const& text) {
+  return Regex(zek::convert_range(text), false);
+}
 
 }  // namespace qor
