@@ -62,8 +62,8 @@ class Document {
   qor::Concept* insert(std::string const& uri, std::string const& attributes, std::size_t first,
                        std::size_t last) {
     return (*blackboard_.collector)(qor::RawPtrIterator(tokens_[first]),
-                                    qor::RawPtrIterator(tokens_[last]->next), uri, attributes, nullptr,
-                                    "bench:1");
+                                    qor::RawPtrIterator(tokens_[last]->next), uri, attributes,
+                                    nullptr, "bench:1");
   }
 
  private:

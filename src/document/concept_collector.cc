@@ -99,7 +99,8 @@ class LazyContext {
       : blackboard_(blackboard), sentence_(sentence), concept_(concept), parent_(parent) {}
 
   runtime::Context& get() {
-    if (!context_) context_.emplace(blackboard_, sentence_, concept_, get_top_level_capture_group(parent_));
+    if (!context_)
+      context_.emplace(blackboard_, sentence_, concept_, get_top_level_capture_group(parent_));
     return *context_;
   }
 
@@ -123,7 +124,8 @@ AddConceptToCollection::AddConceptToCollection(Blackboard& blackboard)
 
 AddConceptToCollection::~AddConceptToCollection() = default;
 
-Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
+Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator last,
+                                            std::string const& uri,
                                             std::string const& attribute_text, Concept* parent,
                                             std::string const&) {
   Attributes attributes = parse_attributes(attribute_text);
@@ -136,7 +138,8 @@ Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator
     }
     return (*this)(first, last, uri.substr(last_plus + 1), attributes, parent);
   }
-  if (uri == "zek::filter") return (*this)(first, last, numbered_filter_uri(attributes), attributes, parent);
+  if (uri == "zek::filter")
+    return (*this)(first, last, numbered_filter_uri(attributes), attributes, parent);
   return (*this)(first, last, uri, attributes, parent);
 }
 
@@ -149,8 +152,9 @@ Concept* AddConceptToCollection::operator()(Annotation const* first, Annotation 
                  RawPtrIterator(const_cast<Annotation*>(last)), uri, attributes, parent, rule_id);
 }
 
-Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
-                                            Attributes const& attributes, Concept* parent) {
+Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator last,
+                                            std::string const& uri, Attributes const& attributes,
+                                            Concept* parent) {
   RawPtrIterator const start = align_begin(first);
   if (start.get() == nullptr || last.get() == nullptr) {
     throw Exception("[Concept] a match of " + uri + " needs a start and an end in a sentence");
@@ -173,8 +177,8 @@ Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator
     if (same->end_offset < match.end) {
       // A concept crossing the start of the match cannot nest with it.
       if (debug_overlap_) {
-        std::cout << "! we have a overlapping issue. for " << match.begin << ":" << match.end << ":" << uri
-                  << std::endl;
+        std::cout << "! we have a overlapping issue. for " << match.begin << ":" << match.end << ":"
+                  << uri << std::endl;
       }
       return nullptr;
     }
@@ -182,8 +186,8 @@ Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator
     match.covering = same;
   }
 
-  auto const place =
-      find_insertion_point(find_range(start.get(), *sentence->annotations), match.begin, match.end, uri);
+  auto const place = find_insertion_point(find_range(start.get(), *sentence->annotations),
+                                          match.begin, match.end, uri);
   if (debug_insertion_) print_outcome(place.first, uri, place.second);
   switch (place.first) {
     case kUpdate:
@@ -252,10 +256,8 @@ Concept* AddConceptToCollection::insert(Match const& match, Annotation* position
 
   if (!apply_pos_filter(concept)) return concept;
   apply_inheritance(concept);
-  if (!mark_childeren_as_deleted(RawPtrIterator(concept), RawPtrIterator(concept->end_annotation),
-                                 concept->uri, Concept::deleted)) {
+  if (!mark_childeren_as_deleted(list, concept, Concept::deleted))
     concept->state.set(Concept::deleted);
-  }
   LazyContext context(blackboard_, match.sentence, concept, parent);
   Attributes& own = concept->attributes.attributes;
   if (has_formatted_values(own)) resolve_attributes(*blackboard_, own, context.get());
@@ -293,10 +295,11 @@ void AddConceptToCollection::print_outcome(int status, std::string const& uri,
     case kUpdate: {
       auto const* existing = static_cast<Concept const*>(place);
       if (existing->state.test(Concept::filtered)) {
-        std::cout << " ! has been filtered (sorry):" << uri << "@" << existing->attributes << std::endl;
+        std::cout << " ! has been filtered (sorry):" << uri << "@" << existing->attributes
+                  << std::endl;
       } else {
-        std::cout << (existing->state.test(Concept::deleted) ? 'x' : ' ') << " - update:" << uri << "@"
-                  << print_verbose(existing->attributes) << std::endl;
+        std::cout << (existing->state.test(Concept::deleted) ? 'x' : ' ') << " - update:" << uri
+                  << "@" << print_verbose(existing->attributes) << std::endl;
       }
       break;
     }
@@ -304,15 +307,18 @@ void AddConceptToCollection::print_outcome(int status, std::string const& uri,
 }
 
 Concept* AddConceptToCollectionProfiler::operator()(RawPtrIterator first, RawPtrIterator last,
-                                                    std::string const& uri, std::string const& attributes,
-                                                    Concept* parent, std::string const& rule_id) {
-  Concept* const concept = AddConceptToCollection::operator()(first, last, uri, attributes, parent, rule_id);
+                                                    std::string const& uri,
+                                                    std::string const& attributes, Concept* parent,
+                                                    std::string const& rule_id) {
+  Concept* const concept =
+      AddConceptToCollection::operator()(first, last, uri, attributes, parent, rule_id);
   if (concept != nullptr) blackboard().profiler->hit(rule_id, concept);
   return concept;
 }
 
 std::shared_ptr<AddConceptToCollection> create_collector(Blackboard& blackboard) {
-  if (blackboard.profiler != nullptr) return std::make_shared<AddConceptToCollectionProfiler>(blackboard);
+  if (blackboard.profiler != nullptr)
+    return std::make_shared<AddConceptToCollectionProfiler>(blackboard);
   return std::make_shared<AddConceptToCollection>(blackboard);
 }
 

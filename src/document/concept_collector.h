@@ -37,9 +37,11 @@ class Blackboard;
 class IAddConcept {
  public:
   virtual Concept* operator()(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
-                              std::string const& attributes, Concept* parent, std::string const& rule_id) = 0;
-  virtual Concept* operator()(Annotation const* first, Annotation const* last, std::string const& uri,
-                              std::string const& attributes, Concept* parent, std::string const& rule_id) = 0;
+                              std::string const& attributes, Concept* parent,
+                              std::string const& rule_id) = 0;
+  virtual Concept* operator()(Annotation const* first, Annotation const* last,
+                              std::string const& uri, std::string const& attributes,
+                              Concept* parent, std::string const& rule_id) = 0;
   virtual ~IAddConcept();
 };
 
@@ -56,9 +58,11 @@ class AddConceptToCollection : public IAddConcept {
   // number computed from its attributes, so that each distinct filter call
   // is a concept of its own.
   Concept* operator()(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
-                      std::string const& attributes, Concept* parent, std::string const& rule_id) override;
+                      std::string const& attributes, Concept* parent,
+                      std::string const& rule_id) override;
   Concept* operator()(Annotation const* first, Annotation const* last, std::string const& uri,
-                      std::string const& attributes, Concept* parent, std::string const& rule_id) override;
+                      std::string const& attributes, Concept* parent,
+                      std::string const& rule_id) override;
 
   // Inserts a concept of `uri` with a copy of `attributes` (which stays
   // unchanged), plus "_domain" (the last three path components of the
@@ -109,7 +113,8 @@ class AddConceptToCollectionProfiler : public AddConceptToCollection {
   using AddConceptToCollection::operator();
 
   Concept* operator()(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
-                      std::string const& attributes, Concept* parent, std::string const& rule_id) override;
+                      std::string const& attributes, Concept* parent,
+                      std::string const& rule_id) override;
 };
 
 // The document's collector: the profiling one when the document has a

@@ -21,7 +21,8 @@ bool pos_value_accepts(std::string value, std::string const& sequence) {
   return LiteralFilter(std::move(value))(sequence);
 }
 
-bool condition_holds(MementoStore const& store, std::string const& condition, std::uint32_t offset) {
+bool condition_holds(MementoStore const& store, std::string const& condition,
+                     std::uint32_t offset) {
   std::vector<std::string> const parts = string::split_vector(condition, '=');
   return parts.size() >= 2 && store.has(parts[0], parts[1], offset);
 }
@@ -47,7 +48,8 @@ void apply_conditions(Blackboard& blackboard, Concept* concept) {
   MementoStore const* store = blackboard.memento_store.get();
   auto const conditions = concept->attributes.attributes.values("_condition");
   for (auto pair = conditions.first; pair != conditions.second; ++pair) {
-    if (store == nullptr || !condition_holds(*store, to_string(pair->second), concept->begin_offset)) {
+    if (store == nullptr ||
+        !condition_holds(*store, to_string(pair->second), concept->begin_offset)) {
       concept->state.set(Concept::deleted);
       return;
     }

@@ -10,7 +10,9 @@
 namespace qor {
 namespace {
 
-bool is_formatted_text(boost::any const& value) { return string::starts_with(to_string(value), "f\""); }
+bool is_formatted_text(boost::any const& value) {
+  return string::starts_with(to_string(value), "f\"");
+}
 
 // The definition's attributes with every text f"pattern" as a formatted
 // value of the pattern.
@@ -36,19 +38,21 @@ void call_function(Blackboard& blackboard, runtime::Context& context, std::strin
 }  // namespace
 
 void apply_concept_definitions(AddConceptToCollection& collector,
-                               std::map<std::string, ConceptDefinition> const& definitions, Concept* concept,
-                               runtime::Context& context) {
+                               std::map<std::string, ConceptDefinition> const& definitions,
+                               Concept* concept, runtime::Context& context) {
   auto const found = definitions.find(concept->uri);
   if (found == definitions.end()) return;
   ConceptDefinition const& definition = found->second;
   Blackboard& blackboard = *context.blackboard;
 
   Attributes const& attributes = definition.attributes;
-  if (std::any_of(attributes.begin(), attributes.end(),
-                  [](Attributes::value_type const& pair) { return is_formatted_text(pair.second); })) {
+  if (std::any_of(attributes.begin(), attributes.end(), [](Attributes::value_type const& pair) {
+        return is_formatted_text(pair.second);
+      })) {
     Attributes resolved = with_formatted_values(attributes);
     resolve_attributes(blackboard, resolved, context);
-    for (auto const& pair : resolved) concept->add(pair.first, to_string(pair.second), kSharedIfAny);
+    for (auto const& pair : resolved)
+      concept->add(pair.first, to_string(pair.second), kSharedIfAny);
   } else {
     concept->add(attributes, kSharedIfAny);
   }

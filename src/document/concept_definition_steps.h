@@ -28,8 +28,8 @@ class AddConceptToCollection;
 // `context` is the concept's call context; it keeps the function name and
 // arguments set last. The definitions are only read.
 void apply_concept_definitions(AddConceptToCollection& collector,
-                               std::map<std::string, ConceptDefinition> const& definitions, Concept* concept,
-                               runtime::Context& context);
+                               std::map<std::string, ConceptDefinition> const& definitions,
+                               Concept* concept, runtime::Context& context);
 
 }  // namespace qor
 

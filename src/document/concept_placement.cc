@@ -38,14 +38,15 @@ Concept* has_bigger_concepts(RawPtrIterator it, std::uint32_t begin, std::string
   return nullptr;
 }
 
-std::pair<InsertionStatus, Annotation*> find_insertion_point(std::pair<Annotation*, Annotation*> const& run,
-                                                             std::uint32_t begin, std::uint32_t end,
-                                                             std::string const& uri) {
+std::pair<InsertionStatus, Annotation*> find_insertion_point(
+    std::pair<Annotation*, Annotation*> const& run, std::uint32_t begin, std::uint32_t end,
+    std::string const& uri) {
   Annotation* const first = run.first;
   Annotation* const last = run.second;
   if (first == nullptr || first == last) return {kInsertBefore, last};
   for (Annotation* a = first; a != last && a != nullptr; a = a->next) {
-    if (a->begin_offset != begin || !is_concept(a) || static_cast<Concept*>(a)->uri != uri) continue;
+    if (a->begin_offset != begin || !is_concept(a) || static_cast<Concept*>(a)->uri != uri)
+      continue;
     if (a->end_offset == end) return {kUpdate, a};
     if (a->end_offset > end) return {kIgnore, nullptr};
     Annotation* earliest = a;
@@ -93,8 +94,8 @@ void add_end_annotation(AnnotationList& list, Annotation* last, Concept* concept
 
 void move_to_new_location(AnnotationList& list, Concept* concept) {
   Annotation* earliest = concept;
-  for (Annotation* a = concept->prev;
-       is_concept(a) && a->begin_offset == concept->begin_offset && a->end_offset <= concept->end_offset;
+  for (Annotation* a = concept->prev; is_concept(a) && a->begin_offset == concept->begin_offset &&
+                                      a->end_offset <= concept->end_offset;
        a = a->prev) {
     earliest = a;
   }

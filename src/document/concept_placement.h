@@ -59,9 +59,9 @@ enum InsertionStatus : int {
 //   - otherwise kInsertBefore the first concept of the run that the span
 //     covers (so a concept of another URI with the same span ends up inside),
 //     or before `last` when it covers none.
-std::pair<InsertionStatus, Annotation*> find_insertion_point(std::pair<Annotation*, Annotation*> const& run,
-                                                             std::uint32_t begin, std::uint32_t end,
-                                                             std::string const& uri);
+std::pair<InsertionStatus, Annotation*> find_insertion_point(
+    std::pair<Annotation*, Annotation*> const& run, std::uint32_t begin, std::uint32_t end,
+    std::string const& uri);
 
 // Appends `parent` to the concept's parents (creating the list) unless it
 // is null, the concept itself, or already there.

@@ -14,7 +14,8 @@ std::string resolve_attribute(Blackboard& blackboard, std::string const& pattern
   plugins::set_match_context(context);
   std::vector<zentak::plugins::DataObject> const arguments = {{1, pattern.c_str()}};
   return plugins::trigger(
-      blackboard, blackboard.analyzer_guard->analyzer->resolve_formated_attribute_function(), arguments);
+      blackboard, blackboard.analyzer_guard->analyzer->resolve_formated_attribute_function(),
+      arguments);
 }
 
 void resolve_attributes(Blackboard& blackboard, Attributes& list, runtime::Context const& context) {
@@ -31,8 +32,8 @@ void resolve_attributes(Blackboard& blackboard, Attributes& list, runtime::Conte
   }
   if (!invalid) return;
   for (auto pair = list.begin(); pair != list.end();) {
-    pair =
-        boost::any_cast<AttributeFormatInvalidValue>(&pair->second) != nullptr ? list.erase(pair) : pair + 1;
+    pair = boost::any_cast<AttributeFormatInvalidValue>(&pair->second) != nullptr ? list.erase(pair)
+                                                                                  : pair + 1;
   }
 }
 

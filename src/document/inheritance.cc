@@ -6,7 +6,8 @@
 
 namespace qor {
 
-Regex const inherit_regex_pattern = zek_regex("([A-Za-z_0-9]+)\\[([1-9])\\](?:\\.([A-Za-z_0-9]+))?");
+Regex const inherit_regex_pattern =
+    zek_regex("([A-Za-z_0-9]+)\\[([1-9])\\](?:\\.([A-Za-z_0-9]+))?");
 
 namespace {
 
@@ -66,8 +67,9 @@ Attributes collect_inheritance_attribute(Concept* concept, std::string const& va
   Attributes result;
   SMatch reference;
   if (!inherit_regex_pattern.regex_match(value, reference)) {
-    wlog::log(wlog::kRuntime, wlog::kDebug,
-              [](std::ostream& out) { out << "Could not parse inherit attribute, check your rules"; });
+    wlog::log(wlog::kRuntime, wlog::kDebug, [](std::ostream& out) {
+      out << "Could not parse inherit attribute, check your rules";
+    });
     return result;
   }
   std::string const& uri = reference[1].str;
@@ -77,8 +79,9 @@ Attributes collect_inheritance_attribute(Concept* concept, std::string const& va
   for (Annotation* a = group; a != nullptr && a != group->end_annotation; a = a->next) {
     Concept const* source = live_concept(a, uri);
     if (source == nullptr || source == concept || --wanted > 0) continue;
-    collect_from(*source, result,
-                 [&key](std::string const& k) { return !is_internal(k) && (key.empty() || k == key); });
+    collect_from(*source, result, [&key](std::string const& k) {
+      return !is_internal(k) && (key.empty() || k == key);
+    });
     break;
   }
   return result;

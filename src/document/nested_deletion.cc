@@ -64,10 +64,11 @@ bool mark_childeren_as_deleted(Concept* concept, unsigned long bit) {
 bool mark_childeren_as_deleted(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
                                unsigned long bit) {
   Concept* const c = as_concept(first.get());
-  if (c == nullptr) return false;
+  // Nothing between the concept and `last` fails the call, and a failing
+  // call keeps no mark.
+  if (c == nullptr || c->next == last.get()) return false;
   Marks marks(bit);
   if (!mark_nested(c, marks)) marks.undo();
-  if (c->next == last.get()) return false;
   for (Annotation* a = c->next; a != nullptr && a != last.get(); a = a->next) {
     Concept* x = as_concept(a);
     if (x == nullptr || x->uri != uri || x->state.test(Concept::deleted)) continue;
@@ -82,6 +83,12 @@ bool mark_childeren_as_deleted(RawPtrIterator first, RawPtrIterator last, std::s
     }
   }
   return true;
+}
+
+bool mark_childeren_as_deleted(zentak::common::RawPtrList<Annotation>&, Concept* concept,
+                               unsigned long bit) {
+  return mark_childeren_as_deleted(RawPtrIterator(concept), RawPtrIterator(concept->end_annotation),
+                                   concept->uri, bit);
 }
 
 }  // namespace qor

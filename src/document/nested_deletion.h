@@ -35,6 +35,12 @@ bool mark_childeren_as_deleted(Concept* concept, unsigned long bit);
 bool mark_childeren_as_deleted(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
                                unsigned long bit);
 
+// The range form over `concept` and its end marker with the concept's URI,
+// as insertion applies it to a new concept. The list is the sentence's
+// member list that holds the concept.
+bool mark_childeren_as_deleted(zentak::common::RawPtrList<Annotation>& list, Concept* concept,
+                               unsigned long bit);
+
 }  // namespace qor
 
 #endif  // ZENTAK_DOCUMENT_NESTED_DELETION_H_

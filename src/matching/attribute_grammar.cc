@@ -62,10 +62,12 @@ class AttributeParser {
       pairs.add(Attributes::value_type(std::move(key), std::move(text)));
     } else if (consume('f')) {
       if (!raw(text) && !quoted(text)) {
-        throw std::runtime_error("attribute value: expected \"...\" or \"\"\"...\"\"\" after f at position " +
-                                 std::to_string(position_) + " of " + std::string(text_));
+        throw std::runtime_error(
+            "attribute value: expected \"...\" or \"\"\"...\"\"\" after f at position " +
+            std::to_string(position_) + " of " + std::string(text_));
       }
-      pairs.add(Attributes::value_type(std::move(key), AttributeFormatValue{std::move(text), std::string()}));
+      pairs.add(Attributes::value_type(std::move(key),
+                                       AttributeFormatValue{std::move(text), std::string()}));
     } else if (unquoted(text)) {
       pairs.add(Attributes::value_type(std::move(key), std::move(text)));
     } else {

@@ -5,7 +5,8 @@
 namespace qor {
 namespace runtime {
 
-Context::Context(Blackboard* blackboard, SentenceInfo* sentence, Concept* concept, Concept* top_concept)
+Context::Context(Blackboard* blackboard, SentenceInfo* sentence, Concept* concept,
+                 Concept* top_concept)
     : blackboard(blackboard),
       name(concept != nullptr ? concept->uri : std::string()),
       sentence(sentence),

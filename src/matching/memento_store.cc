@@ -16,14 +16,17 @@ auto first_at_or_after(Records& records, unsigned int location) {
 
 bool sort_function(MementoData const& a, MementoData const& b) { return a.location < b.location; }
 
-void MementoStore::add(std::string const& key, std::string const& value, unsigned int const& location) {
+void MementoStore::add(std::string const& key, std::string const& value,
+                       unsigned int const& location) {
   std::vector<MementoData>& records = records_[key];
   auto const position = first_at_or_after(records, location);
-  if (position != records.end() && position->location == location && position->value == value) return;
+  if (position != records.end() && position->location == location && position->value == value)
+    return;
   records.insert(position, MementoData{location, value});
 }
 
-bool MementoStore::has(std::string const& key, std::string const& value, unsigned int const& location) const {
+bool MementoStore::has(std::string const& key, std::string const& value,
+                       unsigned int const& location) const {
   auto const found = records_.find(key);
   if (found == records_.end()) return false;
   std::vector<MementoData> const& records = found->second;

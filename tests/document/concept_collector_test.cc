@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "api/profiler.h"
+#include "document/concept_definition_steps.h"
 #include "document/navigation.h"
 #include "engine/plugin_calls.h"
 #include "foundation/exception.h"
@@ -25,7 +26,8 @@ using zentak_test::SentenceDocument;
 
 std::string const kText = "John Smith lives in New York";
 // "in New York" reads DetAdjNn.
-std::vector<std::string> const kPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres", "Det", "Adj-Std", "Nn-Prop"};
+std::vector<std::string> const kPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres",
+                                       "Det",      "Adj-Std",  "Nn-Prop"};
 
 std::string own_attributes(Concept const* c) {
   std::ostringstream out;
@@ -76,8 +78,9 @@ TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
   };
   std::vector<Concept*> made;
   auto const run = [&](Step const& step) {
-    return document.insert(step.uri, step.attributes, step.first, step.last,
-                           step.parent < 0 ? nullptr : made.at(static_cast<std::size_t>(step.parent)));
+    return document.insert(
+        step.uri, step.attributes, step.first, step.last,
+        step.parent < 0 ? nullptr : made.at(static_cast<std::size_t>(step.parent)));
   };
   for (Step const& step : c.set_up) {
     made.push_back(run(step));
@@ -90,7 +93,8 @@ TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
   std::string rendered = document.render();
   if (result != nullptr && c.uri != nullptr && result->uri != c.uri) {
     // The expected list names the concept by its URI's pattern.
-    rendered.replace(rendered.find("[" + result->uri), result->uri.size() + 1, "[" + std::string(c.uri));
+    rendered.replace(rendered.find("[" + result->uri), result->uri.size() + 1,
+                     "[" + std::string(c.uri));
   }
   EXPECT_EQ(rendered, c.list_after);
   EXPECT_EQ(document.layout_faults(), "");
@@ -113,153 +117,173 @@ TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
 
 INSTANTIATE_TEST_SUITE_P(
     JohnSmithLivesInNewYork, InsertionTableTest,
-    ::testing::Values(InsertionCase{"EqualSpanUpdates",
-                                    {{"Person", R"(@a="1")", 0, 1}},
-                                    {"Person", R"(@b="2")", 0, 1},
-                                    Returns::kFirstSetUp,
-                                    "[Sentence [Person John Smith ] lives in New York ]",
-                                    "a=1;b=2;"},
-                      InsertionCase{"NestedSameUriIsRefused",
-                                    {{"Person", "", 0, 1}},
-                                    {"Person", "", 1, 1},
-                                    Returns::kNull,
-                                    "[Sentence [Person John Smith ] lives in New York ]",
-                                    ""},
-                      InsertionCase{"ShortestDeletesTheOuterConcept",
-                                    {{"Person", "", 0, 1}},
-                                    {"Person", R"(@match="shortest")", 1, 1},
-                                    Returns::kNew,
-                                    "[Sentence [xPerson John [Person Smith ] ] lives in New York ]",
-                                    "match=shortest;"},
-                      InsertionCase{"LongerSameUriAtTheSameStartIgnoresTheMatch",
-                                    {{"City", "", 4, 5}},
-                                    {"City", "", 4, 4},
-                                    Returns::kNull,
-                                    "[Sentence John Smith lives in [City New York ] ]",
-                                    ""},
-                      InsertionCase{"ShorterSameUriAtTheSameStartNestsAndIsDeleted",
-                                    {{"City", "", 4, 4}},
-                                    {"City", "", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [City [xCity New ] York ] ]",
-                                    ""},
-                      InsertionCase{"OtherUriWithTheSameSpanEndsUpInside",
-                                    {{"Place", "", 4, 5}},
-                                    {"City", "", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [City [Place New York ] ] ]",
-                                    ""},
-                      InsertionCase{"ChildWithItsParentsSpanStaysInside",
-                                    {{"Place", "", 4, 5}},
-                                    {"City", "", 4, 5, 0},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [Place [City New York ] ] ]",
-                                    ""},
-                      InsertionCase{"CrossingSameUriIsRefused",
-                                    {{"Place", "", 3, 4}},
-                                    {"Place", "", 4, 5},
-                                    Returns::kNull,
-                                    "[Sentence John Smith lives [Place in New ] York ]",
-                                    ""},
-                      InsertionCase{"JoinsTheEndMarkerThatFollows",
-                                    {{"City", "", 4, 5}},
-                                    {"Place", "", 5, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [City New [Place York ] ] ]",
-                                    ""},
-                      InsertionCase{"PlusSignsGiveCanonicalValues",
-                                    {},
-                                    {"A+B+Topic", "", 2, 2},
-                                    Returns::kNew,
-                                    "[Sentence John Smith [Topic lives ] in New York ]",
-                                    "canonical=A;canonical=B;",
-                                    "Topic"},
-                      InsertionCase{"TrailingPlusLeavesAnEmptyUri",
-                                    {},
-                                    {"Topic+", "", 2, 2},
-                                    Returns::kNew,
-                                    "[Sentence John Smith [ lives ] in New York ]",
-                                    "canonical=Topic;",
-                                    ""},
-                      InsertionCase{"PosPatternPasses",
-                                    {},
-                                    {"NP", R"(@pos="/Det.*Nn/")", 3, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives [NP in New York ] ]",
-                                    ""},
-                      InsertionCase{"PosLiteralFailsAndMarksDeleted",
-                                    {},
-                                    {"NP", R"(@pos="Det Nn";x="1")", 3, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives [xNP in New York ] ]",
-                                    "x=1;"},
-                      InsertionCase{"InheritsTheKeyOfTheSecondNamedConcept",
-                                    {{"Name", R"(@first="John")", 0, 0}, {"Name", R"(@first="Smith")", 1, 1}},
-                                    {"Person", R"(@inherit="Name[2].first")", 0, 1},
-                                    Returns::kNew,
-                                    "[Sentence [Person [Name John ] [Name Smith ] ] lives in New York ]",
-                                    "first=Smith;"},
-                      InsertionCase{
-                          "InheritsNestedConceptsOfItsUriLatestFirst",
-                          {{"Person", R"(@gender="m";_rule="r1")", 0, 0},
-                           {"Person", R"(@gender="f";last="Smith")", 1, 1}},
-                          {"Person", R"(@inherit="true")", 0, 1},
-                          Returns::kNew,
-                          "[Sentence [Person [xPerson John ] [xPerson Smith ] ] lives in New York ]",
-                          "gender=f;last=Smith;"},
-                      InsertionCase{"FilterUriGetsItsNumber",
-                                    {},
-                                    {"zek::filter", R"(@concept="City")", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [zek::filter[0-9]+ New York ] ]",
-                                    "concept=City;",
-                                    "zek::filter[0-9]+"},
-                      InsertionCase{"NoCrlfConceptIsRefusedAcrossALineFeed",
-                                    {},
-                                    {"City", "", 4, 5},
-                                    Returns::kNull,
-                                    "[Sentence John Smith lives in New York ]",
-                                    "",
-                                    nullptr,
-                                    "John Smith lives in New\nYork",
-                                    "{}",
-                                    {"City"}},
-                      InsertionCase{"NoCrlfConceptIsAcceptedAcrossACarriageReturn",
-                                    {},
-                                    {"City", "", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [City New York ] ]",
-                                    "",
-                                    nullptr,
-                                    "John Smith lives in New\rYork",
-                                    "{}",
-                                    {"City"}},
-                      InsertionCase{"OtherConceptsMaySpanALineFeed",
-                                    {},
-                                    {"Place", "", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [Place New York ] ]",
-                                    "",
-                                    nullptr,
-                                    "John Smith lives in New\nYork",
-                                    "{}",
-                                    {"City"}},
-                      InsertionCase{"FormattedValueIsResolvedThroughThePlugin",
-                                    {},
-                                    {"City", R"(@name=f"{capture.text}";x="1")", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [City New York ] ]",
-                                    "name=New York;x=1;"},
-                      InsertionCase{"FormattedValueIsDroppedWithoutPlugins",
-                                    {},
-                                    {"City", R"(@name=f"{capture.text}";x="1")", 4, 5},
-                                    Returns::kNew,
-                                    "[Sentence John Smith lives in [City New York ] ]",
-                                    "x=1;",
-                                    nullptr,
-                                    nullptr,
-                                    R"({"allow_plugins":"false"})"}),
-    [](::testing::TestParamInfo<InsertionCase> const& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        InsertionCase{"EqualSpanUpdates",
+                      {{"Person", R"(@a="1")", 0, 1}},
+                      {"Person", R"(@b="2")", 0, 1},
+                      Returns::kFirstSetUp,
+                      "[Sentence [Person John Smith ] lives in New York ]",
+                      "a=1;b=2;"},
+        InsertionCase{"NestedSameUriIsRefused",
+                      {{"Person", "", 0, 1}},
+                      {"Person", "", 1, 1},
+                      Returns::kNull,
+                      "[Sentence [Person John Smith ] lives in New York ]",
+                      ""},
+        InsertionCase{"ShortestDeletesTheOuterConcept",
+                      {{"Person", "", 0, 1}},
+                      {"Person", R"(@match="shortest")", 1, 1},
+                      Returns::kNew,
+                      "[Sentence [xPerson John [Person Smith ] ] lives in New York ]",
+                      "match=shortest;"},
+        InsertionCase{"LongerSameUriAtTheSameStartIgnoresTheMatch",
+                      {{"City", "", 4, 5}},
+                      {"City", "", 4, 4},
+                      Returns::kNull,
+                      "[Sentence John Smith lives in [City New York ] ]",
+                      ""},
+        InsertionCase{"ShorterSameUriAtTheSameStartNestsAndIsDeleted",
+                      {{"City", "", 4, 4}},
+                      {"City", "", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City [xCity New ] York ] ]",
+                      ""},
+        InsertionCase{"ShorterSameUriNestsWithTheConceptsEndingWithIt",
+                      {{"City", "", 4, 4}, {"Place", "", 4, 4}},
+                      {"City", "", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City [Place [xCity New ] ] York ] ]",
+                      ""},
+        InsertionCase{"ConceptReachingBeyondTheSpanStaysOutside",
+                      {{"Place", "", 4, 5}},
+                      {"City", "", 4, 4},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [Place [City New ] York ] ]",
+                      ""},
+        InsertionCase{"OtherUriWithTheSameSpanEndsUpInside",
+                      {{"Place", "", 4, 5}},
+                      {"City", "", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City [Place New York ] ] ]",
+                      ""},
+        InsertionCase{"ChildWithItsParentsSpanStaysInside",
+                      {{"Place", "", 4, 5}},
+                      {"City", "", 4, 5, 0},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [Place [City New York ] ] ]",
+                      ""},
+        InsertionCase{"CrossingSameUriIsRefused",
+                      {{"Place", "", 3, 4}},
+                      {"Place", "", 4, 5},
+                      Returns::kNull,
+                      "[Sentence John Smith lives [Place in New ] York ]",
+                      ""},
+        InsertionCase{"JoinsTheEndMarkerThatFollows",
+                      {{"City", "", 4, 5}},
+                      {"Place", "", 5, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City New [Place York ] ] ]",
+                      ""},
+        InsertionCase{"EndingBeforeAConceptGetsAMarkerOfItsOwn",
+                      {{"City", "", 4, 5}},
+                      {"VP", "", 2, 3},
+                      Returns::kNew,
+                      "[Sentence John Smith [VP lives in ] [City New York ] ]",
+                      ""},
+        InsertionCase{"PlusSignsGiveCanonicalValues",
+                      {},
+                      {"A+B+Topic", "", 2, 2},
+                      Returns::kNew,
+                      "[Sentence John Smith [Topic lives ] in New York ]",
+                      "canonical=A;canonical=B;",
+                      "Topic"},
+        InsertionCase{"TrailingPlusLeavesAnEmptyUri",
+                      {},
+                      {"Topic+", "", 2, 2},
+                      Returns::kNew,
+                      "[Sentence John Smith [ lives ] in New York ]",
+                      "canonical=Topic;",
+                      ""},
+        InsertionCase{"PosPatternPasses",
+                      {},
+                      {"NP", R"(@pos="/Det.*Nn/")", 3, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives [NP in New York ] ]",
+                      ""},
+        InsertionCase{"PosLiteralFailsAndMarksDeleted",
+                      {},
+                      {"NP", R"(@pos="Det Nn";x="1")", 3, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives [xNP in New York ] ]",
+                      "x=1;"},
+        InsertionCase{"InheritsTheKeyOfTheSecondNamedConcept",
+                      {{"Name", R"(@first="John")", 0, 0}, {"Name", R"(@first="Smith")", 1, 1}},
+                      {"Person", R"(@inherit="Name[2].first")", 0, 1},
+                      Returns::kNew,
+                      "[Sentence [Person [Name John ] [Name Smith ] ] lives in New York ]",
+                      "first=Smith;"},
+        InsertionCase{"InheritsNestedConceptsOfItsUriLatestFirst",
+                      {{"Person", R"(@gender="m";_rule="r1")", 0, 0},
+                       {"Person", R"(@gender="f";last="Smith")", 1, 1}},
+                      {"Person", R"(@inherit="true")", 0, 1},
+                      Returns::kNew,
+                      "[Sentence [Person [xPerson John ] [xPerson Smith ] ] lives in New York ]",
+                      "gender=f;last=Smith;"},
+        InsertionCase{"FilterUriGetsItsNumber",
+                      {},
+                      {"zek::filter", R"(@concept="City")", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [zek::filter[0-9]+ New York ] ]",
+                      "concept=City;",
+                      "zek::filter[0-9]+"},
+        InsertionCase{"NoCrlfConceptIsRefusedAcrossALineFeed",
+                      {},
+                      {"City", "", 4, 5},
+                      Returns::kNull,
+                      "[Sentence John Smith lives in New York ]",
+                      "",
+                      nullptr,
+                      "John Smith lives in New\nYork",
+                      "{}",
+                      {"City"}},
+        InsertionCase{"NoCrlfConceptIsAcceptedAcrossACarriageReturn",
+                      {},
+                      {"City", "", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City New York ] ]",
+                      "",
+                      nullptr,
+                      "John Smith lives in New\rYork",
+                      "{}",
+                      {"City"}},
+        InsertionCase{"OtherConceptsMaySpanALineFeed",
+                      {},
+                      {"Place", "", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [Place New York ] ]",
+                      "",
+                      nullptr,
+                      "John Smith lives in New\nYork",
+                      "{}",
+                      {"City"}},
+        InsertionCase{"FormattedValueIsResolvedThroughThePlugin",
+                      {},
+                      {"City", R"(@name=f"{capture.text}";x="1")", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City New York ] ]",
+                      "name=New York;x=1;"},
+        InsertionCase{"FormattedValueIsDroppedWithoutPlugins",
+                      {},
+                      {"City", R"(@name=f"{capture.text}";x="1")", 4, 5},
+                      Returns::kNew,
+                      "[Sentence John Smith lives in [City New York ] ]",
+                      "x=1;",
+                      nullptr,
+                      nullptr,
+                      R"({"allow_plugins":"false"})"}),
+    [](::testing::TestParamInfo<InsertionCase> const& info) {
+      return std::string(info.param.name);
+    });
 
 TEST(ConceptCollectorTest, DebugInsertionPrintsEachMatchAndItsOutcome) {
   SentenceDocument document(kText, kPos, R"({"dbg":"insertion"})");
@@ -278,6 +302,15 @@ TEST(ConceptCollectorTest, DebugInsertionPrintsEachMatchAndItsOutcome) {
             " - ignore:Person\n"
             "add concept:Person:0:10 [John Smith]\n"
             " ! has been filtered (sorry):Person@b=2;\n");
+
+  // An update of a concept marked deleted shows the mark.
+  Concept* const city = document.insert("City", "", 4, 5);
+  city->state.set(Concept::deleted);
+  ::testing::internal::CaptureStdout();
+  document.insert("City", "", 4, 5);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "add concept:City:20:28 [New York]\n"
+            "x - update:City@\n");
 
   SentenceDocument quiet(kText, kPos);
   ::testing::internal::CaptureStdout();
@@ -318,7 +351,8 @@ TEST(ConceptCollectorTest, PointerFormServesTheSameInsertion) {
   SentenceDocument document(kText, kPos);
   qor::IAddConcept& collector = *document.blackboard().collector;
   qor::Annotation const* first = document.token(4);
-  Concept* const city = collector(first, document.token(5)->next, "City", R"(@a="1")", nullptr, "r");
+  Concept* const city =
+      collector(first, document.token(5)->next, "City", R"(@a="1")", nullptr, "r");
   ASSERT_NE(city, nullptr);
   EXPECT_EQ(document.render(), "[Sentence John Smith lives in [City New York ] ]");
   EXPECT_THROW(collector(first, nullptr, "City", "", nullptr, "r"), qor::Exception);
@@ -355,7 +389,8 @@ TEST(ConceptCollectorTest, OverlapDebugReportsACrossingConceptAndStillRefusesIt)
   std::string const before = document.snapshot();
   ::testing::internal::CaptureStdout();
   EXPECT_EQ(document.insert("Place", "", 4, 5), nullptr);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "! we have a overlapping issue. for 20:28:Place\n");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "! we have a overlapping issue. for 20:28:Place\n");
   EXPECT_EQ(document.snapshot(), before);
 }
 
@@ -417,9 +452,10 @@ TEST(ConceptCollectorTest, FormattedValuesAreResolvedThroughThePlugin) {
       "City", R"(@full=f"{capture.text}";bad=f"{rule}";none=f"{capture.nothing}";x="1")", 4, 5);
   EXPECT_EQ(own_attributes(city), "full=New York;x=1;");
   // The invalid section never reaches the plugin.
-  EXPECT_THAT(document.plugin().triggers,
-              ::testing::ElementsAre("zentak.plugin::resolve_formated_attribute({capture.text})",
-                                     "zentak.plugin::resolve_formated_attribute({capture.nothing})"));
+  EXPECT_THAT(
+      document.plugin().triggers,
+      ::testing::ElementsAre("zentak.plugin::resolve_formated_attribute({capture.text})",
+                             "zentak.plugin::resolve_formated_attribute({capture.nothing})"));
   EXPECT_EQ(qor::plugins::get_match_context().concept, city);
 
   // An update resolves the incoming values the same way.
@@ -453,21 +489,56 @@ TEST(ConceptCollectorTest, ConceptDefinitionsAddAttributesAndConcepts) {
   ASSERT_EQ(document.blackboard().delayed_functions.size(), 1u) << "a plugin function is queued";
   EXPECT_EQ(document.blackboard().delayed_functions.front().second.name, "::python::geo::locate");
   // The domain's definitions are only read.
-  EXPECT_EQ(domain.concept_definitions["City"].attributes.get_attribute("label"), R"(f"{capture.text}")");
+  EXPECT_EQ(domain.concept_definitions["City"].attributes.get_attribute("label"),
+            R"(f"{capture.text}")");
+}
+
+TEST(ConceptCollectorTest, DefinitionFunctionsLeaveTheirCallInTheContext) {
+  SentenceDocument document(kText, kPos);
+  qor::DomainFacade& domain = document.domain();
+  // The resolver of formatted values returns nothing.
+  qor::ConceptDefinition city;
+  city.attributes.add("kind", "place");
+  city.attributes.add("label", R"(f"{capture.text}")");
+  city.functions.emplace_back("zek::push_att", qor::AttributeList{{"to", "\"Person\""}});
+  domain.concept_definitions["City"] = city;
+  qor::ConceptDefinition town;
+  town.functions.emplace_back("zek::inherit", qor::AttributeList{{"from", "Name"}});
+  domain.concept_definitions["Town"] = town;
+
+  Concept* const added = document.insert("City", "", 4, 5);
+  EXPECT_EQ(own_attributes(added), "kind=place;") << "an unresolved value is missing";
+
+  auto& collector = dynamic_cast<qor::AddConceptToCollection&>(*document.blackboard().collector);
+  qor::SentenceInfo* const sentence = &document.blackboard().sentences.front().second;
+  using Arguments = qor::AttributeList;
+  qor::runtime::Context city_context(&document.blackboard(), sentence, added);
+  qor::apply_concept_definitions(collector, domain.concept_definitions, added, city_context);
+  EXPECT_EQ(city_context.name, "zek::push_att");
+  EXPECT_EQ(city_context.arguments, Arguments({{"to", "Person"}}));
+
+  added->uri = "Town";
+  qor::runtime::Context town_context(&document.blackboard(), sentence, added);
+  qor::apply_concept_definitions(collector, domain.concept_definitions, added, town_context);
+  EXPECT_EQ(town_context.name, "zek::inherit");
+  EXPECT_EQ(town_context.arguments, Arguments({{"from", "Name"}, {"to", "Town"}}));
 }
 
 TEST(ConceptCollectorTest, ConditionsNeedTheirMementosInForce) {
   SentenceDocument document(kText, kPos);
   document.domain();
-  EXPECT_TRUE(document.insert("City", R"(@_condition="topic=geo")", 4, 5)->state.test(Concept::deleted))
+  EXPECT_TRUE(
+      document.insert("City", R"(@_condition="topic=geo")", 4, 5)->state.test(Concept::deleted))
       << "no memento store";
   document.blackboard().memento_store = std::make_shared<qor::MementoStore>();
   document.blackboard().memento_store->add("topic", "geo", 5);
   Concept* const held = document.insert("Place", R"(@_condition="topic=geo")", 4, 5);
   EXPECT_FALSE(held->state.test(Concept::deleted));
   EXPECT_EQ(own_attributes(held), "_condition=topic=geo;");
-  EXPECT_TRUE(document.insert("Town", R"(@_condition="topic=sport")", 4, 5)->state.test(Concept::deleted));
-  EXPECT_TRUE(document.insert("Area", R"(@_condition="topic")", 4, 5)->state.test(Concept::deleted));
+  EXPECT_TRUE(
+      document.insert("Town", R"(@_condition="topic=sport")", 4, 5)->state.test(Concept::deleted));
+  EXPECT_TRUE(
+      document.insert("Area", R"(@_condition="topic")", 4, 5)->state.test(Concept::deleted));
 }
 
 TEST(ConceptCollectorTest, TopLevelCaptureOfTheMatchReachesTheContext) {
@@ -483,6 +554,56 @@ TEST(ConceptCollectorTest, TopLevelCaptureOfTheMatchReachesTheContext) {
   EXPECT_EQ(context.sentence->sentence, document.sentence());
 }
 
+TEST(ConceptCollectorTest, UpdatedCallEnclosesTheConceptsItCoversAndRunsAgain) {
+  SentenceDocument document(kText, kPos);
+  auto const& queue = document.blackboard().delayed_functions;
+  Concept* const call = document.insert("::python::geo::check", "", 4, 5);
+  document.insert("City", "", 4, 5);  // the same span: placed around the call
+  document.insert("Place", "", 4, 4);
+  ASSERT_EQ(document.render(),
+            "[Sentence John Smith lives in [City [::python::geo::check [Place New ] York ] ] ]");
+  EXPECT_EQ(document.insert("::python::geo::check", "", 4, 5), call);
+  EXPECT_EQ(document.render(),
+            "[Sentence John Smith lives in [::python::geo::check [City [Place New ] York ] ] ]");
+  EXPECT_EQ(document.layout_faults(), "");
+  EXPECT_EQ(queue.size(), 2u);
+
+  // An update failing its "pos" condition neither moves nor calls.
+  document.insert("Town", "", 4, 5);
+  EXPECT_EQ(document.insert("::python::geo::check", R"(@pos="Nn")", 4, 5), call);  // AdjNn
+  EXPECT_TRUE(call->state.test(Concept::deleted));
+  EXPECT_EQ(document.render(),
+            "[Sentence John Smith lives in [Town [x::python::geo::check [City "
+            "[Place New ] York ] ] ] ]");
+  EXPECT_EQ(queue.size(), 2u);
+}
+
+TEST(ConceptCollectorTest, FailedPosConditionStopsTheLaterSteps) {
+  SentenceDocument document(kText, kPos);
+  qor::DomainFacade& domain = document.domain();
+  domain.concept_names = {{"Tag", 4}};
+  qor::ConceptDefinition tag;
+  tag.attributes.add("kind", "defined");
+  domain.concept_definitions["::python::geo::tag"] = tag;
+  domain.concept_definitions["Tag"] = tag;
+
+  // "in" reads Det.
+  Concept* const call = document.insert("::python::geo::tag", R"(@pos="Vb";inherit="true")", 3, 3);
+  ASSERT_NE(call, nullptr);
+  EXPECT_TRUE(call->state.test(Concept::deleted));
+  EXPECT_EQ(own_attributes(call), "inherit=true;") << "no inheritance, no definition";
+  EXPECT_TRUE(document.blackboard().delayed_functions.empty()) << "no call";
+
+  // An update failing the condition is not registered for the matcher again.
+  Concept* const mapped = document.insert("Tag", "", 2, 2);
+  document.sentence()->encoded_ids.clear();
+  document.sentence()->changed = false;
+  EXPECT_EQ(document.insert("Tag", R"(@pos="Det")", 2, 2), mapped);
+  EXPECT_TRUE(mapped->state.test(Concept::deleted));
+  EXPECT_TRUE(document.sentence()->encoded_ids.empty());
+  EXPECT_FALSE(document.sentence()->changed);
+}
+
 class RecordingProfiler : public qor::profiler::Profiler {
  public:
   void hit(std::string const& rule_id, Concept const* concept) override {
@@ -496,15 +617,16 @@ TEST(ConceptCollectorTest, ProfilingCollectorReportsEachConceptReturned) {
   auto const profiler = std::make_shared<RecordingProfiler>();
   document.blackboard().profiler = profiler;
   qor::IAddConcept& collector = *document.blackboard().collector;
-  collector(qor::RawPtrIterator(document.token(0)), qor::RawPtrIterator(document.token(1)->next), "Person",
-            "", nullptr, "rules.zek:3");
+  collector(qor::RawPtrIterator(document.token(0)), qor::RawPtrIterator(document.token(1)->next),
+            "Person", "", nullptr, "rules.zek:3");
   qor::Annotation const* first = document.token(0);
   collector(first, document.token(1)->next, "Person", "", nullptr, "rules.zek:4");
   collector(first, document.token(0)->next, "Person", "", nullptr, "rules.zek:5");  // refused
   EXPECT_THAT(profiler->hits, ::testing::ElementsAre("rules.zek:3:Person", "rules.zek:4:Person"));
 
   SentenceDocument plain(kText, kPos);
-  EXPECT_EQ(dynamic_cast<qor::AddConceptToCollectionProfiler*>(plain.blackboard().collector.get()), nullptr);
+  EXPECT_EQ(dynamic_cast<qor::AddConceptToCollectionProfiler*>(plain.blackboard().collector.get()),
+            nullptr);
 }
 
 TEST(ConceptCollectorTest, HasCrlfLooksAtLineFeedsInTheSpanOnly) {

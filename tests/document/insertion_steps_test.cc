@@ -25,7 +25,8 @@ using qor::Concept;
 using zentak_test::SentenceDocument;
 
 std::string const kText = "John Smith lives in New York";
-std::vector<std::string> const kPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres", "Det", "Adj-Std", "Nn-Prop"};
+std::vector<std::string> const kPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres",
+                                       "Det",      "Adj-Std",  "Nn-Prop"};
 
 TEST(PosFilterTest, AnyValueMayAcceptAndAllAreRemoved) {
   SentenceDocument document(kText, kPos);
@@ -34,9 +35,12 @@ TEST(PosFilterTest, AnyValueMayAcceptAndAllAreRemoved) {
     std::vector<char const*> values;
     bool passes;
   } const cases[] = {
-      {{"/Det.*Nn/"}, true},  {{"/Det/"}, false},  // the whole sequence must match
-      {{"Det Adj Nn"}, true},                      // spaces removed: the literal DetAdjNn
-      {{"Det Nn"}, false},    {{"Vb", "/.*Adj.*/"}, true}, {{"/"}, false},  // a single slash is a literal
+      {{"/Det.*Nn/"}, true},
+      {{"/Det/"}, false},  // the whole sequence must match
+      {{"Det Adj Nn"}, true},  // spaces removed: the literal DetAdjNn
+      {{"Det Nn"}, false},
+      {{"Vb", "/.*Adj.*/"}, true},
+      {{"/"}, false},  // a single slash is a literal
   };
   for (Case const& c : cases) {
     np->state.reset();
@@ -74,18 +78,19 @@ TEST(InheritanceTest, ReferenceCountsConceptsOfTheGroupFromItsStart) {
 
 TEST(InheritanceTest, ReferenceThatDoesNotParseIsLogged) {
   static std::vector<std::string>* messages = new std::vector<std::string>();
-  static bool const added =
-      qor::wlog::add_logger({qor::wlog::kRuntime, qor::wlog::kDebug, [](unsigned short, char const* message) {
-                               if (std::strncmp(message, "Could not parse inherit", 23) == 0)
-                                 messages->push_back(message);
-                             }});
+  static bool const added = qor::wlog::add_logger(
+      {qor::wlog::kRuntime, qor::wlog::kDebug, [](unsigned short, char const* message) {
+         if (std::strncmp(message, "Could not parse inherit", 23) == 0)
+           messages->push_back(message);
+       }});
   ASSERT_TRUE(added);
   SentenceDocument document(kText, kPos);
   document.insert("Name", R"(@first="John")", 0, 0);
   Concept* const person = document.insert("Person", R"(@inherit="Name[0]")", 0, 1);
   EXPECT_FALSE(person->has_attribute("inherit"));
   EXPECT_FALSE(person->has_attribute("first"));
-  EXPECT_THAT(*messages, ::testing::ElementsAre("Could not parse inherit attribute, check your rules"));
+  EXPECT_THAT(*messages,
+              ::testing::ElementsAre("Could not parse inherit attribute, check your rules"));
 }
 
 TEST(InheritanceTest, AnaphoraKeepsItsInheritValues) {
@@ -159,16 +164,30 @@ TEST(NestedDeletionTest, RangeFormRefusesAnEmptyRangeOrNoConcept) {
   SentenceDocument document(kText, kPos);
   Concept* const c = document.insert("C", "", 0, 0);
   EXPECT_FALSE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(document.token(0)),
-                                              qor::RawPtrIterator(document.token(1)), "C", Concept::deleted));
-  EXPECT_FALSE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(c), qor::RawPtrIterator(c->next), "C",
+                                              qor::RawPtrIterator(document.token(1)), "C",
                                               Concept::deleted));
-  EXPECT_TRUE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(c), qor::RawPtrIterator(c->end_annotation),
-                                             "C", Concept::deleted));
+  EXPECT_FALSE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(c), qor::RawPtrIterator(c->next),
+                                              "C", Concept::deleted));
+  EXPECT_TRUE(qor::mark_childeren_as_deleted(
+      qor::RawPtrIterator(c), qor::RawPtrIterator(c->end_annotation), "C", Concept::deleted));
+
+  // A refused range keeps no mark, not even on the concept's children.
+  Concept* const outer = document.insert("Outer", "", 1, 2);
+  Concept* const child = document.insert("Child", "", 1, 1, outer);
+  ASSERT_EQ(outer->next, child);
+  EXPECT_FALSE(qor::mark_childeren_as_deleted(
+      qor::RawPtrIterator(outer), qor::RawPtrIterator(child), "Outer", Concept::deleted));
+  EXPECT_FALSE(child->state.test(Concept::deleted));
+  // The form over the concept's own range.
+  EXPECT_TRUE(
+      qor::mark_childeren_as_deleted(document.sentence()->annotations, outer, Concept::filtered));
+  EXPECT_TRUE(child->state.test(Concept::filtered));
 }
 
 TEST(TopLevelCaptureTest, FollowsFirstParentsAtMostFiveSteps) {
   std::vector<std::unique_ptr<Concept>> chain;
-  for (int i = 0; i < 8; ++i) chain.push_back(std::make_unique<Concept>("C" + std::to_string(i), 0, 1));
+  for (int i = 0; i < 8; ++i)
+    chain.push_back(std::make_unique<Concept>("C" + std::to_string(i), 0, 1));
   for (int i = 0; i + 1 < 8; ++i) chain[i]->parents.emplace(1, chain[i + 1].get());
   EXPECT_EQ(qor::get_top_level_capture_group(chain[5].get()), chain[7].get());
   EXPECT_EQ(qor::get_top_level_capture_group(chain[0].get()), chain[5].get());
@@ -182,7 +201,9 @@ TEST(TopLevelCaptureTest, FollowsFirstParentsAtMostFiveSteps) {
 
 TEST(FormattedAttributesTest, UnresolvableValuesLeaveWithTheirKeys) {
   SentenceDocument document(kText, kPos);
-  document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const&) { return "text"; };
+  document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const&) {
+    return "text";
+  };
   qor::runtime::Context const context(&document.blackboard());
   qor::Attributes list;
   list.add(qor::Attributes::value_type("a", qor::AttributeFormatValue{"no section", ""}));

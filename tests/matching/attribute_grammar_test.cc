@@ -14,7 +14,8 @@ std::string pairs(std::string const& text) {
   for (auto const& pair : qor::parse_attributes(text)) {
     auto const* formatted = boost::any_cast<qor::AttributeFormatValue>(&pair.second);
     out << pair.first << '='
-        << (formatted != nullptr ? "f{" + formatted->pattern + "}" : qor::to_string(pair.second)) << ';';
+        << (formatted != nullptr ? "f{" + formatted->pattern + "}" : qor::to_string(pair.second))
+        << ';';
   }
   return out.str();
 }

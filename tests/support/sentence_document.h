@@ -49,8 +49,9 @@ class SentenceDocument {
     while (begin < text_.size()) {
       std::size_t const stop = std::min(text_.find_first_of(" \n\r", begin), text_.size());
       if (stop > begin) {
-        auto* token = new qor::Token(text_.substr(begin, stop - begin), static_cast<std::uint32_t>(begin),
-                                     static_cast<std::uint32_t>(stop));
+        auto* token =
+            new qor::Token(text_.substr(begin, stop - begin), static_cast<std::uint32_t>(begin),
+                           static_cast<std::uint32_t>(stop));
         if (tokens_.size() < pos.size())
           token->morph_data.emplace_back(pos[tokens_.size()], token->literal, 0.0);
         sentence_->annotations.push_back(token);
@@ -84,8 +85,8 @@ class SentenceDocument {
   qor::Concept* insert(std::string const& uri, std::string const& attributes, std::size_t first,
                        std::size_t last, qor::Concept* parent = nullptr) {
     return (*blackboard_->collector)(qor::RawPtrIterator(token(first)),
-                                     qor::RawPtrIterator(token(last)->next), uri, attributes, parent,
-                                     "test:1");
+                                     qor::RawPtrIterator(token(last)->next), uri, attributes,
+                                     parent, "test:1");
   }
 
   // The list in reading order: "[" and the URI opening a concept ("[x" for
@@ -95,12 +96,13 @@ class SentenceDocument {
     for (qor::Annotation* a = sentence_->annotations.head; a != nullptr; a = a->next) {
       if (a->type == qor::Annotation::kConcept) {
         auto* c = static_cast<qor::Concept*>(a);
-        out += std::string(out.empty() ? "" : " ") + "[" + (c->state.test(qor::Concept::deleted) ? "x" : "") +
-               c->uri;
+        out += std::string(out.empty() ? "" : " ") + "[" +
+               (c->state.test(qor::Concept::deleted) ? "x" : "") + c->uri;
       } else if (a->type == qor::Annotation::kToken) {
         out += " " + static_cast<qor::Token*>(a)->literal;
       } else if (a->type == qor::Annotation::kEndAnnotation) {
-        for (std::size_t i = 0; i < static_cast<qor::EndAnnotation*>(a)->concepts.size(); ++i) out += " ]";
+        for (std::size_t i = 0; i < static_cast<qor::EndAnnotation*>(a)->concepts.size(); ++i)
+          out += " ]";
       }
     }
     return out;
@@ -134,7 +136,8 @@ class SentenceDocument {
       } else if (a->type == qor::Annotation::kEndAnnotation) {
         for (qor::Annotation const* entry : static_cast<qor::EndAnnotation*>(a)->concepts) {
           auto const* closed = static_cast<qor::Concept const*>(entry);
-          if (closed->end_annotation != a) faults << closed->uri << " listed by a marker not its own; ";
+          if (closed->end_annotation != a)
+            faults << closed->uri << " listed by a marker not its own; ";
           auto position = open.end();
           while (position != open.begin() && *(position - 1) != closed &&
                  same_span(*(position - 1), closed)) {
@@ -160,8 +163,8 @@ class SentenceDocument {
       out << a->type << "(" << a->begin_offset << "," << a->end_offset << ")";
       if (a->type == qor::Annotation::kConcept) {
         auto const* c = static_cast<qor::Concept const*>(a);
-        out << c->uri << " " << c->state << " " << qor::print_verbose(c->attributes) << " id" << c->encoded_id
-            << " parents" << (c->parents ? c->parents->size() : 0);
+        out << c->uri << " " << c->state << " " << qor::print_verbose(c->attributes) << " id"
+            << c->encoded_id << " parents" << (c->parents ? c->parents->size() : 0);
       } else if (a->type == qor::Annotation::kEndAnnotation) {
         out << static_cast<qor::EndAnnotation const*>(a)->concepts.size();
       }

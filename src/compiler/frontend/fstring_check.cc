@@ -9,8 +9,8 @@ namespace qor {
 namespace compiler {
 namespace {
 
-std::set<std::string_view> const kVariableHeads = {"capture",   "rule",     "this",        "sentence",
-                                                   "normalize", "camelize", "initial_caps"};
+std::set<std::string_view> const kVariableHeads = {
+    "capture", "rule", "this", "sentence", "normalize", "camelize", "initial_caps"};
 constexpr char kSeparators[] = ".([";
 
 // A brace section not preceded by "{" and not followed by "}", without a
@@ -18,14 +18,16 @@ constexpr char kSeparators[] = ".([";
 Regex const single_brace_section = zek_regex("(?<!{)\\{([^{}]+)\\}(?!})");
 // Words whose evaluation could reach beyond the match.
 Regex const forbidden_words = zek_regex(
-    "import |open|close|with|execfile|stdin|environ|from |exit|load|exec|eval|input|print|compile|os\\.|"
-    "sys\\.|'os\\.'|'sys\\.'|globals|locals|__|memoryview|\\.iter\\(|vars|breakpoint");
+    "import |open|close|with|execfile|stdin|environ|from |exit|load|exec|eval|input|print|"
+    "compile|os\\.|sys\\.|'os\\.'|'sys\\.'|globals|locals|__|memoryview|\\.iter\\(|vars|"
+    "breakpoint");
 
 // [a-zA-Z0-9_]+
 bool is_name(std::string_view text) {
   if (text.empty()) return false;
   for (char c : text) {
-    bool const word = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    bool const word =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!word) return false;
   }
   return true;
@@ -37,7 +39,8 @@ bool check_fstring_variable(std::string const& section) {
   if (section.size() < 5 || section.front() != '{' || section.back() != '}') return false;
   std::string_view const body = std::string_view(section).substr(1, section.size() - 2);
   std::size_t const head_end = body.find_first_of(kSeparators);
-  if (head_end == std::string_view::npos || kVariableHeads.count(body.substr(0, head_end)) == 0) return false;
+  if (head_end == std::string_view::npos || kVariableHeads.count(body.substr(0, head_end)) == 0)
+    return false;
   std::size_t position = head_end + 1;
   while (position < body.size()) {
     std::size_t const separator = body.find_first_of(kSeparators, position);
@@ -66,7 +69,8 @@ bool check_fstring_variable(std::string const& section) {
 
 int check_fstring_pattern(std::string const& text) {
   int sections = 0;
-  for (RegexIterator match(single_brace_section, text.begin(), text.end()), end; match != end; ++match) {
+  for (RegexIterator match(single_brace_section, text.begin(), text.end()), end; match != end;
+       ++match) {
     std::string const& section = (*match)[0].str;
     if (!check_fstring_variable(section)) return -2;
     SMatch found;
