@@ -41,7 +41,8 @@ Logger* get_logger(unsigned short id) {
 
 bool to_value(char const* name, unsigned short& value) {
   static constexpr std::pair<char const*, unsigned short> kLevels[] = {
-      {"trace", kTrace}, {"debug", kDebug}, {"info", kInfo}, {"warning", kWarning}, {"error", kError},
+      {"trace", kTrace},     {"debug", kDebug}, {"info", kInfo},
+      {"warning", kWarning}, {"error", kError},
   };
   if (name == nullptr) return false;
   for (auto const& level : kLevels) {

@@ -23,8 +23,6 @@ namespace qor {
 // options in front of its analyzer's) implement it too.
 class IOptions {
  public:
-  virtual ~IOptions();
-
   // The value of `key`, or "" when it is missing.
   virtual std::string get(char const* key) const = 0;
   // The value of `key`, or `default_value` when it is missing.
@@ -38,6 +36,10 @@ class IOptions {
   virtual bool has(char const* key) const = 0;
   // Sets `key` to `value`. Read-only views ignore additions.
   virtual void add(std::string const& key, std::string const& value);
+
+  // Declared last: the order of the virtual functions above is a fixed
+  // layout, kept for implementations built apart from the library.
+  virtual ~IOptions();
 };
 
 // Options backed by a JSON value: null until the first addition, normally an

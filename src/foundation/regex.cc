@@ -85,33 +85,27 @@ RegexIterator::RegexIterator(Regex const& regex, std::string::const_iterator beg
 RegexIterator::~RegexIterator() = default;
 
 void RegexIterator::step() {
-  boost::match_flag_type flags = boost::match_default;
-  // After the first match the text before the position still counts as
-  // context, so "^" does not match again in the middle of the text.
-  if (position_ != begin_) flags |= boost::match_prev_avail;
   boost::regex const& expression = regex_.expression_->expression;
-  boost::smatch found;
-  bool const empty_before = !match_.sub_matches.empty() && match_[0].first == match_[0].second;
+  bool const after_empty_match =
+      !match_.sub_matches.empty() && match_[0].first == match_[0].second;
   match_.sub_matches.clear();
-  bool hit = false;
-  if (empty_before) {
-    // A non-empty match may still start where the empty one did; otherwise
-    // move one character on, never into the middle of a UTF-8 sequence.
-    hit = boost::regex_search(position_, end_, found, expression,
-                              flags | boost::match_not_null | boost::match_continuous);
-    if (!hit) {
+  boost::smatch found;
+  // Searching again from an empty match would find it again: only a longer
+  // match may start there, otherwise the search moves one character on
+  // (never into the middle of a UTF-8 sequence).
+  bool hit = after_empty_match &&
+             boost::regex_search(position_, end_, found, expression,
+                                 boost::match_not_null | boost::match_continuous);
+  if (after_empty_match && !hit) {
+    do {
       ++position_;
-      while (position_ != end_ && (static_cast<unsigned char>(*position_) & 0xC0) == 0x80) {
-        ++position_;
-      }
-      if (position_ == end_) {
-        at_end_ = true;
-        return;
-      }
-      flags |= boost::match_prev_avail;
+    } while (position_ != end_ && (static_cast<unsigned char>(*position_) & 0xC0) == 0x80);
+    if (position_ == end_) {
+      at_end_ = true;
+      return;
     }
   }
-  if (!hit) hit = boost::regex_search(position_, end_, found, expression, flags);
+  if (!hit) hit = boost::regex_search(position_, end_, found, expression);
   if (!hit) {
     at_end_ = true;
     return;

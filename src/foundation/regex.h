@@ -87,8 +87,9 @@ std::string RegexReplace(std::string const& text, Regex const& regex, std::strin
 
 // An input iterator over the successive matches of an expression in a text;
 // a default-constructed iterator is the end. Each search resumes where the
-// previous match ended, with the text before it still seen by "^", "\b" and
-// look-behinds. After an empty match the next one starts at least one
+// previous match ended and, like the range form of Regex::regex_search,
+// treats that position as the start of the text: "^" and "\b" can match
+// there again. After an empty match the next one starts at least one
 // character further, so every walk ends. Each match's subject is the whole
 // text. The text must outlive the iterator.
 class RegexIterator {

@@ -126,7 +126,8 @@ TEST(ConvertStringToApiOptionsTest, InvalidTextIsReportedAndGivesEmptyOptions) {
   for (char const* text : {"{} x", "{", "{\"a\":1} // c", "{\"a\":\"\xff\"}"}) {
     testing::internal::CaptureStdout();
     auto const options = qor::convert_string_to_api_options(text);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string("Invalid json stream:") + text + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              std::string("Invalid json stream:") + text + "\n");
     EXPECT_EQ(options->str(), "null") << text;
     EXPECT_FALSE(options->has("a"));
   }

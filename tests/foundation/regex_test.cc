@@ -115,9 +115,9 @@ TEST(RegexIteratorTest, WalksSuccessiveMatches) {
   EXPECT_THAT(walk("b", "abab"), ElementsAre(M{1, "b"}, M{3, "b"}));
   EXPECT_THAT(walk("b", ""), ElementsAre());
   EXPECT_THAT(walk("z", "abc"), ElementsAre());
-  // Resumed searches see the text before them.
-  EXPECT_THAT(walk("^a", "aaa"), ElementsAre(M{0, "a"}));
-  EXPECT_THAT(walk("\\ba", "aa a"), ElementsAre(M{0, "a"}, M{3, "a"}));
+  // A resumed search starts afresh where the previous match ended.
+  EXPECT_THAT(walk("^a", "aaa"), ElementsAre(M{0, "a"}, M{1, "a"}, M{2, "a"}));
+  EXPECT_THAT(walk("\\ba", "aa a"), ElementsAre(M{0, "a"}, M{1, "a"}, M{3, "a"}));
 }
 
 TEST(RegexIteratorTest, MovesPastEmptyMatches) {
