@@ -23,11 +23,10 @@ bool is_one_of(uint32_t code_point, std::string_view set) {
 
 bool is_surrogate(uint32_t code_point) { return code_point >= 0xD800 && code_point <= 0xDFFF; }
 
-// Writes one code point of a range. Only brackets, braces, parentheses and
-// quantifiers are escaped: the notation leaves the other characters of a
-// range, "." and "|" among them, with their regular-expression meaning.
+// Writes one code point of a range as a regular expression that matches it
+// literally.
 void append_range_member(uint32_t code_point, std::string& out) {
-  if (is_one_of(code_point, "?[]{}()*+")) out += '\\';
+  if (is_one_of(code_point, "\\^$.|?*+()[]{}")) out += '\\';
   string::append_utf8(code_point, out);
 }
 

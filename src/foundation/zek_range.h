@@ -14,9 +14,8 @@
 // - "(", ")", "." and "[" are single items, escaped; they never start a range.
 // - A character followed by "-" and a further character other than "]"
 //   starts a range to that character; the range gives one alternative per
-//   code point, with "?", "[", "]", "{", "}", "(", ")", "*" and "+" escaped
-//   and every other character as it stands (so "." or "|" in a range keeps
-//   its regular-expression meaning). A "-" elsewhere is a literal hyphen.
+//   code point, regular-expression metacharacters escaped. A "-" elsewhere is
+//   a literal hyphen.
 // - Any other character is one item, copied as it stands.
 // There is no negation: "^" is an ordinary item. Characters are UTF-8 code
 // points, never split into bytes; malformed UTF-8 inside brackets raises the

@@ -36,11 +36,10 @@ TEST(ConvertRangeTest, Conversions) {
       // A hyphen before "]" is literal.
       {"[a-]", "(?:a|-)"},
       {"[+-]x", "(?:+|-)x"},
-      // In a range only brackets, braces, parentheses and quantifiers are
-      // escaped.
-      {"[+-/]", "(?:\\+|,|-|.|/)"},
-      {"[{-~]", "(?:\\{|||\\}|~)"},
-      {"[Z-\\]", "(?:Z|\\[|\\)"},
+      // Every member of a range matches itself only.
+      {"[+-/]", "(?:\\+|,|-|\\.|/)"},
+      {"[{-~]", "(?:\\{|\\||\\}|~)"},
+      {"[Z-\\]", "(?:Z|\\[|\\\\)"},
       // Ranges and items are code points, not bytes.
       {"[\xc3\xa9x]", "(?:\xc3\xa9|x)"},
       {"[\xc3\xa0-\xc3\xa2]", "(?:\xc3\xa0|\xc3\xa1|\xc3\xa2)"},
@@ -75,10 +74,10 @@ TEST(ConvertRangeTest, Errors) {
 }
 
 // What the callers do with the result: compile it with qor::Regex.
-TEST(ConvertRangeTest, ConvertedPatternsKeepTheMeaningOfUnescapedMembers) {
+TEST(ConvertRangeTest, ConvertedRangesMatchTheirMembersOnly) {
   struct Case { char const* pattern; char const* text; bool matches; } const cases[] = {
-      {"[+-/]", ".", true},     {"[+-/]", "a", true},   {"[&-+]", "a", false},
-      {"[{-~]", "", true},      {"[&-+]", "*", true},   {"[a-]", "-", true},
+      {"[+-/]", ".", true},     {"[+-/]", "a", false},  {"[{-~]", "|", true},
+      {"[{-~]", "", false},     {"[Z-\\]", "\\", true}, {"[a-]", "-", true},
       {"[a-]", "b", false},     {"[\xc3\xa0-\xc3\xa2]", "\xc3\xa1", true},
       {"[\xc3\xa0-\xc3\xa2]", "\xc3\xa3", false},       {"[ab]+c", "abbac", true},
   };
@@ -86,8 +85,6 @@ TEST(ConvertRangeTest, ConvertedPatternsKeepTheMeaningOfUnescapedMembers) {
     qor::Regex const regex(qor::zek::convert_range(c.pattern), false);
     EXPECT_EQ(regex.regex_match(std::string(c.text)), c.matches) << c.pattern << " on " << c.text;
   }
-  // A backslash at the end of a range escapes the closing parenthesis.
-  EXPECT_THROW(qor::Regex(qor::zek::convert_range("[Z-\\]"), false), std::runtime_error);
 }
 
 TEST(ZekStdRegexTest, CompilesTheConvertedPattern) {
