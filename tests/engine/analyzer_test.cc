@@ -37,8 +37,8 @@ TEST(AnalyzerTest, PluginSettings) {
   EXPECT_TRUE(defaults->allow_plugins());
   EXPECT_EQ(defaults->resolve_formated_attribute_function(),
             "::python::zentak.plugin::resolve_formated_attribute");
-  auto const configured =
-      make_analyzer(R"({"allow_plugins":"false","resolve_formated_attribute_function":"::mine::m::f"})");
+  auto const configured = make_analyzer(
+      R"({"allow_plugins":"false","resolve_formated_attribute_function":"::mine::m::f"})");
   EXPECT_FALSE(configured->allow_plugins());
   EXPECT_EQ(configured->resolve_formated_attribute_function(), "::mine::m::f");
   EXPECT_TRUE(qor::Analyzer(nullptr, nullptr, nullptr).allow_plugins());
