@@ -56,7 +56,8 @@ class visit_literal_string : public RangeStringBuilder<visit_literal_string, Def
   void on_token(Token const* token) { append(token, token->literal); }
 };
 
-class visit_canonical_string : public RangeStringBuilder<visit_canonical_string, RealSpacingPolicy> {
+class visit_canonical_string
+    : public RangeStringBuilder<visit_canonical_string, RealSpacingPolicy> {
  public:
   void on_token(Token const* token) {
     // A lone hyphen joins words ("New-York"); a token that only starts with
@@ -69,10 +70,13 @@ class visit_canonical_string : public RangeStringBuilder<visit_canonical_string,
   static std::string const& canonical_form(Token const* token) {
     if (token->morph_data.empty() || has_property(*token, "guess")) return token->literal;
     static unsigned const kProperName = language::pos_table::get_root_pos_id("Prop");
+    static std::string const kGenitiveName("Prop-Gen");
     bool const marked_name = has_pos(token, kProperName) &&
                              (has_property(*token, "gen") || has_property(*token, "giv") ||
                               has_property(*token, "fam"));
-    if (marked_name || has_pos(token, std::string("Prop-Gen"))) return token->morph_data.front().stem;
+    if (marked_name || has_pos(token, kGenitiveName)) {
+      return token->morph_data.front().stem;
+    }
     return token->literal;
   }
 };

@@ -18,6 +18,7 @@
 #include "foundation/exception.h"
 #include "foundation/language_table.h"
 #include "foundation/logging.h"
+#include "foundation/options.h"
 #include "language/language_module.h"
 #include "language/offset_table.h"
 #include "language/tokenizer_facade.h"
@@ -44,7 +45,9 @@ Blackboard::Blackboard(api::Analyzer* handle, std::shared_ptr<IOptions> const& o
   wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
     out << "[Blackboard] Options" << (options != nullptr ? options->str() : std::string());
   });
-  if (options_anywhere->get_bool("profiler", false)) profiler = std::make_shared<qor::profiler::Profiler>();
+  if (options_anywhere->get_bool("profiler", false)) {
+    profiler = std::make_shared<qor::profiler::Profiler>();
+  }
   LanguageModule const* module = analyzer->language_module().get();
   if (!options_anywhere->has("detect_headers") && module != nullptr && module->data != nullptr) {
     blackboard_options.detect_headers = module->data->detect_headers;
@@ -99,9 +102,13 @@ void Blackboard::set_languge_module(std::shared_ptr<LanguageModule> const& modul
 void Blackboard::set_language(std::string const& new_language) {
   if (new_language == language) return;
   if (engine_ptr == nullptr) {
-    throw Exception("[Blackboard] cannot load the language " + new_language + ": the document has no engine");
+    throw Exception("[Blackboard] cannot load the language " + new_language +
+                    ": the document has no engine");
   }
-  if (options != nullptr) options->add("language", new_language);
+  // The engine finds the module through the document options, so a
+  // document given none gets some.
+  if (options == nullptr) options = std::make_shared<Options>();
+  options->add("language", new_language);
   language = new_language;
   genitive = qor::language::get_genitive_form(new_language);
   set_languge_module(engine_ptr->get_language_module(options));
@@ -135,13 +142,17 @@ void Blackboard::set_metadata(std::string const& key, nlohmann::json const& valu
   (*metadata)[key] = nlohmann::json::array({value});
 }
 
-bool Blackboard::can_run_lexicon(std::string const& name) { return lexicons_run.insert(name).second; }
+bool Blackboard::can_run_lexicon(std::string const& name) {
+  return lexicons_run.insert(name).second;
+}
 
 void Blackboard::set_current_domain(std::shared_ptr<DomainFacade> const& domain) {
   current_domain = domain;
   // A facade that names no file yet has no side file; without this check
   // ".dom_inc" in the working folder would be read.
-  if (!blackboard_options.rule_info || domain == nullptr || domain->get_sqlite_filename().empty()) return;
+  if (!blackboard_options.rule_info || domain == nullptr || domain->get_sqlite_filename().empty()) {
+    return;
+  }
   std::filesystem::path side_file(domain->get_sqlite_filename());
   side_file.replace_extension(".dom_inc");
   // Without a side file the rules simply keep their short names.
@@ -149,7 +160,8 @@ void Blackboard::set_current_domain(std::shared_ptr<DomainFacade> const& domain)
   auto const db = afst::serialization::open_file(side_file);
   compiler::StringStringMap files;
   try {
-    files = afst::serialization::get_object<compiler::StringStringMap>(db.get(), "uniq_id_2_filename_map");
+    files = afst::serialization::get_object<compiler::StringStringMap>(db.get(),
+                                                                       "uniq_id_2_filename_map");
   } catch (nlohmann::json::parse_error const& error) {
     throw afst::serialization::FileFormatException("Damaged database " + side_file.string() +
                                                    ": uniq_id_2_filename_map: " + error.what());
@@ -162,7 +174,8 @@ std::string Blackboard::full_rule_name(std::string const& name) const {
   std::size_t const colon = name.find(':');
   auto const file = rule_files.find(name.substr(0, colon));
   if (file == rule_files.end()) return name;
-  return "file:/" + file->second + (colon == std::string::npos ? std::string() : name.substr(colon));
+  return "file:/" + file->second +
+         (colon == std::string::npos ? std::string() : name.substr(colon));
 }
 
 }  // namespace qor

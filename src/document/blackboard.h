@@ -38,8 +38,20 @@ class MementoStore;
 struct OffsetTable;
 struct TokenizerFacade;
 
+namespace anaphora {
+class Store;
+}  // namespace anaphora
+
+namespace core {
+namespace hmm {
+class EngineInterface;
+}  // namespace hmm
+}  // namespace core
+
 namespace instances {
-class IStore;
+namespace short_term {
+class Store;
+}  // namespace short_term
 }  // namespace instances
 
 namespace plugins {
@@ -74,7 +86,7 @@ class Blackboard : public api::BlackboardInterface {
   Blackboard& operator=(Blackboard const&) = delete;
 
   // The engine of the analyzer set last; null before set_analyzer.
-  EngineInterface* engine() const { return engine_ptr.get(); }
+  Engine* engine() const { return engine_ptr.get(); }
   // Whether the analyzer the document was made for allows plugin calls.
   bool allow_plugins() const;
 
@@ -90,9 +102,9 @@ class Blackboard : public api::BlackboardInterface {
   // true), the tokenizer and the expressions. Errors propagate.
   void set_languge_module(std::shared_ptr<LanguageModule> const& module);
   // Switches the document to `language`, recording it in the document
-  // options, and installs the engine's module for them. Throws
-  // qor::Exception before an analyzer has given the document an engine;
-  // errors of the engine propagate.
+  // options (made empty first when the document has none), and installs
+  // the engine's module for them. Throws qor::Exception before an analyzer
+  // has given the document an engine; errors of the engine propagate.
   void set_language(std::string const& language);
 
   // Option "id" (document first, then analyzer) when set; otherwise a hash
@@ -120,7 +132,7 @@ class Blackboard : public api::BlackboardInterface {
   std::string full_rule_name(std::string const& name) const;
 
   // The engine of the analyzer set last (engine() is its raw pointer).
-  std::shared_ptr<EngineInterface> engine_ptr;
+  std::shared_ptr<Engine> engine_ptr;
   // The analyzer processing the document.
   std::shared_ptr<Analyzer> analyzer;
   // The analyzer the document was made for, kept alive to the end.
@@ -140,6 +152,9 @@ class Blackboard : public api::BlackboardInterface {
   std::shared_ptr<TokenizerFacade> tokenizer;
   // Turns rule matches into concepts (document/concept_collector.h).
   std::shared_ptr<IAddConcept> collector;
+  // Learns lexicon entries from rule results; made by domain matching on
+  // first use.
+  std::shared_ptr<IAddConcept> conjecture_collector;
   // One entry per sentence in document order, keyed by its begin offset.
   std::vector<std::pair<std::uint32_t, SentenceInfo>> sentences;
   // The JSON texts last handed to a client.
@@ -152,7 +167,11 @@ class Blackboard : public api::BlackboardInterface {
   Regex apostrophes;
   Regex measures;
   std::shared_ptr<qor::profiler::Profiler> profiler;
-  std::shared_ptr<instances::IStore> short_term_store;
+  // The entity instances within the document.
+  std::shared_ptr<instances::short_term::Store> short_term_store;
+  // Made on first use by anaphora resolution and by tagging.
+  std::shared_ptr<anaphora::Store> anaphora_store;
+  std::shared_ptr<core::hmm::EngineInterface> hmm_store;
   std::shared_ptr<LookupCache> lookup_cache;
   // The genitive suffix of the language's name.
   std::string genitive;

@@ -13,7 +13,7 @@ std::vector<std::string> const* LookupCache::lookup(std::string const& text) con
 }
 
 void LookupCache::add(std::string const& text, std::vector<std::string> const& results) {
-  results_.emplace(text, results);
+  results_.try_emplace(text, results);  // copies nothing when `text` is cached
 }
 
 void LookupCache::clear() { results_.clear(); }

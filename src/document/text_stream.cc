@@ -164,7 +164,8 @@ class get_head_stream : public StreamBuilder<get_head_stream<Traits>, Traits> {
       return;
     }
     MorphData const& reading = token->morph_data.front();
-    this->add_piece(token, reading.components.empty() ? reading.stem : reading.components.back().stem);
+    this->add_piece(token,
+                    reading.components.empty() ? reading.stem : reading.components.back().stem);
   }
 };
 
@@ -188,8 +189,8 @@ annotation_stream_info render(zentak::common::RawPtrList<Annotation> const& anno
 
 }  // namespace
 
-annotation_stream_info get_annotation_buffer(zentak::common::RawPtrList<Annotation> const& annotations,
-                                             text_stream_type const& type) {
+annotation_stream_info get_annotation_buffer(
+    zentak::common::RawPtrList<Annotation> const& annotations, text_stream_type const& type) {
   using string::NormalizeToLowerCharTraits;
   using string::ToLowerCharTraits;
   switch (type) {
@@ -198,9 +199,11 @@ annotation_stream_info get_annotation_buffer(zentak::common::RawPtrList<Annotati
     case stem:
       return render<get_stem_stream<DefaultCharTraits, AllTokens>>(annotations);
     case normalized_literal:
-      return render<get_literal_stream<NormalizeToLowerCharTraits, NormalizedStreamTokens>>(annotations);
+      return render<get_literal_stream<NormalizeToLowerCharTraits, NormalizedStreamTokens>>(
+          annotations);
     case normalized_stem:
-      return render<get_stem_stream<NormalizeToLowerCharTraits, NormalizedStreamTokens>>(annotations);
+      return render<get_stem_stream<NormalizeToLowerCharTraits, NormalizedStreamTokens>>(
+          annotations);
     case component:
       return render<get_component_stream<ToLowerCharTraits>>(annotations);
     case head:

@@ -50,8 +50,8 @@ struct annotation_stream_info {
 // Renders `annotations` (normally a document's sentences; any member list
 // will do) as the stream `type`. Any value that names no stream gives an
 // empty info.
-annotation_stream_info get_annotation_buffer(zentak::common::RawPtrList<Annotation> const& annotations,
-                                             text_stream_type const& type);
+annotation_stream_info get_annotation_buffer(
+    zentak::common::RawPtrList<Annotation> const& annotations, text_stream_type const& type);
 
 }  // namespace qor
 

@@ -2,6 +2,6 @@
 
 namespace qor {
 
-EngineInterface::~EngineInterface() = default;
+Engine::~Engine() = default;
 
 }  // namespace qor

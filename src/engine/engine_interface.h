@@ -16,13 +16,14 @@ namespace plugins {
 struct PluginCollection;
 }  // namespace plugins
 
-class EngineInterface {
+class Engine {
  public:
-  virtual ~EngineInterface();
+  virtual ~Engine();
 
   // The module of the language that `options` name, loaded and cached on
   // first use. Loading errors propagate.
-  virtual std::shared_ptr<LanguageModule> get_language_module(std::shared_ptr<IOptions> const& options) const = 0;
+  virtual std::shared_ptr<LanguageModule> get_language_module(
+      std::shared_ptr<IOptions> const& options) const = 0;
 
   // The engine's loaded plugins, shared.
   virtual std::shared_ptr<plugins::PluginCollection> get_plugins_ptr() const = 0;

@@ -9,7 +9,7 @@ namespace short_term {
 
 Store::~Store() = default;
 
-std::shared_ptr<IStore> create_store(Blackboard&) { return std::make_shared<Store>(); }
+std::shared_ptr<Store> create_store(Blackboard&) { return std::make_shared<Store>(); }
 
 }  // namespace short_term
 }  // namespace instances

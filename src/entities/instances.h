@@ -27,7 +27,7 @@ class Store : public IStore {
 };
 
 // A new, empty store for the document.
-std::shared_ptr<IStore> create_store(Blackboard& blackboard);
+std::shared_ptr<Store> create_store(Blackboard& blackboard);
 
 }  // namespace short_term
 }  // namespace instances

@@ -13,7 +13,8 @@
 namespace qor {
 namespace {
 
-Regex compile(std::shared_ptr<LanguageModuleData> const& data, std::string LanguageModuleData::*expression) {
+Regex compile(std::shared_ptr<LanguageModuleData> const& data,
+              std::string LanguageModuleData::*expression) {
   if (data == nullptr || (*data.*expression).empty()) return Regex();
   return Regex(zek::convert_range(*data.*expression), false);
 }
@@ -28,7 +29,9 @@ Regex LanguageModule::get_apostrophes() const {
   return compile(data, &LanguageModuleData::apostrophe_expression);
 }
 
-Regex LanguageModule::get_measures() const { return compile(data, &LanguageModuleData::measure_expression); }
+Regex LanguageModule::get_measures() const {
+  return compile(data, &LanguageModuleData::measure_expression);
+}
 
 std::shared_ptr<TokenizerFacade> LanguageModule::get_tokenizer() const {
   if (data == nullptr) return nullptr;
@@ -37,12 +40,13 @@ std::shared_ptr<TokenizerFacade> LanguageModule::get_tokenizer() const {
   nlohmann::json const* config = data->config.get();
   if (config != nullptr && config->is_object() && config->contains("tokenizer_locale")) {
     std::string const locale = config->at("tokenizer_locale").get<std::string>();
-    facade->iterator.reset(icu::BreakIterator::createWordInstance(icu::Locale(locale.c_str()), status));
+    facade->iterator.reset(
+        icu::BreakIterator::createWordInstance(icu::Locale(locale.c_str()), status));
     if (U_FAILURE(status)) throw Exception("ERROR: Could not load tokenizer for locale :" + locale);
     return facade;
   }
-  auto rules = std::make_unique<icu::RuleBasedBreakIterator>(data->tokenizer_rules, data->tokenizer_rules_size,
-                                                              status);
+  auto rules = std::make_unique<icu::RuleBasedBreakIterator>(data->tokenizer_rules,
+                                                             data->tokenizer_rules_size, status);
   if (U_FAILURE(status)) throw Exception("ERROR: assigning tokenizer parser");
   facade->rule_iterator = rules.get();
   facade->iterator = std::move(rules);

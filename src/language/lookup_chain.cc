@@ -19,16 +19,19 @@ std::shared_ptr<ILookup> MorphData::create(MorphDataDescriptor const& descriptor
 
 }  // namespace core
 
-core::LookupChain create_lookup_chain_from_descriptors(std::vector<core::MorphDataDescriptor> const& descriptors,
-                                                       Blackboard* blackboard) {
+core::LookupChain create_lookup_chain_from_descriptors(
+    std::vector<core::MorphDataDescriptor> const& descriptors, Blackboard* blackboard) {
   core::LookupChain chain;
   chain.reserve(descriptors.size());
-  for (auto const& descriptor : descriptors) chain.push_back(core::MorphData::create(descriptor, blackboard));
+  for (auto const& descriptor : descriptors) {
+    chain.push_back(core::MorphData::create(descriptor, blackboard));
+  }
   return chain;
 }
 
 std::map<std::string, core::LookupChain> create_named_lookup_from_descriptors(
-    std::map<std::string, std::vector<core::MorphDataDescriptor>> const& descriptors, Blackboard* blackboard) {
+    std::map<std::string, std::vector<core::MorphDataDescriptor>> const& descriptors,
+    Blackboard* blackboard) {
   std::map<std::string, core::LookupChain> chains;
   for (auto const& entry : descriptors) {
     chains.emplace(entry.first, create_lookup_chain_from_descriptors(entry.second, blackboard));

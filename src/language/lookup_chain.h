@@ -40,7 +40,8 @@ using LookupChain = std::vector<std::shared_ptr<ILookup>>;
 struct MorphData {
   // The lookup that `descriptor` describes, bound to `blackboard`. Throws
   // qor::Exception for a type that has no lookup.
-  static std::shared_ptr<ILookup> create(MorphDataDescriptor const& descriptor, Blackboard* blackboard);
+  static std::shared_ptr<ILookup> create(MorphDataDescriptor const& descriptor,
+                                         Blackboard* blackboard);
 
   // Empty when the language has none.
   std::shared_ptr<afst::AFst> postagger;
@@ -53,12 +54,13 @@ struct MorphData {
 
 // The chain of the descriptors, in their order, bound to `blackboard`. The
 // first lookup that cannot be built ends the chain with its error.
-core::LookupChain create_lookup_chain_from_descriptors(std::vector<core::MorphDataDescriptor> const& descriptors,
-                                                       Blackboard* blackboard);
+core::LookupChain create_lookup_chain_from_descriptors(
+    std::vector<core::MorphDataDescriptor> const& descriptors, Blackboard* blackboard);
 
 // The chain of each name's descriptors, by name.
 std::map<std::string, core::LookupChain> create_named_lookup_from_descriptors(
-    std::map<std::string, std::vector<core::MorphDataDescriptor>> const& descriptors, Blackboard* blackboard);
+    std::map<std::string, std::vector<core::MorphDataDescriptor>> const& descriptors,
+    Blackboard* blackboard);
 
 }  // namespace qor
 

@@ -15,16 +15,20 @@ bool any_reading(Token const* token, Test const& test) {
 bool has_property(Token const& token, std::string const& name) {
   if (token.properties.count(name) != 0) return true;
   return any_reading(&token, [&](MorphData const& reading) {
-    return std::find(reading.features.begin(), reading.features.end(), name) != reading.features.end();
+    return std::find(reading.features.begin(), reading.features.end(), name) !=
+           reading.features.end();
   });
 }
 
 bool has_pos(Token const* token, unsigned const& root_id) {
-  return any_reading(token, [&](MorphData const& reading) { return (reading.pos_id & ~0xFFFFu) == root_id; });
+  return any_reading(
+      token, [&](MorphData const& reading) { return (reading.pos_id & ~0xFFFFu) == root_id; });
 }
 
 bool has_pos(Token const* token, std::string const& prefix) {
-  return any_reading(token, [&](MorphData const& reading) { return reading.pos.compare(0, prefix.size(), prefix) == 0; });
+  return any_reading(token, [&](MorphData const& reading) {
+    return reading.pos.compare(0, prefix.size(), prefix) == 0;
+  });
 }
 
 }  // namespace qor

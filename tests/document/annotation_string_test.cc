@@ -44,7 +44,8 @@ class AnnotationStringTest : public ::testing::Test {
 
   std::string literal_string() {
     close();
-    return qor::get_annotation_string(RawPtrIterator(concept_), RawPtrIterator(concept_->end_annotation));
+    return qor::get_annotation_string(RawPtrIterator(concept_),
+                                      RawPtrIterator(concept_->end_annotation));
   }
   std::string real_string() {
     if (concept_->end_annotation == nullptr) close();
@@ -146,8 +147,10 @@ TEST(AnnotationStringRangeTest, SentencesInARangeAreRenderedWhole) {
 }
 
 TEST(CleanupInputTest, TypographicPunctuationBecomesAscii) {
-  EXPECT_EQ(qor::cleanup_input("\xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x81\xC3\xB3" "d\xC5\xBA it\xE2\x80\x99s"),
-            "\"quoted\" l\xC3\xB3" "d\xC5\xBA it\xE2\x80\x99s");
+  EXPECT_EQ(qor::cleanup_input("\xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x81\xC3\xB3"
+                               "d\xC5\xBA it\xE2\x80\x99s"),
+            "\"quoted\" l\xC3\xB3"
+            "d\xC5\xBA it\xE2\x80\x99s");
   EXPECT_EQ(qor::qor_input_converter.count(0x2019), 0u);
   EXPECT_EQ(qor::qor_input_converter.at(0x0141), static_cast<uint32_t>('l'));
 }

@@ -15,6 +15,7 @@
 #include "api/handles.h"
 #include "compiler/builder/id_tables.h"
 #include "compiler/builder/table_rows.h"
+#include "document/concept_collector.h"
 #include "document/lookup_cache.h"
 #include "domain/domain_facade.h"
 #include "foundation/exception.h"
@@ -29,7 +30,9 @@ namespace {
 
 using zentak_test::TestEngine;
 
-std::shared_ptr<qor::IOptions> options(char const* json) { return qor::convert_string_to_api_options(json); }
+std::shared_ptr<qor::IOptions> options(char const* json) {
+  return qor::convert_string_to_api_options(json);
+}
 
 // An engine with one plugin, an analyzer handle over an English module, and
 // documents made for that handle.
@@ -49,7 +52,8 @@ class BlackboardTest : public ::testing::Test {
 
   std::unique_ptr<qor::Blackboard> document(char const* document_options = "{}",
                                             char const* analyzer_options = "{}") {
-    return std::make_unique<qor::Blackboard>(analyzer(analyzer_options), options(document_options), nullptr, 0);
+    return std::make_unique<qor::Blackboard>(analyzer(analyzer_options), options(document_options),
+                                             nullptr, 0);
   }
 
   std::shared_ptr<TestEngine> engine_;
@@ -86,7 +90,11 @@ TEST_F(BlackboardTest, ProfilerWhenTheOptionIsOnAnywhere) {
       {"{}", "{}", false},
   };
   for (auto const& c : cases) {
-    EXPECT_EQ(document(c.document, c.analyzer)->profiler != nullptr, c.profiler) << c.document << c.analyzer;
+    auto const doc = document(c.document, c.analyzer);
+    EXPECT_EQ(doc->profiler != nullptr, c.profiler) << c.document << c.analyzer;
+    bool const profiling =
+        dynamic_cast<qor::AddConceptToCollectionProfiler*>(doc->collector.get()) != nullptr;
+    EXPECT_EQ(profiling, c.profiler) << c.document << c.analyzer;
   }
 }
 
@@ -134,7 +142,9 @@ TEST_F(BlackboardTest, FullRuleNameFromKnownSourceIds) {
 // their own beside which side files are written.
 class RuleFilesTest : public BlackboardTest {
  protected:
-  std::unique_ptr<qor::Blackboard> rule_info_document() { return document("{}", R"({"dbg":"rule_info"})"); }
+  std::unique_ptr<qor::Blackboard> rule_info_document() {
+    return document("{}", R"({"dbg":"rule_info"})");
+  }
 
   std::shared_ptr<qor::DomainFacade> domain(std::string const& file_name) {
     auto facade = std::make_shared<qor::DomainFacade>("news");
@@ -192,7 +202,8 @@ TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
   write_side_file("json.dom_inc", {});
   std::string const broken = R"({"12":"rules/per)";
   auto const db = qor::afst::serialization::open_file(dir_.file("json.dom_inc"));
-  qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", broken.data(), broken.size());
+  qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", broken.data(),
+                                              broken.size());
   std::filesystem::create_directory(dir_.file("folder.dom_inc"));
 
   struct Case {
@@ -220,7 +231,8 @@ TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
   auto const doc = rule_info_document();
   ::testing::internal::CaptureStdout();
   doc->set_current_domain(domain("json.dom"));
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(), ::testing::StartsWith("Invalid json stream StringStringMap"));
+  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+              ::testing::StartsWith("Invalid json stream StringStringMap"));
   EXPECT_THAT(doc->rule_files, ::testing::IsEmpty());
 }
 
@@ -293,6 +305,15 @@ TEST_F(BlackboardTest, SetLanguageAsksTheEngine) {
   EXPECT_EQ(doc->genitive, "s");
   EXPECT_EQ(doc->language_module->name, "german");
   EXPECT_NE(doc->tokenizer, nullptr);
+
+  // Without options of its own the document still tells the engine which
+  // language it needs.
+  auto const bare = std::make_unique<qor::Blackboard>(handle_.get(), nullptr, nullptr, 0);
+  bare->set_analyzer(bare->analyzer);
+  bare->set_language("german");
+  ASSERT_NE(bare->options, nullptr);
+  EXPECT_EQ(bare->options->get("language"), "german");
+  EXPECT_EQ(bare->language_module->name, "german");
 }
 
 TEST_F(BlackboardTest, ReleaseTellsEveryPluginButThePythonAlias) {
@@ -341,8 +362,9 @@ TEST_F(BlackboardTest, TraceLogShowsTheDocumentOptions) {
 
 TEST(OptionAnywhereTest, DocumentOptionsComeFirst) {
   auto const engine = std::make_shared<TestEngine>();
-  qor::api::Analyzer handle(engine, nullptr,
-                            options(R"({"x":"a","flag":"true","initial_lower_casing":"true","dbg":"rule_info_short"})"));
+  qor::api::Analyzer handle(
+      engine, nullptr,
+      options(R"({"x":"a","flag":"true","initial_lower_casing":"true","dbg":"rule_info_short"})"));
   auto const document_options = options(R"({"x":"b","initial_lower_casing":"false"})");
   qor::Blackboard doc(&handle, document_options, nullptr, 0);
   qor::IOptions& view = *doc.options_anywhere;

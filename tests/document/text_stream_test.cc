@@ -34,7 +34,9 @@ class TextStreamTest : public ::testing::Test {
                   std::initializer_list<char const*> components = {}) {
     Token* t = token(std::move(literal), begin, end);
     t->morph_data.emplace_back("Nn-Std", stem, 0.0);
-    for (char const* c : components) t->morph_data.front().components.emplace_back("Nn-Std", c, 0.0);
+    for (char const* c : components) {
+      t->morph_data.front().components.emplace_back("Nn-Std", c, 0.0);
+    }
     return t;
   }
 
@@ -50,7 +52,8 @@ class TextStreamTest : public ::testing::Test {
     return qor::get_annotation_buffer(document_, type);
   }
 
-  static std::vector<std::pair<std::int32_t, std::uint64_t>> begins(qor::annotation_stream_info const& info) {
+  static std::vector<std::pair<std::int32_t, std::uint64_t>> begins(
+      qor::annotation_stream_info const& info) {
     return {info.begin_map.begin(), info.begin_map.end()};
   }
 
@@ -143,7 +146,8 @@ TEST_F(TextStreamTest, TagTokenContributesItsComponents) {
   auto const info = stream(qor::stem);
   EXPECT_EQ(info.text, "new york rock ");
   // The component-less tag token leaves one entry naming where "rock" starts.
-  EXPECT_THAT(begins(info), ElementsAre(Pair(0, 0u), Pair(0, 0u), Pair(0, 4u), Pair(8, 9u), Pair(12, 9u)));
+  EXPECT_THAT(begins(info),
+              ElementsAre(Pair(0, 0u), Pair(0, 0u), Pair(0, 4u), Pair(8, 9u), Pair(12, 9u)));
   EXPECT_THAT(info.end_map, ElementsAre(Pair(3u, 7u), Pair(8u, 7u), Pair(13u, 17u)));
 }
 
@@ -170,11 +174,19 @@ TEST_F(TextStreamTest, InvalidCodePointIsReplacedAndTheRestKept) {
   EXPECT_THAT(begins(info), ElementsAre(Pair(0, 0u), Pair(7, 7u)));
   EXPECT_THAT(info.end_map, ElementsAre(Pair(6u, 6u), Pair(8u, 8u)));
 
-  sentence_->annotations.push_back(new Token("\xF4\x90\x80\x80", 9, 13));  // above U+10FFFF
+  // Four bytes above U+10FFFF become the three of U+FFFD: the positions of
+  // the pieces after it follow the shorter text.
+  token("\xF4\x90\x80\x80", 9, 13);
+  token("E", 14, 15);
   ::testing::internal::CaptureStdout();
-  EXPECT_EQ(stream(qor::normalized_literal).text, "a\xEF\xBF\xBD" "bc d \xEF\xBF\xBD ");
+  auto const normalized = stream(qor::normalized_literal);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(),
             "Warning utf8::invalid_code_point\nWarning utf8::invalid_code_point\n");
+  EXPECT_EQ(normalized.text, "a\xEF\xBF\xBD" "bc d \xEF\xBF\xBD e ");
+  EXPECT_THAT(begins(normalized),
+              ElementsAre(Pair(0, 0u), Pair(7, 7u), Pair(9, 9u), Pair(14, 13u)));
+  EXPECT_THAT(normalized.end_map,
+              ElementsAre(Pair(6u, 6u), Pair(8u, 8u), Pair(12u, 13u), Pair(14u, 15u)));
 }
 
 TEST_F(TextStreamTest, MalformedUtf8RaisesTheDecoderError) {

@@ -33,7 +33,9 @@ TEST(PluginErrorTest, EachCodeHasItsException) {
       EXPECT_STREQ(error.what(), "plugin message");
     }
   }
-  for (int code : {0, -1, 6}) EXPECT_NO_THROW(qor::plugins::throw_plugin_error(record(code, "m"))) << code;
+  for (int code : {0, -1, 6}) {
+    EXPECT_NO_THROW(qor::plugins::throw_plugin_error(record(code, "m"))) << code;
+  }
 
   qor_exception unterminated = record(1, "");
   std::memset(unterminated.message, 'x', sizeof unterminated.message);

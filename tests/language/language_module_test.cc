@@ -19,7 +19,9 @@ class LanguageModuleTest : public ::testing::Test {
  protected:
   LanguageModuleTest() { module_.data = std::make_shared<qor::LanguageModuleData>(); }
 
-  void configure(nlohmann::json config) { module_.data->config = std::make_shared<nlohmann::json>(std::move(config)); }
+  void configure(nlohmann::json config) {
+    module_.data->config = std::make_shared<nlohmann::json>(std::move(config));
+  }
 
   qor::LanguageModule module_;
 };
@@ -29,7 +31,8 @@ int boundaries(qor::TokenizerFacade& tokenizer, char const* text) {
   icu::UnicodeString const unicode = icu::UnicodeString::fromUTF8(text);
   tokenizer.iterator->setText(unicode);
   int count = 0;
-  for (int32_t p = tokenizer.iterator->first(); p != icu::BreakIterator::DONE; p = tokenizer.iterator->next()) {
+  for (int32_t p = tokenizer.iterator->first(); p != icu::BreakIterator::DONE;
+       p = tokenizer.iterator->next()) {
     ++count;
   }
   return count;
@@ -50,7 +53,8 @@ TEST_F(LanguageModuleTest, TokenizerOfALocale) {
 TEST_F(LanguageModuleTest, TokenizerOfCompiledRules) {
   UErrorCode status = U_ZERO_ERROR;
   UParseError parse_error;
-  icu::RuleBasedBreakIterator compiler(icu::UnicodeString("[a-z]+ {200}; [^a-z];"), parse_error, status);
+  icu::RuleBasedBreakIterator compiler(icu::UnicodeString("[a-z]+ {200}; [^a-z];"), parse_error,
+                                       status);
   ASSERT_TRUE(U_SUCCESS(status));
   uint32_t size = 0;
   uint8_t const* rules = compiler.getBinaryRules(size);

@@ -8,7 +8,8 @@ namespace {
 
 TEST(LookupChainTest, EmptyDescriptorsGiveEmptyChains) {
   EXPECT_TRUE(qor::create_lookup_chain_from_descriptors({}, nullptr).empty());
-  auto const named = qor::create_named_lookup_from_descriptors({{"abbrev", {}}, {"apostrophe", {}}}, nullptr);
+  auto const named =
+      qor::create_named_lookup_from_descriptors({{"abbrev", {}}, {"apostrophe", {}}}, nullptr);
   ASSERT_EQ(named.size(), 2u);
   EXPECT_TRUE(named.at("abbrev").empty());
 }
@@ -16,7 +17,8 @@ TEST(LookupChainTest, EmptyDescriptorsGiveEmptyChains) {
 TEST(LookupChainTest, ADescriptorWithoutLookupIsAnError) {
   std::vector<qor::core::MorphDataDescriptor> const chain{{1, ""}};
   EXPECT_THROW(qor::create_lookup_chain_from_descriptors(chain, nullptr), qor::Exception);
-  EXPECT_THROW(qor::create_named_lookup_from_descriptors({{"abbrev", chain}}, nullptr), qor::Exception);
+  EXPECT_THROW(qor::create_named_lookup_from_descriptors({{"abbrev", chain}}, nullptr),
+               qor::Exception);
 }
 
 }  // namespace

@@ -84,11 +84,12 @@ inline std::shared_ptr<qor::LanguageModule> make_language_module(std::string con
   auto module = std::make_shared<qor::LanguageModule>();
   module->name = name;
   module->data = std::make_shared<qor::LanguageModuleData>();
-  module->data->config = std::make_shared<nlohmann::json>(nlohmann::json{{"tokenizer_locale", "en"}});
+  module->data->config =
+      std::make_shared<nlohmann::json>(nlohmann::json{{"tokenizer_locale", "en"}});
   return module;
 }
 
-class TestEngine : public qor::EngineInterface {
+class TestEngine : public qor::Engine {
  public:
   TestEngine() : plugins(std::make_shared<qor::plugins::PluginCollection>()) {}
 
@@ -98,7 +99,9 @@ class TestEngine : public qor::EngineInterface {
     ++requests;
     return make_language_module(options != nullptr ? options->get("language") : std::string());
   }
-  std::shared_ptr<qor::plugins::PluginCollection> get_plugins_ptr() const override { return plugins; }
+  std::shared_ptr<qor::plugins::PluginCollection> get_plugins_ptr() const override {
+    return plugins;
+  }
 
   std::shared_ptr<qor::plugins::PluginCollection> plugins;
   mutable int requests = 0;

@@ -16,7 +16,8 @@ using nlohmann::json;
 json parse_first_members(std::istream& in) {
   std::set<std::string> names;
   return json::parse(in, [&names](int depth, json::parse_event_t event, json& parsed) {
-    return event != json::parse_event_t::key || depth != 1 || names.insert(parsed.get<std::string>()).second;
+    return event != json::parse_event_t::key || depth != 1 ||
+           names.insert(parsed.get<std::string>()).second;
   });
 }
 
@@ -36,8 +37,8 @@ void istream(StringStringMap& table, std::istream& in) {
       return;
     }
     if (!stored.is_object()) {
-      throw json::type_error::create(302, std::string("type must be object, but is ") + stored.type_name(),
-                                     &stored);
+      throw json::type_error::create(
+          302, std::string("type must be object, but is ") + stored.type_name(), &stored);
     }
     table = stored.get<StringStringMap>();
   } catch (json::exception const& error) {

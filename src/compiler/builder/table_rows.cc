@@ -13,7 +13,8 @@ namespace afst {
 namespace serialization {
 
 template <typename Table>
-void store_object(sqlite3* db, std::string const& key, Table const& table, std::string const& attributes) {
+void store_object(sqlite3* db, std::string const& key, Table const& table,
+                  std::string const& attributes) {
   std::ostringstream text;  // field width 0: the compact form
   compiler::ostream(table, text);
   std::string const data = text.str();
@@ -33,8 +34,10 @@ Table get_object(sqlite3* db, std::string const& key) {
 }
 
 template void store_object<compiler::StringStringMap>(sqlite3*, std::string const&,
-                                                      compiler::StringStringMap const&, std::string const&);
-template compiler::StringStringMap get_object<compiler::StringStringMap>(sqlite3*, std::string const&);
+                                                      compiler::StringStringMap const&,
+                                                      std::string const&);
+template compiler::StringStringMap get_object<compiler::StringStringMap>(sqlite3*,
+                                                                         std::string const&);
 
 }  // namespace serialization
 }  // namespace afst

@@ -22,7 +22,8 @@ namespace serialization {
 // table holding text that is not UTF-8, and the store's errors
 // (std::runtime_error, "database not loaded" for a null connection).
 template <typename Table>
-void store_object(sqlite3* db, std::string const& key, Table const& table, std::string const& attributes);
+void store_object(sqlite3* db, std::string const& key, Table const& table,
+                  std::string const& attributes);
 
 // The table stored in row `key`: an empty table for a null connection, a
 // missing row, an empty payload or a store without rows yet. A payload that

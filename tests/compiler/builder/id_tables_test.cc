@@ -42,7 +42,8 @@ TEST(StringStringMapTest, OtherJsonIsReportedAndChangesNothing) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(read(text, before), before) << text;
     std::string const output = ::testing::internal::GetCapturedStdout();
-    EXPECT_THAT(output, ::testing::StartsWith("Invalid json stream StringStringMap[json.exception.type_error."))
+    EXPECT_THAT(output, ::testing::StartsWith(
+                            "Invalid json stream StringStringMap[json.exception.type_error."))
         << text;
     EXPECT_THAT(output, ::testing::EndsWith("\n"));
   }

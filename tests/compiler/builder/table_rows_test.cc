@@ -18,7 +18,8 @@ namespace {
 namespace store = qor::afst::serialization;
 using qor::compiler::StringStringMap;
 
-std::pair<std::string, std::vector<char>> row(std::string const& attributes, std::string const& data) {
+std::pair<std::string, std::vector<char>> row(std::string const& attributes,
+                                              std::string const& data) {
   return {attributes, std::vector<char>(data.begin(), data.end())};
 }
 
@@ -47,7 +48,8 @@ TEST_F(TableRowsTest, StoredAsItsTextFormAndReadBack) {
   // Storing again replaces the row; an empty table is stored as null.
   store::store_object(db_.get(), "uniq_id_2_filename_map", StringStringMap{}, "");
   EXPECT_EQ(store::get_binary_data(db_.get(), "uniq_id_2_filename_map"), row("", "null"));
-  EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), "uniq_id_2_filename_map"), ::testing::IsEmpty());
+  EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), "uniq_id_2_filename_map"),
+              ::testing::IsEmpty());
 }
 
 TEST_F(TableRowsTest, NothingStoredReadsAsAnEmptyTable) {
@@ -63,7 +65,8 @@ TEST_F(TableRowsTest, NothingStoredReadsAsAnEmptyTable) {
 
 TEST_F(TableRowsTest, PayloadsThatAreNoTable) {
   put("broken", R"({"12":)");
-  EXPECT_THROW(store::get_object<StringStringMap>(db_.get(), "broken"), nlohmann::json::parse_error);
+  EXPECT_THROW(store::get_object<StringStringMap>(db_.get(), "broken"),
+               nlohmann::json::parse_error);
 
   put("array", "[1,2]");
   ::testing::internal::CaptureStdout();
