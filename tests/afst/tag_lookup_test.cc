@@ -118,8 +118,8 @@ TEST_F(TagLookupTest, LowerCaseTagsAreSplitLikeCompounds) {
   EXPECT_THAT(lookup_.up("@#newyork"), ElementsAre("#+add-tag#new+Adj#york+Prop"));
   // Digits are stepped over.
   EXPECT_THAT(lookup_.up("#top10"), ElementsAre("#+hash-tag#top+Adj#10+Num"));
-  // The first letter decides, decoded whole: "ü" and "ⱥ" are lower case
-  // although their lead bytes, read as code points, are not.
+  // The first letter decides, decoded whole: "ü" is lower case although its
+  // lead byte, read as a code point, is a capital.
   EXPECT_THAT(lookup_.up("#ⱥsee"), ElementsAre("#+hash-tag#ⱥ+Nn#see+Nn"));
   EXPECT_THAT(lookup_.up("#übersee"), ElementsAre("#+hash-tag#über+Adv#see+Nn"));
   // A single word, or what does not split, gives nothing.
