@@ -156,6 +156,20 @@ TEST(WordLookupTest, EmptyNetworkMatchesNothing) {
   EXPECT_THROW(WordLookup(std::shared_ptr<AFst>(), nullptr), std::invalid_argument);
 }
 
+// A lookup reads the text of every label it meets: a label its table lacks is
+// an error when the lookup is made, before any walk.
+TEST(WordLookupTest, LabelOutsideTheTablesIsRefused) {
+  auto net = qor::afst::build_lexicon(std::vector<std::string>{"ab:x"});
+  net->AddArc(net->Start(), fst::StdArc(static_cast<int>(net->InputSymbols()->NumSymbols()), 0,
+                                        0, net->Start()));
+  try {
+    WordLookup lookup(net, nullptr);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::out_of_range& e) {
+    EXPECT_THAT(e.what(), HasSubstr("which is not a key of the input symbol table"));
+  }
+}
+
 TEST(WordLookupTest, MalformedText) {
   WordLookup lookup(lexicon({"ab"}), nullptr);
   EXPECT_THROW(lookup.up("a\xFF"), utf8::invalid_utf8);
