@@ -107,6 +107,8 @@ class AFst {
   const std::vector<std::string>& input_symbols() const { return input_symbols_; }
   const std::vector<std::string>& output_symbols() const { return output_symbols_; }
 
+  // The kinds of a label, which must be a key of its table (unchecked; see
+  // require_labels_within_tables).
   InputSymbolKind input_kind(int32_t label) const { return input_kinds_[label]; }
   OutputSymbolKind output_kind(int32_t label) const { return output_kinds_[label]; }
   // For a marker: whether it begins with "#end".
