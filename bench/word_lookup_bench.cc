@@ -95,11 +95,15 @@ const Corpus& corpus() {
         std::string const word = stem + ending.text;
         if (!words.insert(word).second) continue;
         lexicon_words.push_back(word);
-        for (const char* tags : ending.tags) c.lines.push_back(word + ":" + stem + "[" + tags + "]");
+        for (const char* tags : ending.tags) {
+          c.lines.push_back(word + ":" + stem + "[" + tags + "]");
+        }
       }
     }
     c.entries = lexicon_words.size();
-    for (int i = 0; i < kKnownQueries; ++i) c.queries.push_back(lexicon_words[random() % lexicon_words.size()]);
+    for (int i = 0; i < kKnownQueries; ++i) {
+      c.queries.push_back(lexicon_words[random() % lexicon_words.size()]);
+    }
     for (int i = 0; i < kUnknownQueries;) {
       std::string word = random_syllables(random, 2 + static_cast<int>(random() % 3));
       if (words.count(word) != 0) continue;
@@ -150,8 +154,9 @@ void report_network(benchmark::State& state) {
   state.counters["network_bytes"] =
       benchmark::Counter(static_cast<double>(l.network_bytes), benchmark::Counter::kDefaults,
                          benchmark::Counter::kIs1024);
-  state.counters["afst_bytes"] = benchmark::Counter(
-      static_cast<double>(l.afst_bytes), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+  state.counters["afst_bytes"] =
+      benchmark::Counter(static_cast<double>(l.afst_bytes), benchmark::Counter::kDefaults,
+                         benchmark::Counter::kIs1024);
   state.counters["states"] = static_cast<double>(l.states);
   state.counters["arcs"] = static_cast<double>(l.arcs);
   state.counters["entries"] = static_cast<double>(corpus().entries);
@@ -177,7 +182,9 @@ BENCHMARK(BM_WordLookupUp)->Unit(benchmark::kMillisecond);
 // lexicons are asked.
 void BM_PrefixLookup(benchmark::State& state) {
   std::vector<std::string> texts;
-  for (size_t i = 0; i < corpus().queries.size(); i += 10) texts.push_back(corpus().queries[i] + " und so weiter");
+  for (size_t i = 0; i < corpus().queries.size(); i += 10) {
+    texts.push_back(corpus().queries[i] + " und so weiter");
+  }
   qor::afst::WordLookup lookup(loaded().afst, nullptr);
   size_t matches = 0;
   for (auto _ : state) {

@@ -75,12 +75,15 @@ bool sort_if_single_match(std::vector<CompactArc>::iterator begin,
   return true;
 }
 
-void check_label(int32_t label, size_t table_size, int32_t state, const char* side) {
-  if (label < 0 || static_cast<size_t>(label) >= table_size) {
-    refuse("state " + std::to_string(state) + " has an arc with " + side + " label " +
-           std::to_string(label) + ", which is not a key of the " + side + " symbol table (" +
-           std::to_string(table_size) + " symbols)");
-  }
+bool is_key(int32_t label, size_t table_size) {
+  return label >= 0 && static_cast<size_t>(label) < table_size;
+}
+
+std::string describe_foreign_label(int32_t label, size_t table_size, int32_t state,
+                                   const char* side) {
+  return "AFst: state " + std::to_string(state) + " has an arc with " + side + " label " +
+         std::to_string(label) + ", which is not a key of the " + side + " symbol table (" +
+         std::to_string(table_size) + " symbols)";
 }
 
 }  // namespace
@@ -127,18 +130,25 @@ AFst::AFst(std::shared_ptr<fst::StdVectorFst> network) : network_(std::move(netw
     bool literals_only = true;
     for (fst::ArcIterator<fst::StdVectorFst> arc(net, state); !arc.Done(); arc.Next()) {
       fst::StdArc const& a = arc.Value();
-      check_label(a.ilabel, input_symbols_.size(), state, "input");
-      check_label(a.olabel, output_symbols_.size(), state, "output");
       if (a.nextstate < 0 || a.nextstate >= states) {
         refuse("state " + std::to_string(state) + " has an arc to state " +
                std::to_string(a.nextstate) + ", which is not a state of the network");
       }
-      InputSymbolKind const kind = input_kinds_[a.ilabel];
+      bool const input_known = is_key(a.ilabel, input_symbols_.size());
+      bool const output_known = is_key(a.olabel, output_symbols_.size());
+      if (label_fault_.empty() && !input_known) {
+        label_fault_ = describe_foreign_label(a.ilabel, input_symbols_.size(), state, "input");
+      } else if (label_fault_.empty() && !output_known) {
+        label_fault_ = describe_foreign_label(a.olabel, output_symbols_.size(), state, "output");
+      }
+      // No lexicon walk runs over an arc with a foreign label: any kind will do.
+      InputSymbolKind const kind = input_known ? input_kinds_[a.ilabel] : InputSymbolKind::skip;
       if (kind == InputSymbolKind::literal || kind == InputSymbolKind::any ||
           kind == InputSymbolKind::character_class) {
         compact.flags |= CompactState::kReadsText;
       }
-      uint32_t const match = input_matches_[a.ilabel];
+      uint32_t const match =
+          input_known ? input_matches_[a.ilabel] : kSpecialMatch + static_cast<uint32_t>(kind);
       literals_only = literals_only && match < kSpecialMatch;
       arcs_.push_back(CompactArc{match, a.ilabel, a.olabel, a.nextstate});
     }
@@ -151,6 +161,8 @@ AFst::AFst(std::shared_ptr<fst::StdVectorFst> network) : network_(std::move(netw
 }
 
 AFst::~AFst() = default;
+
+void AFst::throw_label_fault() const { throw std::out_of_range(label_fault_); }
 
 }  // namespace afst
 }  // namespace qor

@@ -18,10 +18,18 @@
 // A network that these tables cannot represent faithfully is refused when the
 // `AFst` is built, with a std::runtime_error that says what is wrong: a
 // missing network or symbol table, a table whose keys are not 0 to n-1, a
-// network that has states but no start state, an arc whose label is not a key
-// of its table or whose target is not a state. A network without any state is
-// the empty lexicon: it is accepted and matches nothing. Once built, an
-// `AFst` never changes, so any number of threads may read it at once.
+// network that has states but no start state, an arc whose target is not a
+// state. A network without any state is the empty lexicon: it is accepted and
+// matches nothing.
+//
+// Labels that are not keys of their symbol table are kept: rule transducers
+// carry encoded numeric labels (token and concept ids, negative ones among
+// them) that their matchers decode themselves. The lexicon walks read the text
+// of every label, so they refuse such a network when they are set up
+// (require_labels_within_tables).
+//
+// Once built, an `AFst` never changes, so any number of threads may read it at
+// once.
 
 #ifndef ZENTAK_AFST_AFST_H_
 #define ZENTAK_AFST_AFST_H_
@@ -99,10 +107,20 @@ class AFst {
   const std::vector<std::string>& input_symbols() const { return input_symbols_; }
   const std::vector<std::string>& output_symbols() const { return output_symbols_; }
 
+  // The kinds of a label, which must be a key of its table (unchecked; see
+  // require_labels_within_tables).
   InputSymbolKind input_kind(int32_t label) const { return input_kinds_[label]; }
   OutputSymbolKind output_kind(int32_t label) const { return output_kinds_[label]; }
   // For a marker: whether it begins with "#end".
   bool is_end_marker(int32_t label) const { return end_markers_[label]; }
+
+  // Whether every arc's input and output labels are keys of their tables.
+  bool labels_within_tables() const { return label_fault_.empty(); }
+  // Throws std::out_of_range naming the first arc whose label is not a key of
+  // its table, when there is one.
+  void require_labels_within_tables() const {
+    if (!label_fault_.empty()) throw_label_fault();
+  }
 
   // -1 when the network has no state.
   int32_t start() const { return start_; }
@@ -122,6 +140,9 @@ class AFst {
   int32_t start_ = -1;
   std::vector<CompactState> states_;
   std::vector<CompactArc> arcs_;
+  std::string label_fault_;  // empty, or what require_labels_within_tables throws
+
+  [[noreturn]] void throw_label_fault() const;
 };
 
 }  // namespace afst

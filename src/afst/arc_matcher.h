@@ -29,9 +29,12 @@
 // and in a state where at most one arc can match that arc is found by binary
 // search (the arcs that cannot match are not tried, nor counted as steps).
 //
-// Malformed UTF-8 in the text raises the UTF-8 library's errors when the walk
-// reaches it. A matcher keeps its stack between calls and serves one thread at
-// a time; the AFst it reads may be shared.
+// A matcher reads the text of every label it meets, so it refuses, when it is
+// made, an AFst with a label outside its symbol tables (std::out_of_range, see
+// AFst::require_labels_within_tables). Malformed UTF-8 in the text raises the
+// UTF-8 library's errors when the walk reaches it. A matcher keeps its stack
+// between calls and serves one thread at a time; the AFst it reads may be
+// shared.
 
 #ifndef ZENTAK_AFST_ARC_MATCHER_H_
 #define ZENTAK_AFST_ARC_MATCHER_H_
@@ -385,6 +388,7 @@ template <class Collector>
 class AFSTBaseMatcher {
  public:
   explicit AFSTBaseMatcher(const AFst& afst) : afst_(afst) {
+    afst_.require_labels_within_tables();
     items_.reserve(kReservedStackEntries);
   }
 
@@ -492,7 +496,10 @@ class ArcMatcher {
 template <class EndPolicy, class Collector, class Input = Utf8Input>
 class BaseMatcher {
  public:
-  explicit BaseMatcher(const AFst& afst) : afst_(afst) { items_.reserve(kReservedStackEntries); }
+  explicit BaseMatcher(const AFst& afst) : afst_(afst) {
+    afst_.require_labels_within_tables();
+    items_.reserve(kReservedStackEntries);
+  }
 
   void match(const Input& input) {
     ArcMatcher<Input, EndPolicy, Collector> rules(afst_, input, items_, collector_, reading_);

@@ -9,6 +9,21 @@
 namespace qor {
 namespace afst {
 
+namespace {
+
+// The first `close` from `position` on, or null. Read a code point at a time,
+// so that malformed UTF-8 inside brackets raises the UTF-8 library's errors
+// as it does everywhere else in the text.
+char const* find_closing(char const* position, char const* end, uint32_t close) {
+  while (position != end) {
+    char const* const at = position;
+    if (qor::string::unicode::next(position, end) == close) return at;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void add_formatted_string(Builder* builder, char const* text) {
   if (text == nullptr) return;
   char const* position = text;
@@ -26,7 +41,7 @@ void add_formatted_string(Builder* builder, char const* text) {
         if (position != end && (*position == '*' || *position == '+' || *position == '?')) {
           modifier.assign(1, *position++);
         } else if (position != end && *position == '{') {
-          char const* const close = static_cast<char const*>(std::memchr(position, '}', end - position));
+          char const* const close = find_closing(position, end, '}');
           if (close == nullptr) throw std::runtime_error("missing } braket]");
           modifier.assign(position + 1, close);
           position = close + 1;
@@ -41,7 +56,7 @@ void add_formatted_string(Builder* builder, char const* text) {
         builder->pushArc("??", eps);
         break;
       case '[': {
-        char const* const close = static_cast<char const*>(std::memchr(position, ']', end - position));
+        char const* const close = find_closing(position, end, ']');
         if (close == nullptr) throw std::runtime_error("missing braket ]");
         builder->pushArc(std::string(position, close), eps);
         position = close + 1;

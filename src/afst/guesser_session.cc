@@ -81,6 +81,7 @@ void LevelGuardBase::end() {
 GuesserLookupSession::GuesserLookupSession(std::shared_ptr<AFst> guesser)
     : guesser_(std::move(guesser)) {
   if (!guesser_) throw std::invalid_argument("GuesserLookup: no guesser transducer");
+  guesser_->require_labels_within_tables();
   levels_.reserve(kMaxLevels);
 }
 

@@ -28,8 +28,9 @@ SymbolPairs checked_pairs(const std::string& line) {
   static const std::string kRegexPrefix = "regex:";
   bool const regex = line.compare(0, kRegexPrefix.size(), kRegexPrefix) == 0;
   qor::string::unicode::ErrorCode error;
-  SymbolPairs pairs = regex ? parseline(line.substr(kRegexPrefix.size()), lexicon_escapable(), error)
-                            : parseline_raw(line, lexicon_escapable(), error);
+  SymbolPairs pairs = regex
+                          ? parseline(line.substr(kRegexPrefix.size()), lexicon_escapable(), error)
+                          : parseline_raw(line, lexicon_escapable(), error);
   if (error.code != 0) throw std::runtime_error(error.message);
   if (pairs.empty()) {
     throw std::runtime_error(regex && line.size() > kRegexPrefix.size() ? "')' without '('"
@@ -82,7 +83,8 @@ std::shared_ptr<fst::StdVectorFst> build(NextLine next_line) {
 }  // namespace
 
 std::shared_ptr<fst::StdVectorFst> build_lexicon(std::istream& lines) {
-  auto network = build([&](std::string& line) { return static_cast<bool>(std::getline(lines, line)); });
+  auto network =
+      build([&](std::string& line) { return static_cast<bool>(std::getline(lines, line)); });
   if (lines.bad()) throw std::runtime_error("the lines could not be read");
   return network;
 }

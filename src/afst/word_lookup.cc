@@ -28,15 +28,16 @@ WordLookup::~WordLookup() = default;
 int WordLookup::type() const { return 1; }
 
 std::vector<std::string> WordLookup::up(const std::string& word) {
+  std::vector<std::string>& collected = matcher_->collector().results();
+  // A walk that an error cut short (a malformed class symbol, say) leaves what
+  // it had found; it must not turn up among the next word's readings.
+  collected.clear();
   if (converter_) {
     matcher_->match((*converter_)(word));
   } else {
     matcher_->match(word);
   }
-  std::vector<std::string>& collected = matcher_->collector().results();
-  std::vector<std::string> readings = std::move(collected);
-  collected.clear();
-  return readings;
+  return std::move(collected);
 }
 
 std::vector<std::pair<int, std::string>> WordLookup::up(const char* begin, const char* end,

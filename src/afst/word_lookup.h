@@ -39,10 +39,11 @@ class WordLookup : public LookupInterface {
     int mode = 0;
   };
 
-  // `converter` may be empty.
+  // `converter` may be empty. Throws std::out_of_range when an arc's label
+  // is not a key of its symbol table (the walk reads every label's text).
   WordLookup(std::shared_ptr<AFst> afst, std::shared_ptr<ILookupConverter> converter);
   // Wraps `network` in a new AFst; throws as AFst does for a network it
-  // cannot represent.
+  // cannot represent, and as above.
   WordLookup(std::shared_ptr<fst::StdVectorFst> network,
              std::shared_ptr<ILookupConverter> converter);
   ~WordLookup() override;

@@ -157,14 +157,6 @@ TEST(AFstTest, MalformedNetworksAreRefusedWithTheirFault) {
        "no start state"},
       {"start past the states", [](fst::StdVectorFst& n) { n.SetStart(7); },
        "start state 7 is not a state"},
-      {"input label past the table",
-       [](fst::StdVectorFst& n) { n.AddArc(1, fst::StdArc(4, 3, 0, 1)); },
-       "input label 4, which is not a key"},
-      {"output label past the table",
-       [](fst::StdVectorFst& n) { n.AddArc(1, fst::StdArc(2, 9, 0, 1)); },
-       "output label 9, which is not a key"},
-      {"negative label", [](fst::StdVectorFst& n) { n.AddArc(0, fst::StdArc(-1, 3, 0, 1)); },
-       "input label -1"},
       {"arc to no state", [](fst::StdVectorFst& n) { n.AddArc(0, fst::StdArc(2, 3, 0, 5)); },
        "arc to state 5, which is not a state"},
   };
@@ -180,6 +172,41 @@ TEST(AFstTest, MalformedNetworksAreRefusedWithTheirFault) {
     }
   }
   EXPECT_THROW(AFst(nullptr), std::runtime_error);
+}
+
+// Rule transducers carry encoded labels (a token id, a negation) that are no
+// keys of their tables: the AFst keeps them, and only a lexicon walk, which
+// needs their texts, refuses them.
+TEST(AFstTest, LabelsOutsideTheTablesAreKeptForTheirOwnMatchers) {
+  struct Case {
+    const char* name;
+    int ilabel;
+    int olabel;
+    const char* fault;
+  };
+  Case const cases[] = {
+      {"encoded token", 0x10000005, 0, "state 0 has an arc with input label 268435461"},
+      {"negation", static_cast<int>(0xC0000000u), 0, "input label -1073741824"},
+      {"output label past the table", 2, 9, "output label 9, which is not a key"},
+  };
+  for (Case const& c : cases) {
+    auto net = one_arc();
+    net->AddArc(0, fst::StdArc(c.ilabel, c.olabel, 0, 1));
+    AFst const afst(net);
+    EXPECT_FALSE(afst.labels_within_tables()) << c.name;
+    EXPECT_TRUE(afst.is_final(1)) << c.name;
+    ASSERT_EQ(afst.state(0).arcs_end - afst.state(0).arcs_begin, 2u) << c.name;
+    EXPECT_EQ(afst.arcs()[afst.state(0).arcs_begin + 1].ilabel, c.ilabel) << c.name;
+    try {
+      afst.require_labels_within_tables();
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const std::out_of_range& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.fault)) << c.name;
+    }
+  }
+  AFst const clean(one_arc());
+  EXPECT_TRUE(clean.labels_within_tables());
+  EXPECT_NO_THROW(clean.require_labels_within_tables());
 }
 
 }  // namespace

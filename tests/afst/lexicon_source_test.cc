@@ -1,6 +1,7 @@
 #include "afst/lexicon_source.h"
 
 #include <memory>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>

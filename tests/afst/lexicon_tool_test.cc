@@ -56,7 +56,9 @@ TEST(LexiconToolTest, NetworkGeneratedByTheBuild) {
   auto const network = read_fst(ZENTAK_GENERATED_LEXICON);
   ASSERT_TRUE(network);
   qor::afst::WordLookup lookup(network, nullptr);
-  EXPECT_THAT(lookup.up("haus"), ElementsAre("haus+Nn", "haus+Verb"));
+  // Written out of order, and "haus+Nn" on two paths.
+  EXPECT_THAT(lookup.up("haus"), ElementsAre("haus+Adj", "haus+Nn", "haus+Verb"));
+  EXPECT_THAT(lookup.up("hauz"), ElementsAre("haus+Nn"));
   EXPECT_THAT(lookup.up("2024"), ElementsAre("2024+Num"));
   std::string const text = "new york city";
   EXPECT_THAT(lookup.up(text.data(), text.data() + text.size(), {}),

@@ -8,6 +8,7 @@
 #include <fst/vector-fst.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <utf8cpp/utf8.h>
 
 #include "afst/builder.h"
 #include "support/network_paths.h"
@@ -72,6 +73,14 @@ TEST(FormattedStringTest, MissingBracketsThrowAndKeepWhatWasPushed) {
         }
       },
       std::runtime_error);
+}
+
+TEST(FormattedStringTest, MalformedUtf8Throws) {
+  for (const char* text : {"a\xFF", "[a\xFF]", "(a){\xFF}", "\\\xC3"}) {
+    Builder builder;
+    builder.open_rule();
+    EXPECT_THROW(qor::afst::add_formatted_string(&builder, text), utf8::exception) << text;
+  }
 }
 
 SymbolPairs raw(const std::string& line) {
@@ -140,7 +149,10 @@ TEST(ArcLineTest, RegexForm) {
                                                  P("){2,3}", "format")));
   EXPECT_THAT(regex("(a)b:x[+T]"),
               ElementsAre(P("(", "format"), P("a", "x"), P(")", "format"), P("b", "+T")));
+  testing::internal::CaptureStderr();
   EXPECT_TRUE(regex("a)").empty());
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "Error missing open bracket in FST push [a)]\n");
 }
 
 TEST(ArcLineTest, ClosureStrings) {
@@ -184,7 +196,9 @@ TEST(ArcLineTest, PushArcsLine) {
   EXPECT_EQ(qor::afst::push_arcs_line(builder, ""), 1);
   builder.open_rule();
   EXPECT_EQ(qor::afst::push_arcs_line(builder, "regex:(ab){2"), 0);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(qor::afst::push_arc_pairs(builder, {{"a", "b"}, {"%", "format"}, {"c", "d"}}), -2);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "unknown format string.\n");
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "afst/builder.h"
 #include "afst/lexicon_source.h"
 #include "afst/text_input.h"
+#include "foundation/exception.h"
 #include "foundation/logging.h"
 
 namespace {
@@ -59,7 +60,9 @@ TEST(WordLookupTest, ReadingsComeSortedAndOnce) {
   EXPECT_THAT(lookup.up("haus"), ElementsAre("haus+Adj", "haus+Nn", "haus+Verb"));
   EXPECT_THAT(lookup.up("hauz"), ElementsAre("haus+Nn"));
   EXPECT_THAT(lookup.up("hausen"), ElementsAre("hausen"));
-  for (const char* word : {"hau", "hausx", "Haus", ""}) EXPECT_THAT(lookup.up(word), IsEmpty()) << word;
+  for (const char* word : {"hau", "hausx", "Haus", ""}) {
+    EXPECT_THAT(lookup.up(word), IsEmpty()) << word;
+  }
   // The collector starts empty again after each call.
   EXPECT_THAT(lookup.up("haus"), ElementsAre("haus+Adj", "haus+Nn", "haus+Verb"));
 }
@@ -97,11 +100,19 @@ TEST(WordLookupTest, WildcardsAndClasses) {
 // A literal input symbol of several characters matches only text that spells
 // all of it, and "in" repeats all of it.
 TEST(WordLookupTest, LongerLiteralsMatchWhole) {
-  WordLookup lookup(lexicon({"regex:x[abc]y:[input][+T]", "regex:z[\xC3\xA4\xC3\xB6]"}), nullptr);
+  WordLookup lookup(lexicon({"regex:x[abc]y:[input][+T]", "regex:z[\xC3\xA4\xC3\xB6]",
+                             "regex:[abcdef]x:y"}),
+                    nullptr);
   EXPECT_THAT(lookup.up("xabcy"), ElementsAre("xabcy+T"));
-  for (const char* word : {"xay", "xaby", "xabc", "xabcdy"}) EXPECT_THAT(lookup.up(word), IsEmpty()) << word;
+  for (const char* word : {"xay", "xaby", "xabc", "xabcdy"}) {
+    EXPECT_THAT(lookup.up(word), IsEmpty()) << word;
+  }
   EXPECT_THAT(lookup.up("z\xC3\xA4\xC3\xB6"), ElementsAre("z\xC3\xA4\xC3\xB6"));
   EXPECT_THAT(lookup.up("z\xC3\xA4"), IsEmpty());
+  // The prefix lookup reads literals of any length the same way.
+  EXPECT_THAT(prefixes(lookup, "abcdefx y"), ElementsAre(Matches::value_type(7, "y")));
+  EXPECT_THAT(prefixes(lookup, "ax y"), IsEmpty());
+  EXPECT_THAT(prefixes(lookup, "abcdex y"), IsEmpty());
 }
 
 // Determinising a transducer moves outputs behind the inputs they belong to;
@@ -156,12 +167,44 @@ TEST(WordLookupTest, EmptyNetworkMatchesNothing) {
   EXPECT_THROW(WordLookup(std::shared_ptr<AFst>(), nullptr), std::invalid_argument);
 }
 
+// A lookup reads the text of every label it meets: a label its table lacks is
+// an error when the lookup is made, before any walk.
+TEST(WordLookupTest, LabelOutsideTheTablesIsRefused) {
+  auto net = qor::afst::build_lexicon(std::vector<std::string>{"ab:x"});
+  net->AddArc(net->Start(), fst::StdArc(static_cast<int>(net->InputSymbols()->NumSymbols()), 0,
+                                        0, net->Start()));
+  try {
+    WordLookup lookup(net, nullptr);
+    ADD_FAILURE() << "accepted";
+  } catch (const std::out_of_range& e) {
+    EXPECT_THAT(e.what(), HasSubstr("which is not a key of the input symbol table"));
+  }
+}
+
 TEST(WordLookupTest, MalformedText) {
   WordLookup lookup(lexicon({"ab"}), nullptr);
   EXPECT_THROW(lookup.up("a\xFF"), utf8::invalid_utf8);
   EXPECT_THROW(lookup.up("a\xC3"), utf8::not_enough_room);
   std::string const text = "ab";
   EXPECT_THROW(lookup.up(text.data() + 1, text.data(), {}), std::out_of_range);
+}
+
+// An error in the middle of a walk leaves nothing behind for the next word.
+TEST(WordLookupTest, FailedWalkLeavesNoReadings) {
+  auto net = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable symbols("s");
+  for (const char* symbol : {"eps", "EPS", "a", ":#\\u12#:"}) symbols.AddSymbol(symbol);
+  net->SetInputSymbols(&symbols);
+  net->SetOutputSymbols(&symbols);
+  for (int i = 0; i < 2; ++i) net->AddState();
+  net->SetStart(0);
+  net->SetFinal(1, fst::StdArc::Weight::One());
+  net->AddArc(0, fst::StdArc(2, 2, 0, 1));  // a:a, recorded before the next arc is tried
+  net->AddArc(0, fst::StdArc(3, 2, 0, 1));  // a class whose escape lacks digits
+  WordLookup lookup(net, nullptr);
+  EXPECT_THROW(lookup.up("a"), qor::Exception);
+  // The empty word tries no class: nothing to find, and nothing left over.
+  EXPECT_THAT(lookup.up(""), IsEmpty());
 }
 
 TEST(WordLookupTest, PrintResults) {
@@ -177,7 +220,8 @@ TEST(PrefixLookupTest, EntriesThatBeginTheText) {
                              "york:york[+Prop]"}),
                     qor::afst::get_lowercase_converter());
   EXPECT_THAT(prefixes(lookup, "new york city"),
-              ElementsAre(Matches::value_type(3, "new+Adj"), Matches::value_type(8, "new york+Prop")));
+              ElementsAre(Matches::value_type(3, "new+Adj"),
+                          Matches::value_type(8, "new york+Prop")));
   EXPECT_THAT(prefixes(lookup, "newton"), IsEmpty());
   EXPECT_THAT(prefixes(lookup, "newt"), ElementsAre(Matches::value_type(4, "newt+Nn")));
   EXPECT_THAT(prefixes(lookup, "new yorker"), ElementsAre(Matches::value_type(3, "new+Adj")));
@@ -281,7 +325,8 @@ TEST(WordLookupTest, SharedAFstAcrossThreads) {
   }
   for (std::thread& thread : threads) thread.join();
   EXPECT_THAT(mismatches, ::testing::Each(0));
-  EXPECT_THAT(expected.front(), ::testing::SizeIs(::testing::Ge(1u)));
+  EXPECT_THAT(expected.front(), ElementsAre("w0+Nn", "w0+Verb"));
+  EXPECT_THAT(expected.back(), IsEmpty());
 }
 
 }  // namespace
