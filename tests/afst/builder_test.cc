@@ -1,5 +1,6 @@
 #include "afst/builder.h"
 
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "foundation/file.h"
 #include "support/network_paths.h"
 #include "support/temp_dir.h"
 
@@ -239,6 +241,44 @@ TEST(BuilderTest, SaveAndReadFiles) {
   EXPECT_THAT([&] { builder.save(bad_path); },
               testing::ThrowsMessage<std::runtime_error>(
                   testing::StrEq("Could not save the " + bad_path + ".")));
+}
+
+// A damaged file is refused before OpenFst parses it: OpenFst would trust a
+// damaged count (reserving room for it) or a damaged arc target, and its
+// header reader would print to standard error.
+TEST(BuilderTest, DamagedFilesAreNotRead) {
+  zentak_test::TempDir dir;
+  Builder builder;
+  builder.open_rule();
+  builder.pushArc("a", "x");
+  builder.pushArc("b", "eps");
+  builder.close_rule();
+  builder.setProperties();
+  std::string const good_path = dir.file("good.fst");
+  builder.save(good_path);
+  std::string const good = qor::file::load(good_path.c_str());
+
+  // The state count follows the magic number, the type and arc type texts,
+  // the version, the flags, the properties and the start state.
+  size_t const state_count_offset = 4 + (4 + 6) + (4 + 8) + 4 + 4 + 8 + 8;
+  std::string huge_state_count = good;
+  int64_t const huge = int64_t{1} << 40;
+  std::memcpy(&huge_state_count[state_count_offset], &huge, sizeof huge);
+  // The last state takes 12 bytes; the last arc's target precedes them.
+  std::string bad_target = good;
+  bad_target[bad_target.size() - 16] = 9;
+  std::string const damaged[] = {"not a transducer", good.substr(0, good.size() - 5),
+                                 huge_state_count, bad_target, ""};
+
+  testing::internal::CaptureStderr();
+  for (const std::string& bytes : damaged) {
+    std::string const path = dir.write("damaged.fst", bytes);
+    Builder reader;
+    EXPECT_FALSE(reader.read_fst(path)) << bytes.size();
+    EXPECT_EQ(reader.current, reader.roots[0].get()) << bytes.size();
+    EXPECT_TRUE(reader.roots[0]->children.empty()) << bytes.size();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 TEST(BuilderTest, StreamWriteBuildsTheNetworkFirst) {
