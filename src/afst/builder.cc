@@ -392,6 +392,8 @@ void Builder::throw_exception(const std::string& text) const {
   throw std::runtime_error("AFST Builder fatal error:" + text);
 }
 
+void Builder::print_stack(std::string /*title*/) {}
+
 void Builder::print_stack_item(int depth, std::shared_ptr<stack_item> item) {
   for (int i = 0; i < depth; ++i) std::cout << "  ";
   std::cout << static_cast<const void*>(item.get()) << "_separator_type:" << item->_separator_type

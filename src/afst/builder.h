@@ -269,6 +269,9 @@ class Builder {
 
   // Throws std::runtime_error "AFST Builder fatal error:" + text.
   [[noreturn]] void throw_exception(const std::string& text) const;
+  // Callers name points of their build where the stack may be traced; the
+  // trace itself is print_stack_item, so this prints nothing.
+  void print_stack(std::string title);
   // Writes one line per item of `item`'s subtree to standard output.
   void print_stack_item(int depth, std::shared_ptr<stack_item> item);
 

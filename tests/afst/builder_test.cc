@@ -312,6 +312,28 @@ TEST(BuilderTest, PrintsTablesAndStack) {
   std::string const out = testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, testing::StartsWith("lower:\n0:0=eps\n1:1=EPS\n2:2=a\n"));
   EXPECT_THAT(out, testing::HasSubstr("_separator_type: group_size:1\n  "));
+
+  testing::internal::CaptureStdout();
+  builder.print_stack("named point");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A network holds the tables as they were when it was given them: symbols
+// added to the builder later reach it only when the tables are given again.
+TEST(BuilderTest, NetworksKeepASnapshotOfTheTables) {
+  Builder builder;
+  std::shared_ptr<fst::StdVectorFst> const early = builder.newNetwork();
+  builder.push_lable("later");
+  EXPECT_EQ(early->InputSymbols()->Find("later"), fst::kNoSymbol);
+  EXPECT_EQ(early->OutputSymbols()->Find("later"), fst::kNoSymbol);
+  EXPECT_EQ(builder.newNetwork()->InputSymbols()->Find("later"), 2);
+
+  builder.open_rule();
+  std::shared_ptr<fst::StdVectorFst> const rule = builder.simple_copy();
+  builder.push_lower_lable("last");
+  EXPECT_EQ(rule->InputSymbols()->Find("last"), fst::kNoSymbol);
+  builder.setProperties();
+  EXPECT_EQ(rule->InputSymbols()->Find("last"), 3);
 }
 
 TEST(BuilderTest, ClearStartsOverWithNewTables) {
