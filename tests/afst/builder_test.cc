@@ -168,6 +168,27 @@ TEST(BuilderTest, SeparatorAfterAnEmptyContinuationAppliesToItsParent) {
   EXPECT_EQ(builder.current, root->children[1].get());
 }
 
+TEST(BuilderTest, SwapExchangesTheMembersOfATwoMemberGroupOnly) {
+  Builder builder;
+  builder.open_rule();
+  builder.open_group();
+  builder.pushArc("a");
+  builder.separator("union");
+  builder.pushArc("b");
+  qor::afst::stack_item* const second = builder.current;
+  qor::afst::stack_item* const group = second->parent;
+  qor::afst::stack_item* const first = group->children[0].get();
+  builder.swap();
+  EXPECT_EQ(builder.current, second);
+  EXPECT_EQ(group->children[0].get(), second);
+  EXPECT_EQ(group->children[1].get(), first);
+
+  builder.separator("union");
+  auto const three = group->children;
+  builder.swap();
+  EXPECT_EQ(group->children, three);
+}
+
 // setProperties sorts the arcs, so OpenFst's input-label-sorted property is
 // true rather than merely claimed.
 TEST(BuilderTest, SetPropertiesSortsArcs) {
