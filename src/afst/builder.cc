@@ -15,6 +15,8 @@
 #include <fst/vector-fst.h>
 
 #include "afst/network_algorithms.h"
+#include "afst/vector_fst_format.h"
+#include "foundation/file.h"
 
 namespace qor {
 namespace afst {
@@ -349,7 +351,13 @@ void Builder::push_network_inplace(std::shared_ptr<StdVectorFst> net) {
 }
 
 bool Builder::read_fst(std::string path) {
-  std::shared_ptr<StdVectorFst> net(StdVectorFst::Read(path));
+  std::string bytes;
+  try {
+    bytes = qor::file::load(path.c_str());
+  } catch (const std::runtime_error&) {
+    return false;  // missing or unreadable: nothing could be read
+  }
+  std::shared_ptr<StdVectorFst> net = read_vector_fst(bytes, path);
   if (!net) return false;
   push_network(std::move(net));
   return true;
@@ -383,6 +391,8 @@ void Builder::write(std::ostream& out) {
 void Builder::throw_exception(const std::string& text) const {
   throw std::runtime_error("AFST Builder fatal error:" + text);
 }
+
+void Builder::print_stack(std::string /*title*/) {}
 
 void Builder::print_stack_item(int depth, std::shared_ptr<stack_item> item) {
   for (int i = 0; i < depth; ++i) std::cout << "  ";

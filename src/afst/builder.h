@@ -198,7 +198,9 @@ class Builder {
   // not change.
   void push_network_inplace(std::shared_ptr<fst::StdVectorFst> net);
   // Reads a vector transducer file and push_network()s it; false when
-  // nothing could be read.
+  // nothing could be read: a missing file, or one that is not a well-formed
+  // vector transducer over the standard arc (checked before OpenFst parses
+  // it, so damaged counts are never trusted).
   bool read_fst(std::string path);
   // read_fst, throwing "Could not read from stream. [path]" on failure.
   void read(const std::string& path);
@@ -267,6 +269,9 @@ class Builder {
 
   // Throws std::runtime_error "AFST Builder fatal error:" + text.
   [[noreturn]] void throw_exception(const std::string& text) const;
+  // Callers name points of their build where the stack may be traced; the
+  // trace itself is print_stack_item, so this prints nothing.
+  void print_stack(std::string title);
   // Writes one line per item of `item`'s subtree to standard output.
   void print_stack_item(int depth, std::shared_ptr<stack_item> item);
 

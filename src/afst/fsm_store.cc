@@ -1,13 +1,11 @@
 #include "afst/fsm_store.h"
 
-#include <istream>
 #include <sstream>
 
 #include <fst/vector-fst.h>
 
 #include "afst/builder.h"
 #include "afst/vector_fst_format.h"
-#include "afst/view_stream_buffer.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {
@@ -53,13 +51,7 @@ std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> get_fsm_attr(
   read_binary_data(db.get(), key, [&](std::string_view attributes, std::string_view data) {
     row.first.assign(attributes);
     if (data.empty()) return;
-    // OpenFst would trust the counts in damaged bytes, so they are checked
-    // first; bytes that pass read as a network.
-    if (is_well_formed_vector_fst(data)) {
-      ViewStreamBuffer buffer(data);
-      std::istream stream(&buffer);
-      row.second.reset(fst::StdVectorFst::Read(stream, fst::FstReadOptions("string input")));
-    }
+    row.second = read_vector_fst(data, "string input");
     if (!row.second) {
       throw FileFormatException("Damaged transducer in row " + key + " of the network store.");
     }

@@ -232,6 +232,10 @@ void store_binary_data(sqlite3* db, const std::string& uri, const std::string& a
   if (sqlite3_step(statement.get()) != SQLITE_DONE) throw_write_failure(db, "execution failed: ");
 }
 
+std::pair<std::string, std::vector<char>> get_binary_test(const std::string& /*key*/) {
+  return {};
+}
+
 bool delete_binary_data(sqlite3* db, const std::string& key) {
   if (db == nullptr) return false;
   Statement statement;

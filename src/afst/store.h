@@ -116,6 +116,9 @@ bool read_binary_data(sqlite3* db, const std::string& key,
 // 2^31 - 1 bytes) is refused with "bind failed: ...".
 void store_binary_data(sqlite3* db, const std::string& uri, const std::string& attributes,
                        const char* data, size_t size);
+// A source of rows that holds none: the empty pair for every key, touching
+// no database. Stands in for a store where a reader of rows needs one.
+std::pair<std::string, std::vector<char>> get_binary_test(const std::string& key);
 // Deletes row `key`; true when the statement succeeded, also when there was
 // no such row. False for a null connection.
 bool delete_binary_data(sqlite3* db, const std::string& key);

@@ -2,6 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <istream>
+
+#include <fst/vector-fst.h>
+
+#include "afst/view_stream_buffer.h"
 
 namespace qor {
 namespace afst {
@@ -127,6 +132,15 @@ bool is_well_formed_vector_fst(std::string_view bytes) {
     ++states;
   }
   return highest_target < states && start >= -1 && start < states;
+}
+
+std::unique_ptr<fst::StdVectorFst> read_vector_fst(std::string_view bytes,
+                                                   const std::string& source) {
+  if (!is_well_formed_vector_fst(bytes)) return nullptr;
+  serialization::ViewStreamBuffer buffer(bytes);
+  std::istream stream(&buffer);
+  return std::unique_ptr<fst::StdVectorFst>(
+      fst::StdVectorFst::Read(stream, fst::FstReadOptions(source)));
 }
 
 }  // namespace afst

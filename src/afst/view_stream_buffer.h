@@ -1,6 +1,6 @@
 // A read-only stream buffer over bytes owned elsewhere, so that a stored row
-// is parsed straight from SQLite's copy of it (read_binary_data, store.h)
-// rather than from a copy of its own.
+// or a file's bytes are parsed where they lie (read_binary_data, store.h;
+// read_vector_fst, vector_fst_format.h) rather than from a copy of their own.
 
 #ifndef ZENTAK_AFST_VIEW_STREAM_BUFFER_H_
 #define ZENTAK_AFST_VIEW_STREAM_BUFFER_H_

@@ -236,6 +236,20 @@ TEST_F(GroupTest, ApplyUnionUnitesTheRules) {
   EXPECT_EQ(built->NumStates(), 3);
 }
 
+// Output still pending at a final state after determinisation goes on an arc
+// whose input is "EPS" (key 1), the subsequential label, not on epsilon.
+TEST_F(GroupTest, DeterminisationCarriesRemainingOutputOnEPS) {
+  builder_.open_rule();
+  builder_.pushArc("a", "x");
+  builder_.close_rule();
+  builder_.open_rule();
+  builder_.pushArc("a", "y");
+  builder_.pushArc("b", "z");
+  builder_.close_rule();
+  builder_.applyUnion(0);
+  EXPECT_EQ(transductions(*builder_.build(false), " "), (Strings{"a EPS:x", "a b EPS:y z"}));
+}
+
 // A transducer that maps one input to two outputs cannot be determinised; the
 // library's error reaches the caller of build.
 TEST_F(GroupTest, BuildingANonFunctionalTransducerThrows) {

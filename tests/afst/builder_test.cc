@@ -1,5 +1,6 @@
 #include "afst/builder.h"
 
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "foundation/file.h"
 #include "support/network_paths.h"
 #include "support/temp_dir.h"
 
@@ -166,6 +168,27 @@ TEST(BuilderTest, SeparatorAfterAnEmptyContinuationAppliesToItsParent) {
   EXPECT_EQ(builder.current, root->children[1].get());
 }
 
+TEST(BuilderTest, SwapExchangesTheMembersOfATwoMemberGroupOnly) {
+  Builder builder;
+  builder.open_rule();
+  builder.open_group();
+  builder.pushArc("a");
+  builder.separator("union");
+  builder.pushArc("b");
+  qor::afst::stack_item* const second = builder.current;
+  qor::afst::stack_item* const group = second->parent;
+  qor::afst::stack_item* const first = group->children[0].get();
+  builder.swap();
+  EXPECT_EQ(builder.current, second);
+  EXPECT_EQ(group->children[0].get(), second);
+  EXPECT_EQ(group->children[1].get(), first);
+
+  builder.separator("union");
+  auto const three = group->children;
+  builder.swap();
+  EXPECT_EQ(group->children, three);
+}
+
 // setProperties sorts the arcs, so OpenFst's input-label-sorted property is
 // true rather than merely claimed.
 TEST(BuilderTest, SetPropertiesSortsArcs) {
@@ -241,6 +264,44 @@ TEST(BuilderTest, SaveAndReadFiles) {
                   testing::StrEq("Could not save the " + bad_path + ".")));
 }
 
+// A damaged file is refused before OpenFst parses it: OpenFst would trust a
+// damaged count (reserving room for it) or a damaged arc target, and its
+// header reader would print to standard error.
+TEST(BuilderTest, DamagedFilesAreNotRead) {
+  zentak_test::TempDir dir;
+  Builder builder;
+  builder.open_rule();
+  builder.pushArc("a", "x");
+  builder.pushArc("b", "eps");
+  builder.close_rule();
+  builder.setProperties();
+  std::string const good_path = dir.file("good.fst");
+  builder.save(good_path);
+  std::string const good = qor::file::load(good_path.c_str());
+
+  // The state count follows the magic number, the type and arc type texts,
+  // the version, the flags, the properties and the start state.
+  size_t const state_count_offset = 4 + (4 + 6) + (4 + 8) + 4 + 4 + 8 + 8;
+  std::string huge_state_count = good;
+  int64_t const huge = int64_t{1} << 40;
+  std::memcpy(&huge_state_count[state_count_offset], &huge, sizeof huge);
+  // The last state takes 12 bytes; the last arc's target precedes them.
+  std::string bad_target = good;
+  bad_target[bad_target.size() - 16] = 9;
+  std::string const damaged[] = {"not a transducer", good.substr(0, good.size() - 5),
+                                 huge_state_count, bad_target, ""};
+
+  testing::internal::CaptureStderr();
+  for (const std::string& bytes : damaged) {
+    std::string const path = dir.write("damaged.fst", bytes);
+    Builder reader;
+    EXPECT_FALSE(reader.read_fst(path)) << bytes.size();
+    EXPECT_EQ(reader.current, reader.roots[0].get()) << bytes.size();
+    EXPECT_TRUE(reader.roots[0]->children.empty()) << bytes.size();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(BuilderTest, StreamWriteBuildsTheNetworkFirst) {
   Builder builder;
   builder.open_rule();
@@ -272,6 +333,28 @@ TEST(BuilderTest, PrintsTablesAndStack) {
   std::string const out = testing::internal::GetCapturedStdout();
   EXPECT_THAT(out, testing::StartsWith("lower:\n0:0=eps\n1:1=EPS\n2:2=a\n"));
   EXPECT_THAT(out, testing::HasSubstr("_separator_type: group_size:1\n  "));
+
+  testing::internal::CaptureStdout();
+  builder.print_stack("named point");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// A network holds the tables as they were when it was given them: symbols
+// added to the builder later reach it only when the tables are given again.
+TEST(BuilderTest, NetworksKeepASnapshotOfTheTables) {
+  Builder builder;
+  std::shared_ptr<fst::StdVectorFst> const early = builder.newNetwork();
+  builder.push_lable("later");
+  EXPECT_EQ(early->InputSymbols()->Find("later"), fst::kNoSymbol);
+  EXPECT_EQ(early->OutputSymbols()->Find("later"), fst::kNoSymbol);
+  EXPECT_EQ(builder.newNetwork()->InputSymbols()->Find("later"), 2);
+
+  builder.open_rule();
+  std::shared_ptr<fst::StdVectorFst> const rule = builder.simple_copy();
+  builder.push_lower_lable("last");
+  EXPECT_EQ(rule->InputSymbols()->Find("last"), fst::kNoSymbol);
+  builder.setProperties();
+  EXPECT_EQ(rule->InputSymbols()->Find("last"), 3);
 }
 
 TEST(BuilderTest, ClearStartsOverWithNewTables) {

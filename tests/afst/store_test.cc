@@ -96,6 +96,7 @@ TEST_F(StoreTest, MissingAndEmptyRows) {
   EXPECT_EQ(missing.first, "");
   EXPECT_EQ(missing.second, nullptr);
   EXPECT_TRUE(store::delete_binary_data(db_.get(), "missing"));
+  EXPECT_EQ(store::get_binary_test("missing"), Row());
 
   store::store_binary_data(db_.get(), "empty", "k=v", nullptr, 0);
   EXPECT_TRUE(store::has_binary_data(db_.get(), "empty"));
