@@ -79,6 +79,11 @@ class Builder {
   // orders and take a tenth of a second, 7 take about five seconds.
   static constexpr size_t kMaxUnorderedMembers = 6;
 
+  // The highest count a closure may repeat a network to. Each repetition is
+  // a copy of the network, so a count written by mistake ("0,4000000000")
+  // would otherwise exhaust memory instead of failing.
+  static constexpr unsigned int kMaxClosureCount = 10000;
+
   // After construction or clear() there is one root item, current, whose
   // network has the single state 0.
   Builder();
@@ -236,7 +241,8 @@ class Builder {
   void closure_modifier(const std::string& modifier);
   void closure(group_modifiers_type kind);
   void closure(unsigned int count);
-  // min to max repetitions; a maximum of 0 acts as the range 0,1.
+  // min to max repetitions; a maximum of 0 acts as the range 0,1. A maximum
+  // above kMaxClosureCount throws "ERROR: AFST Closure out_of_range".
   void closure(unsigned int min, unsigned int max);
   // On C's network: determinisation (subsequential label 1), minimisation and
   // epsilon removal (connecting the result), each with delta 1/1024.

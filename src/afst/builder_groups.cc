@@ -239,6 +239,7 @@ void Builder::closure(unsigned int min, unsigned int max) {
   if (max < min) {
     throw std::runtime_error("ERROR: first range should be bigger then the second value");
   }
+  if (max > kMaxClosureCount) throw std::runtime_error("ERROR: AFST Closure out_of_range");
   set_final();
   if (network().NumStates() == 0) return;  // nothing repeated is still nothing
   auto repeated = std::make_shared<StdVectorFst>(network());

@@ -207,6 +207,9 @@ TEST_F(GroupTest, MalformedClosureModifiersLeaveTheNetworkAlone) {
       {"1,2,3", "ERROR: Invalid iterator type or range"},
       {"99999999999999999999", "ERROR: AFST Closure out_of_range"},
       {"4294967296", "ERROR: AFST Closure out_of_range"},
+      // Fits 32 bits, but would copy the network four billion times.
+      {"0,4000000000", "ERROR: AFST Closure out_of_range"},
+      {"10001", "ERROR: AFST Closure out_of_range"},
   };
   for (const Case& c : cases) {
     Builder builder;
