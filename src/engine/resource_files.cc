@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool exists(fs::path const& path) {
+bool present(fs::path const& path) {
   std::error_code ignored;
   return fs::exists(path, ignored);
 }
@@ -31,7 +31,7 @@ fs::path find_plainly(fs::path const& name, std::vector<fs::path> const& folders
   for (fs::path const& folder : folders) {
     fs::path const candidate = folder / name;
     trace([&](std::ostream& out) { out << "-- checking filename: " << candidate; });
-    if (exists(candidate)) {
+    if (present(candidate)) {
       trace([&](std::ostream& out) { out << "-- found filename: " << candidate.string(); });
       return candidate;
     }
@@ -47,7 +47,7 @@ fs::path find_latest(std::string const& name, std::string const& stem,
   version::Version best("0.0.0");
   fs::path best_folder;
   for (fs::path const& folder : folders) {
-    if (!exists(folder)) continue;
+    if (!present(folder)) continue;
     for (fs::directory_entry const& entry : fs::directory_iterator(folder)) {
       std::error_code ignored;
       if (!entry.is_regular_file(ignored)) continue;
@@ -65,7 +65,7 @@ fs::path find_latest(std::string const& name, std::string const& stem,
   std::ostringstream file_name;
   file_name << prefix << "@" << best << extension;
   fs::path const candidate = best_folder / file_name.str();
-  if (!exists(candidate)) return fs::path();
+  if (!present(candidate)) return fs::path();
   trace([&](std::ostream& out) {
     out << "-- found filename: " << candidate.string() << "for " << name;
   });
@@ -76,7 +76,7 @@ fs::path find_latest(std::string const& name, std::string const& stem,
 
 fs::path generate_filename(std::string const& name, std::vector<fs::path> const& folders) {
   trace([&](std::ostream& out) { out << "-- checking filename: " << name; });
-  if (exists(name)) {
+  if (present(name)) {
     trace([&](std::ostream& out) { out << "-- found filename: " << name; });
     return fs::path(name);
   }
@@ -99,9 +99,9 @@ fs::path filename_generator::operator()(char const*, char const* key) const {
     auto const found = config_.find(key);
     if (found != config_.end()) {
       fs::path const file(found->get<std::string>());
-      if (exists(file)) return file;
+      if (present(file)) return file;
       for (fs::path const& folder : folders_) {
-        if (exists(folder / file)) return folder / file;
+        if (present(folder / file)) return folder / file;
       }
       return fs::path();
     }

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 // Exists as any kind of entry; a status that cannot be determined counts as
 // missing.
-bool exists(fs::path const& path) {
+bool present(fs::path const& path) {
   std::error_code ignored;
   return fs::exists(path, ignored);
 }
@@ -52,7 +52,7 @@ void find_root(std::shared_ptr<IOptions> const& options) {
   });
   wlog::log(wlog::kRuntime, wlog::kDebug,
             [&](std::ostream& out) { out << "Engine options" << options->str(); });
-  if (exists(candidate)) options->add("root_path", candidate.string());
+  if (present(candidate)) options->add("root_path", candidate.string());
 }
 
 // "dapset" from the environment or beside the root, when either gives one.
@@ -61,14 +61,14 @@ void find_dapset(std::shared_ptr<IOptions> const& options, std::string const& ro
     options->add("dapset", dapset);
   } else {
     fs::path const beside = fs::path(root) / "dapset";
-    if (exists(beside)) {
+    if (present(beside)) {
       options->add("dapset", beside.string());
     } else {
       wlog::log(wlog::kRuntime, wlog::kWarning, [&](std::ostream& out) {
         out << "Could not find dapset in default location [" << beside.string() << "]";
       });
       fs::path const above = fs::path(root) / ".." / "dapset";
-      if (exists(above)) options->add("dapset", above.string());
+      if (present(above)) options->add("dapset", above.string());
     }
   }
   log_trace("The 'dapset' option not set/found using default [" + options->get("dapset") + "]");
@@ -86,7 +86,7 @@ void fill_in_sdk_paths(std::shared_ptr<IOptions> const& options) {
   std::string const root = options->get("root_path");
   wlog::log(wlog::kRuntime, wlog::kInfo,
             [&](std::ostream& out) { out << "ZENTAK_ROOT : [" << root << "]"; });
-  if (!exists(root)) throw_path_error("kvo root path option is not valid path", root);
+  if (!present(root)) throw_path_error("kvo root path option is not valid path", root);
 
   if (!options->has("dapset")) find_dapset(options, root);
   std::string const dapset = options->get("dapset");
@@ -94,7 +94,7 @@ void fill_in_sdk_paths(std::shared_ptr<IOptions> const& options) {
             [&](std::ostream& out) { out << "DAPSET_ROOT : [" << dapset << "]"; });
   for (std::string const& entry : string::split_vector(dapset, ':')) {
     log_trace(" DAPSET_PATH : [" + entry + "]");
-    if (!exists(entry)) throw_path_error("dapset data path is not valid", entry);
+    if (!present(entry)) throw_path_error("dapset data path is not valid", entry);
   }
 }
 
@@ -147,7 +147,7 @@ fs::path this_function() {
   for (; map != nullptr; map = map->l_next) {
     if (map->l_name == nullptr) continue;
     if (char const* const found = std::strstr(map->l_name, kLibrary)) {
-      return fs::path(std::string(map->l_name, found));
+      return fs::path(std::string(map->l_name, found - map->l_name));
     }
   }
   return fs::path();
@@ -156,7 +156,7 @@ fs::path this_function() {
 fs::path sdk(std::string const& relative) {
   std::error_code error;
   fs::path const program = fs::read_symlink("/proc/self/exe", error);
-  if (!error && exists(program)) {
+  if (!error && present(program)) {
     fs::path base = fs::canonical(fs::absolute(program).parent_path()).parent_path();
     std::string const name = base.filename().string();
     if (name.rfind("debug", 0) == 0 || name.rfind("release", 0) == 0) base = base.parent_path();
