@@ -124,7 +124,8 @@ TEST_F(SdkPathsTest, WithoutRootOrLibraryTheProgramsLocationIsTheRoot) {
 TEST_F(SdkPathsTest, DefaultDapsetIsTheFirstFolder) {
   ScopedEnv root("ZENTAK_ROOT", tiny_.root().c_str());
   EXPECT_EQ(qor::get_default_dapset(), (tiny_.root() / "dapset").string());
-  ScopedEnv dapset("ZENTAK_DAPSET", (tiny_.other().string() + ":" + tiny_.dapset().string()).c_str());
+  std::string const two_folders = tiny_.other().string() + ":" + tiny_.dapset().string();
+  ScopedEnv dapset("ZENTAK_DAPSET", two_folders.c_str());
   EXPECT_EQ(qor::get_default_dapset(), tiny_.other().string());
   ScopedEnv none("ZENTAK_DAPSET", "");
   EXPECT_EQ(qor::get_default_dapset(), "");
