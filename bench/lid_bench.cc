@@ -50,6 +50,17 @@ std::string random_word(std::mt19937& random) {
   return word;
 }
 
+// "word:[eps]...[eps][EN7]": the vote is the output of the word's last arc,
+// so the network reads a word deterministically and branches only at its
+// end, where a word of several languages has several votes.
+std::string vote_line(std::string const& word, char const* code, int weight) {
+  std::string line = word + ":";
+  for (auto i = word.begin(); i != word.end(); ++i) {
+    if ((static_cast<unsigned char>(*i) & 0xC0) != 0x80) line += "[eps]";
+  }
+  return line + "[" + code + std::to_string(weight) + "]";
+}
+
 struct Corpus {
   std::vector<std::string> words[kLanguages];  // by rank
   std::vector<std::string> unknown;
@@ -68,7 +79,7 @@ Corpus const& corpus() {
         if (!seen.insert(kCodes[language] + word).second) continue;
         int const rank = static_cast<int>(c.words[language].size());
         int const weight = 10 - rank * 9 / kWordsPerLanguage;
-        lines.push_back(word + ":[" + kCodes[language] + std::to_string(weight) + "]");
+        lines.push_back(vote_line(word, kCodes[language], weight));
         c.words[language].push_back(std::move(word));
       }
     }

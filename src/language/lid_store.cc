@@ -33,12 +33,25 @@ constexpr int kWordsPerCheck = 250;
 constexpr char kInvalidText[] = "invalid utf8";
 
 // A vote's weight: the decimal number after its two-byte code, read as
-// strtol reads it (no digits give 0), and held within 32 bits.
+// strtol reads it (no digits give 0), and held within 32 bits. Plain digits,
+// the usual form, are read without strtol's locale and sign handling.
 int32_t vote_weight(std::string const& vote) {
-  long const weight = std::strtol(vote.c_str() + std::min<std::size_t>(vote.size(), 2), nullptr,
-                                  10);
-  return static_cast<int32_t>(std::clamp<long>(weight, std::numeric_limits<int32_t>::min(),
-                                               std::numeric_limits<int32_t>::max()));
+  constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+  char const* digits = vote.c_str() + std::min<std::size_t>(vote.size(), 2);
+  if (*digits >= '0' && *digits <= '9') {
+    int64_t weight = 0;
+    for (; *digits >= '0' && *digits <= '9' && weight <= kMax; ++digits) {
+      weight = weight * 10 + (*digits - '0');
+    }
+    return static_cast<int32_t>(std::min(weight, kMax));
+  }
+  long const weight = std::strtol(digits, nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long>(weight, std::numeric_limits<int32_t>::min(), kMax));
+}
+
+// The index of a two-byte code in LIDStore::allowed_pairs_.
+std::size_t pair_index(std::string_view code) {
+  return static_cast<unsigned char>(code[0]) << 8 | static_cast<unsigned char>(code[1]);
 }
 
 // A model with huge weights must not overflow a score.
@@ -67,6 +80,10 @@ LIDStore::LIDStore(std::shared_ptr<afst::AFst> model, std::shared_ptr<IOptions> 
       language_codes_.insert(pieces.begin(), pieces.end());
     }
     default_language_ = options_->get("default_language", default_language_);
+  }
+  allowed_pairs_.assign(1 << 16, false);
+  for (std::string const& code : language_codes_) {
+    if (code.size() == 2) allowed_pairs_[pair_index(code)] = true;
   }
   if (default_language_.empty() || language_codes_.count(default_language_) == 0) {
     std::ostringstream message;
@@ -125,7 +142,7 @@ void LIDStore::score(std::string const& word, SectionDetectionResult& result) {
   }
   for (std::string const& vote : votes) {
     std::string_view const code = std::string_view(vote).substr(0, 2);
-    if (language_codes_.find(code) == language_codes_.end()) continue;
+    if (!allowed(code)) continue;
     auto tally = result.languages.find(code);
     if (tally == result.languages.end()) {
       tally = result.languages.emplace(std::string(code), LidLanguageData{}).first;
@@ -133,6 +150,11 @@ void LIDStore::score(std::string const& word, SectionDetectionResult& result) {
     tally->second.score = saturating_add(tally->second.score, vote_weight(vote));
     ++tally->second.count;
   }
+}
+
+bool LIDStore::allowed(std::string_view code) const {
+  if (code.size() == 2) return allowed_pairs_[pair_index(code)];
+  return language_codes_.find(code) != language_codes_.end();
 }
 
 void LIDStore::decide(ProbabilityResult const& ranked, SectionDetectionResult& result) const {

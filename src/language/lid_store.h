@@ -26,6 +26,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "afst/word_lookup.h"
 #include "language/lid_result.h"
@@ -84,6 +86,8 @@ class LIDStore : public LIDStoreInterface {
   // Scores one word: its votes for allowed codes, or its block votes when
   // the model yields none.
   void score(std::string const& word, SectionDetectionResult& result);
+  // Whether model votes may name `code` (one of language_codes_).
+  bool allowed(std::string_view code) const;
   // Fills in a named code of the ranking.
   void decide(ProbabilityResult const& ranked, SectionDetectionResult& result) const;
   // A code as results report it: its long name under "long_names" (a code
@@ -96,6 +100,9 @@ class LIDStore : public LIDStoreInterface {
   bool long_names_ = true;
   std::string default_language_ = "EN";
   std::set<std::string, std::less<>> language_codes_;
+  // The two-byte codes of language_codes_ by (first byte << 8 | second
+  // byte): the scan tests every vote, and votes name two-byte codes.
+  std::vector<bool> allowed_pairs_;
   // The scan's word buffer, kept so that scoring a word allocates nothing
   // beyond the lookup's result.
   std::string word_;

@@ -25,8 +25,8 @@ CharKind classify_with_icu(UChar32 c) {
   return kInside;
 }
 
-// ICU's answers for ASCII, taken once: most text is ASCII, and the table
-// saves several property lookups per character.
+// ICU's answers for ASCII, taken once at start-up: most text is ASCII, and
+// the table saves several property lookups per character.
 struct AsciiTable {
   std::array<CharKind, 128> kind;
   std::array<bool, 128> space;
@@ -39,17 +39,14 @@ struct AsciiTable {
   }
 };
 
-AsciiTable const& ascii() {
-  static AsciiTable const table;
-  return table;
-}
+AsciiTable const kAscii;
 
 CharKind classify(uint32_t c) {
-  return c < 0x80 ? ascii().kind[c] : classify_with_icu(static_cast<UChar32>(c));
+  return c < 0x80 ? kAscii.kind[c] : classify_with_icu(static_cast<UChar32>(c));
 }
 
 bool is_space(uint32_t c) {
-  return c < 0x80 ? ascii().space[c] : u_isspace(static_cast<UChar32>(c));
+  return c < 0x80 ? kAscii.space[c] : u_isspace(static_cast<UChar32>(c));
 }
 
 bool is_ascii_upper(char c) { return c >= 'A' && c <= 'Z'; }

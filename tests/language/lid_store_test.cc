@@ -1,5 +1,7 @@
 #include "language/lid_store.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -7,6 +9,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/options.h"
+#include "support/lexicon.h"
 #include "support/tiny_lid_model.h"
 
 namespace {
@@ -95,6 +98,16 @@ TEST(LidStoreTest, WordsScoredSeenThroughCountsAndTallies) {
   }
   EXPECT_EQ(identify(*store, "e.g. the").languages.at("EN").score, 11);
   EXPECT_EQ(identify(*store, "ok").languages.at("EN").score, 0);
+}
+
+TEST(LidStoreTest, VoteWeightsAreReadLikeStrtolAndScoresSaturate) {
+  LIDStore store(zentak_test::make_lexicon({"big:[EN99999999999]", "neg:[DE-3]", "odd:[FRx7]"}),
+                 nullptr);
+  SectionDetectionResult const big = identify(store, "big big big");
+  EXPECT_EQ(big.languages.at("EN").score, std::numeric_limits<int32_t>::max());
+  EXPECT_EQ(big.languages.at("EN").count, 3);
+  EXPECT_EQ(identify(store, "neg").languages.at("DE").score, -3);
+  EXPECT_EQ(identify(store, "odd").languages.at("FR").score, 0);
 }
 
 TEST(LidStoreTest, UnknownWordsVoteByBlocks) {
