@@ -25,7 +25,7 @@ using zentak_test::LogCapture;
 using zentak_test::ScopedEnv;
 using zentak_test::TinyDapset;
 
-std::string canonical(fs::path const& path) { return fs::canonical(path).string(); }
+std::string canonical_text(fs::path const& path) { return fs::canonical(path).string(); }
 
 // Every test sees the installation only through what it sets itself.
 class EngineTest : public ::testing::Test {
@@ -42,7 +42,7 @@ TEST_F(EngineTest, CompletesTheCallersOptionsFromZentakRoot) {
   LogCapture log;
   auto const engine = std::make_shared<qor::Engine>(options);
 
-  std::string const dapset = canonical(tiny_.dapset());
+  std::string const dapset = canonical_text(tiny_.dapset());
   std::string const zentak = (fs::path(dapset) / "zentak").string();
   EXPECT_EQ(options->get("root_path"), tiny_.root().string());
   EXPECT_EQ(options->get("dapset"), dapset + ":" + zentak);
@@ -55,6 +55,10 @@ TEST_F(EngineTest, CompletesTheCallersOptionsFromZentakRoot) {
   EXPECT_EQ(engine->domain_store()->name, "Engine");
   EXPECT_TRUE(engine->domain_store()->facades.empty());
   ASSERT_NE(engine->resource_management(), nullptr);
+
+  // Null options are completed like empty ones.
+  qor::Engine const without_options(nullptr);
+  EXPECT_EQ(without_options.options()->get("dapset"), dapset + ":" + zentak);
 }
 
 TEST_F(EngineTest, OnlyFoldersEndingInDapsetGetAZentakSubfolder) {
@@ -63,40 +67,38 @@ TEST_F(EngineTest, OnlyFoldersEndingInDapsetGetAZentakSubfolder) {
   LogCapture log;
   qor::Engine const engine(options);
 
-  std::string const dapset = canonical(tiny_.dapset());
-  std::string const other = canonical(tiny_.other());
+  std::string const dapset = canonical_text(tiny_.dapset());
+  std::string const other = canonical_text(tiny_.other());
   std::string const zentak = (fs::path(dapset) / "zentak").string();
   EXPECT_EQ(engine.dapset_paths(), (std::vector<std::string>{dapset, other, zentak}));
   EXPECT_EQ(options->get("dapset"), dapset + ":" + other + ":" + zentak);
-  EXPECT_EQ(log.texts(kInfo).size() - log.count(kInfo, "ZENTAK_ROOT : [" +
-                                                          tiny_.root().string() + "]") -
-                log.count(kInfo, "DAPSET_ROOT : [" + tiny_.dapset().string() + ":" +
-                                     tiny_.other().string() + "]"),
-            3u);
+  std::vector<std::string> folder_lines;
+  for (std::string const& text : log.texts(kInfo)) {
+    if (text.rfind("DAPSET_PATH:[", 0) == 0) folder_lines.push_back(text);
+  }
+  EXPECT_EQ(folder_lines, (std::vector<std::string>{"DAPSET_PATH:[" + dapset + "]",
+                                                    "DAPSET_PATH:[" + other + "]",
+                                                    "DAPSET_PATH:[" + zentak + "]"}));
 }
 
 TEST_F(EngineTest, ResourceFoldersAreMadeCanonical) {
   auto const options = tiny_.options();
   options->add("dapset", (tiny_.root() / "lib" / ".." / "dapset").string());
   qor::Engine const engine(options);
-  EXPECT_EQ(engine.dapset_paths().front(), canonical(tiny_.dapset()));
+  EXPECT_EQ(engine.dapset_paths().front(), canonical_text(tiny_.dapset()));
 }
 
 TEST_F(EngineTest, PathErrorsLeaveTheConstructor) {
-  auto missing_root = std::make_shared<qor::Options>();
-  missing_root->add("root_path", (tiny_.tmp() / "nowhere").string());
-  EXPECT_THROW(
-      {
-        try {
-          qor::Engine engine(missing_root);
-        } catch (qor::Exception const& error) {
-          EXPECT_STREQ(error.what(), ("kvo root path option is not valid path [" +
-                                      (tiny_.tmp() / "nowhere").string() + "]")
-                                         .c_str());
-          throw;
-        }
-      },
-      qor::Exception);
+  std::string const missing = (tiny_.tmp() / "nowhere").string();
+  auto const options = std::make_shared<qor::Options>();
+  options->add("root_path", missing);
+  try {
+    qor::Engine const engine(options);
+    ADD_FAILURE() << "no exception";
+  } catch (qor::Exception const& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "kvo root path option is not valid path [" + missing + "]");
+  }
 }
 
 TEST_F(EngineTest, EmptyDapsetGivesNoFolders) {
