@@ -8,11 +8,13 @@
 // commas and full stops; one word in five is unknown to the model:
 // - clear: words of one language, decided early after 250 scored words;
 // - mixed: the i-th word of one language followed by the i-th of another,
-//   equal votes that no check decides, so the whole text is scanned;
+//   equal votes that no early check decides, so the whole text is scanned
+//   (the end of the text then decides by the counts);
 // - sections: ten paragraphs in alternating languages, separated by blank
 //   lines, each identified in full.
 //
-// Counters: texts/s (items) and MB/s (bytes).
+// Counters: texts/s (items) and MB/s (bytes); words_scored of the first
+// text, and for the mixed texts whether it was detected.
 
 #include <memory>
 #include <random>

@@ -41,7 +41,8 @@ TEST(LidSectionsTest, CutsAtBlankLinesBetweenLanguages) {
        "[" + section(0, 38, "english") + "," + section(38, 76, "german") + "]"},
       {"carriage returns count", kEnglish + "\r\n" + kGerman,
        "[" + section(0, 38, "english") + "," + section(38, 76, "german") + "]"},
-      {"one line break is no cut", kEnglish + "\n" + kGerman, "[" + section(0, 75, "english") + "]"},
+      {"one line break is no cut", kEnglish + "\n" + kGerman,
+       "[" + section(0, 75, "english") + "]"},
       {"same language joins", kEnglish + "\n\n" + kEnglish,
        "[" + section(0, 74, "english") + "]"},
       // The first piece (12 bytes) is too short; the counter keeps its two

@@ -51,7 +51,9 @@ TEST(LidWordsTest, WordsScoredFromText) {
       {"(quoted)\t\"word\"", {"quoted", "word"}},
       // The open word at the end is scored.
       {"und", {"und"}},
-      {"\xE4\xB8\xAD\xE6\x96\x87 \xD0\xB4\xD0\xB0", {"\xE4\xB8\xAD\xE6\x96\x87", "\xD0\xB4\xD0\xB0"}},
+      // Other scripts: ideographs, then Cyrillic after them.
+      {"\xE4\xB8\xAD\xE6\x96\x87 \xD0\xB4\xD0\xB0",
+       {"\xE4\xB8\xAD\xE6\x96\x87", "\xD0\xB4\xD0\xB0"}},
   };
   for (Case const& c : cases) {
     EXPECT_THAT(scored_words(c.text), ElementsAreArray(c.words)) << "text: " << c.text;
