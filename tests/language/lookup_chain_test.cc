@@ -15,7 +15,9 @@ TEST(LookupChainTest, EmptyDescriptorsGiveEmptyChains) {
 }
 
 TEST(LookupChainTest, ADescriptorWithoutLookupIsAnError) {
-  std::vector<qor::core::MorphDataDescriptor> const chain{{1, ""}};
+  qor::core::MorphDataDescriptor plain;
+  plain.type = qor::core::kLookupPlain;
+  std::vector<qor::core::MorphDataDescriptor> const chain{plain};
   EXPECT_THROW(qor::create_lookup_chain_from_descriptors(chain, nullptr), qor::Exception);
   EXPECT_THROW(qor::create_named_lookup_from_descriptors({{"abbrev", chain}}, nullptr),
                qor::Exception);
