@@ -28,8 +28,8 @@
 // of every label, so they refuse such a network when they are set up
 // (require_labels_within_tables).
 //
-// Once built, an `AFst` never changes, so any number of threads may read it at
-// once.
+// Once built and stamped, an `AFst` never changes, so any number of threads may
+// read it at once.
 
 #ifndef ZENTAK_AFST_AFST_H_
 #define ZENTAK_AFST_AFST_H_
@@ -103,6 +103,11 @@ class AFst {
 
   const std::shared_ptr<fst::StdVectorFst>& network() const { return network_; }
 
+  // The modification time, in whole seconds since the Unix epoch, of the file
+  // the network was read from; -1 until its loader stamps it, before sharing.
+  int64_t file_time_stamp() const { return file_time_stamp_; }
+  void set_file_time_stamp(int64_t seconds) { file_time_stamp_ = seconds; }
+
   // Symbol texts by key; entry k is the text of key k.
   const std::vector<std::string>& input_symbols() const { return input_symbols_; }
   const std::vector<std::string>& output_symbols() const { return output_symbols_; }
@@ -141,6 +146,7 @@ class AFst {
   std::vector<CompactState> states_;
   std::vector<CompactArc> arcs_;
   std::string label_fault_;  // empty, or what require_labels_within_tables throws
+  int64_t file_time_stamp_ = -1;
 
   [[noreturn]] void throw_label_fault() const;
 };

@@ -10,7 +10,7 @@
 namespace qor {
 
 class Analyzer;
-class Engine;
+class EngineInterface;
 class IOptions;
 class LanguageModule;
 
@@ -26,7 +26,7 @@ class BlackboardInterface {
 // and analyzer options, and shares it.
 class Analyzer {
  public:
-  Analyzer(std::shared_ptr<Engine> engine, std::shared_ptr<LanguageModule> language_module,
+  Analyzer(std::shared_ptr<EngineInterface> engine, std::shared_ptr<LanguageModule> language_module,
            std::shared_ptr<IOptions> options);
   virtual ~Analyzer();
 

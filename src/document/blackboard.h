@@ -86,7 +86,7 @@ class Blackboard : public api::BlackboardInterface {
   Blackboard& operator=(Blackboard const&) = delete;
 
   // The engine of the analyzer set last; null before set_analyzer.
-  Engine* engine() const { return engine_ptr.get(); }
+  EngineInterface* engine() const { return engine_ptr.get(); }
   // Whether the analyzer the document was made for allows plugin calls.
   bool allow_plugins() const;
 
@@ -132,7 +132,7 @@ class Blackboard : public api::BlackboardInterface {
   std::string full_rule_name(std::string const& name) const;
 
   // The engine of the analyzer set last (engine() is its raw pointer).
-  std::shared_ptr<Engine> engine_ptr;
+  std::shared_ptr<EngineInterface> engine_ptr;
   // The analyzer processing the document.
   std::shared_ptr<Analyzer> analyzer;
   // The analyzer the document was made for, kept alive to the end.

@@ -6,7 +6,7 @@
 
 namespace qor {
 
-Analyzer::Analyzer(std::shared_ptr<Engine> engine,
+Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
                    std::shared_ptr<LanguageModule> language_module,
                    std::shared_ptr<IOptions> options)
     : options_(std::move(options)),

@@ -12,7 +12,7 @@
 
 namespace qor {
 
-class Engine;
+class EngineInterface;
 class IOptions;
 class LanguageModule;
 
@@ -28,11 +28,11 @@ class Analyzer : public std::enable_shared_from_this<Analyzer> {
   //                    the plugin function that computes formatted
   //                    attribute values (default
   //                    "::python::zentak.plugin::resolve_formated_attribute")
-  Analyzer(std::shared_ptr<Engine> engine, std::shared_ptr<LanguageModule> language_module,
+  Analyzer(std::shared_ptr<EngineInterface> engine, std::shared_ptr<LanguageModule> language_module,
            std::shared_ptr<IOptions> options);
 
   std::shared_ptr<IOptions> const& options() const { return options_; }
-  std::shared_ptr<Engine> const& engine() const { return engine_; }
+  std::shared_ptr<EngineInterface> const& engine() const { return engine_; }
   std::shared_ptr<LanguageModule> const& language_module() const { return language_module_; }
   std::set<std::string> const& debug_flags() const { return debug_flags_; }
   std::string const& resolve_formated_attribute_function() const {
@@ -42,7 +42,7 @@ class Analyzer : public std::enable_shared_from_this<Analyzer> {
 
  private:
   std::shared_ptr<IOptions> options_;
-  std::shared_ptr<Engine> engine_;
+  std::shared_ptr<EngineInterface> engine_;
   std::shared_ptr<LanguageModule> language_module_;
   std::set<std::string> debug_flags_;
   std::string resolve_formated_attribute_function_;

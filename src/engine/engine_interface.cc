@@ -2,6 +2,6 @@
 
 namespace qor {
 
-Engine::~Engine() = default;
+EngineInterface::~EngineInterface() = default;
 
 }  // namespace qor

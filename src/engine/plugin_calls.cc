@@ -14,7 +14,7 @@ namespace {
 
 thread_local runtime::Context match_context;
 
-std::shared_ptr<zentak::plugins::API> find_plugin(Engine const* engine, std::string const& name) {
+std::shared_ptr<zentak::plugins::API> find_plugin(EngineInterface const* engine, std::string const& name) {
   if (engine == nullptr) return nullptr;
   std::shared_ptr<PluginCollection> const collection = engine->get_plugins_ptr();
   if (collection == nullptr) return nullptr;

@@ -28,7 +28,7 @@ void throw_plugin_error(qor_exception const& error) {
   }
 }
 
-void release_document(Engine const& engine) {
+void release_document(EngineInterface const& engine) {
   std::shared_ptr<PluginCollection> const collection = engine.get_plugins_ptr();
   if (collection == nullptr) return;
   for (auto const& entry : collection->plugins) {

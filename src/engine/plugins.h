@@ -14,7 +14,7 @@
 namespace qor {
 
 class Blackboard;
-class Engine;
+class EngineInterface;
 
 namespace plugins {
 
@@ -33,7 +33,7 @@ void throw_plugin_error(qor_exception const& error);
 // Tells every loaded plugin of the engine but the entry "python" (an alias,
 // so a plugin is told once) that a document is released, in name order. The
 // first error a plugin reports ends the round with its exception.
-void release_document(Engine const& engine);
+void release_document(EngineInterface const& engine);
 
 // The same for the document's engine; nothing before the document has one.
 void release_document(Blackboard& blackboard);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "engine/engine_interface.h"
 #include "engine/plugins.h"
 #include "foundation/options.h"
+#include "foundation/regex.h"
 #include "language/language_module.h"
 
 namespace zentak_test {
@@ -89,7 +92,10 @@ inline std::shared_ptr<qor::LanguageModule> make_language_module(std::string con
   return module;
 }
 
-class TestEngine : public qor::Engine {
+// Hands out modules made by make_language_module and one plugin collection;
+// every other operation is outside what document tests exercise and throws
+// std::logic_error naming it.
+class TestEngine : public qor::EngineInterface {
  public:
   TestEngine() : plugins(std::make_shared<qor::plugins::PluginCollection>()) {}
 
@@ -99,12 +105,53 @@ class TestEngine : public qor::Engine {
     ++requests;
     return make_language_module(options != nullptr ? options->get("language") : std::string());
   }
+  std::shared_ptr<qor::LanguageModule> get_language_module(std::string const&) const override {
+    unused("get_language_module");
+  }
+  qor::DomainCollection get_domains(std::string const&, bool) const override {
+    unused("get_domains");
+  }
+  std::string get_domain_filename(std::string const&) const override {
+    unused("get_domain_filename");
+  }
+  qor::plugins::PluginCollection* get_plugins() const override { return plugins.get(); }
   std::shared_ptr<qor::plugins::PluginCollection> get_plugins_ptr() const override {
     return plugins;
+  }
+  std::shared_ptr<zentak::plugins::API> const& get_plugin(std::string const&) const override {
+    unused("get_plugin");
+  }
+  void release_domains() override { unused("release_domains"); }
+  bool release_language(std::string const&) override { unused("release_language"); }
+  bool release_domain(std::string const&) override { unused("release_domain"); }
+  bool purge_domains(std::string const&) override { unused("purge_domains"); }
+  void init_plugins() override { unused("init_plugins"); }
+  std::string property(std::string const&) const override { unused("property"); }
+  std::string info() const override { unused("info"); }
+  std::string languages() const override { unused("languages"); }
+  std::shared_ptr<qor::afst::AFst> get_language_identifier_data() const override {
+    unused("get_language_identifier_data");
+  }
+  void check_language_purge() const override { unused("check_language_purge"); }
+  void check_language_file(std::string const&) const override { unused("check_language_file"); }
+  void check_domain_purge() const override { unused("check_domain_purge"); }
+  qor::Regex get_regex(std::string const&) override { unused("get_regex"); }
+  std::mutex& get_mutex() const override { return mutex; }
+  bool release_language_no_lock(std::string const&) const override {
+    unused("release_language_no_lock");
+  }
+  bool release_domain_no_lock(std::string const&) const override {
+    unused("release_domain_no_lock");
   }
 
   std::shared_ptr<qor::plugins::PluginCollection> plugins;
   mutable int requests = 0;
+  mutable std::mutex mutex;
+
+ private:
+  [[noreturn]] static void unused(char const* operation) {
+    throw std::logic_error(std::string("TestEngine does not offer ") + operation);
+  }
 };
 
 }  // namespace zentak_test

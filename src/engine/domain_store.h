@@ -1,0 +1,35 @@
+// The engine's cache of loaded domain files, and the list of domain files
+// that one domain pipeline runs.
+
+#ifndef ZENTAK_ENGINE_DOMAIN_STORE_H_
+#define ZENTAK_ENGINE_DOMAIN_STORE_H_
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qor {
+
+class DomainFacade;
+
+// The domain files of a pipeline in run order, the requested domain last;
+// each with the name it was requested or resolved under.
+using DomainCollection = std::vector<std::pair<std::string, std::shared_ptr<DomainFacade>>>;
+
+// Loaded domain files by name, in byte order of the names. Held by
+// std::shared_ptr; the engine's store is named "Engine" and has no parent.
+struct DomainStore {
+  explicit DomainStore(std::string name) : name(std::move(name)) {}
+
+  // Printed in the registry's log lines.
+  std::string name;
+  std::map<std::string, std::shared_ptr<DomainFacade>> facades;
+  // Consulted when the own map lacks a name; none for the engine's store.
+  std::shared_ptr<DomainStore> parent;
+};
+
+}  // namespace qor
+
+#endif  // ZENTAK_ENGINE_DOMAIN_STORE_H_

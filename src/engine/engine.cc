@@ -1,0 +1,188 @@
+#include "engine/engine.h"
+
+#include <filesystem>
+#include <sstream>
+#include <utility>
+
+#include "afst/afst.h"
+#include "engine/plugins.h"
+#include "engine/resource_managment.h"
+#include "engine/sdk_paths.h"
+#include "foundation/exception.h"
+#include "foundation/logging.h"
+#include "foundation/options.h"
+#include "foundation/split_join.h"
+#include "language/language_module.h"
+
+namespace qor {
+namespace {
+
+[[noreturn]] void not_available(char const* operation) {
+  throw Exception(std::string("Engine::") + operation + " is not available yet");
+}
+
+// The normalised folders, then "<folder>/zentak" for each folder whose text
+// ends with "dapset", in the same order.
+std::vector<std::string> resource_folders(std::string const& dapset) {
+  std::vector<std::string> folders = string::split_vector(dapset, ':');
+  normalize_paths(folders);
+  std::size_t const given = folders.size();
+  for (std::size_t i = 0; i < given; ++i) {
+    std::string const& folder = folders[i];
+    static std::string const kSuffix = "dapset";
+    if (folder.size() >= kSuffix.size() &&
+        folder.compare(folder.size() - kSuffix.size(), kSuffix.size(), kSuffix) == 0) {
+      folders.push_back((std::filesystem::path(folder) / "zentak").string());
+    }
+  }
+  return folders;
+}
+
+}  // namespace
+
+Engine::Engine(std::shared_ptr<IOptions> const& options)
+    : options_(options),
+      domain_store_(std::make_shared<DomainStore>("Engine")),
+      plugins_(std::make_shared<plugins::PluginCollection>()) {
+  wlog::set_environment_logger();
+  fill_in_sdk_paths(options_);
+  root_path_ = options_->get("root_path");
+  dapset_paths_ = resource_folders(options_->get("dapset"));
+  for (std::string const& folder : dapset_paths_) {
+    wlog::log(wlog::kRuntime, wlog::kInfo,
+              [&](std::ostream& out) { out << "DAPSET_PATH:[" << folder << "]"; });
+  }
+  options_->add("dapset", string::join(dapset_paths_, ":"));
+  resource_management_ =
+      std::make_shared<ResourceManagment>(this, options_->get("resource_manager_config", "{}"));
+  if (options_->has("root_path")) {
+    wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
+      out << "[PLUGIN]:QOR root : [" << options_->get("root_path") << "]";
+    });
+    check_plugin_folder((std::filesystem::path(options_->get("root_path")) / "lib").string());
+  } else {
+    check_plugin_folder("plugins");
+  }
+}
+
+Engine::~Engine() {
+  try {
+    plugins::release_document(*this);
+  } catch (std::exception const& error) {
+    // A destructor cannot pass the plugin's error on.
+    wlog::log(wlog::kRuntime, wlog::kError, [&](std::ostream& out) {
+      out << "[PLUGIN]:release_document failed while the engine ends: " << error.what();
+    });
+  }
+}
+
+std::shared_ptr<LanguageModule> Engine::get_language_module(
+    std::shared_ptr<IOptions> const&) const {
+  not_available("get_language_module");
+}
+
+std::shared_ptr<LanguageModule> Engine::get_language_module(std::string const&) const {
+  not_available("get_language_module");
+}
+
+std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
+    std::shared_ptr<IOptions> const&) const {
+  not_available("get_language_module_nolock");
+}
+
+DomainCollection Engine::get_domains(std::string const&, bool) const {
+  not_available("get_domains");
+}
+
+void Engine::get_domain_collection(DomainCollection&, std::string const&, bool) const {
+  not_available("get_domain_collection");
+}
+
+std::string Engine::get_domain_filename(std::string const&) const {
+  not_available("get_domain_filename");
+}
+
+plugins::PluginCollection* Engine::get_plugins() const { return plugins_.get(); }
+
+std::shared_ptr<plugins::PluginCollection> Engine::get_plugins_ptr() const { return plugins_; }
+
+std::shared_ptr<zentak::plugins::API> const& Engine::get_plugin(std::string const&) const {
+  not_available("get_plugin");
+}
+
+void Engine::load_plugin(std::string const&, std::string const&) const {
+  not_available("load_plugin");
+}
+
+void Engine::check_plugin_folder(std::string const& folder) const {
+  if (char const* const from_environment = std::getenv("ZENTAK_PLUGIN_DIR")) {
+    plugin_folder_ = from_environment;
+  }
+  std::error_code ignored;
+  if (std::filesystem::exists(folder, ignored)) {
+    plugin_folder_ = folder;
+  } else {
+    wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
+      out << "[PLUGIN]:cannot find plugin folder while loading: [" << folder << "]";
+    });
+  }
+}
+
+void Engine::release_domains() {
+  std::lock_guard<std::mutex> const lock(get_mutex());
+  domain_store_->facades.clear();
+}
+
+bool Engine::release_language(std::string const& key) {
+  std::lock_guard<std::mutex> const lock(get_mutex());
+  return release_language_no_lock(key);
+}
+
+bool Engine::release_domain(std::string const& key) {
+  std::lock_guard<std::mutex> const lock(get_mutex());
+  return release_domain_no_lock(key);
+}
+
+bool Engine::release_language_no_lock(std::string const&) const {
+  not_available("release_language_no_lock");
+}
+
+bool Engine::release_domain_no_lock(std::string const&) const {
+  not_available("release_domain_no_lock");
+}
+
+bool Engine::purge_domains(std::string const&) { not_available("purge_domains"); }
+
+void Engine::init_plugins() { not_available("init_plugins"); }
+
+std::string Engine::property(std::string const& key) const {
+  std::string value = options_->get(key.c_str());
+  if (value.empty()) {
+    std::ostringstream message;
+    message << "Unkown attribute. [" << key << "] ";
+    throw Exception(message);
+  }
+  return value;
+}
+
+std::string Engine::info() const { not_available("info"); }
+
+std::string Engine::languages() const { not_available("languages"); }
+
+void Engine::check_language_purge() const {
+  if (resource_management_ != nullptr) resource_management_->purge_languages(true);
+}
+
+void Engine::check_language_file(std::string const&) const {
+  not_available("check_language_file");
+}
+
+void Engine::check_domain_purge() const {
+  if (resource_management_ != nullptr) resource_management_->purge_domains(true);
+}
+
+Regex Engine::get_regex(std::string const& pattern) {
+  return regex_factory_.make_regex(pattern, false);
+}
+
+}  // namespace qor

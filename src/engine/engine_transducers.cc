@@ -1,0 +1,73 @@
+// The engine's transducer cache and its language-identification model.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include <fst/vector-fst.h>
+
+#include "afst/afst.h"
+#include "afst/vector_fst_format.h"
+#include "engine/afst_file.h"
+#include "engine/engine.h"
+#include "foundation/exception.h"
+#include "foundation/logging.h"
+
+namespace qor {
+namespace {
+
+constexpr char kLidFile[] = "lid.fst";
+
+// The model in the file `path`, or null when there is no such file or it is
+// not a transducer the lookups can use.
+std::shared_ptr<afst::AFst> read_lid_candidate(std::string const& path) {
+  wlog::log(wlog::kRuntime, wlog::kDebug,
+            [&](std::ostream& out) { out << "get_language_identifier_data " << path; });
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return nullptr;
+  std::string const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::shared_ptr<fst::StdVectorFst> network = afst::read_vector_fst(bytes, path);
+  if (network == nullptr) return nullptr;
+  try {
+    return std::make_shared<afst::AFst>(std::move(network));
+  } catch (std::runtime_error const&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::shared_ptr<afst::AFst> Engine::get_afst(std::string const& file_name) const {
+  auto const found = afst_cache_.find(file_name);
+  if (found == afst_cache_.end()) {
+    std::shared_ptr<afst::AFst> loaded = load_afst(file_name);
+    return afst_cache_.emplace(file_name, std::move(loaded)).first->second;
+  }
+  if (found->second->file_time_stamp() < file_time_seconds(file_name)) {
+    found->second = load_afst(file_name);
+  }
+  return found->second;
+}
+
+std::shared_ptr<afst::AFst> Engine::get_language_identifier_data() const {
+  std::lock_guard<std::mutex> const lock(get_mutex());
+  if (lid_data_ != nullptr) return lid_data_;
+  namespace fs = std::filesystem;
+  std::vector<std::string> candidates{(fs::path(root_path_) / "dapset" / kLidFile).string()};
+  for (std::string const& folder : dapset_paths_) {
+    candidates.push_back((fs::path(folder) / kLidFile).string());
+  }
+  for (std::string const& candidate : candidates) {
+    lid_data_ = read_lid_candidate(candidate);
+    if (lid_data_ != nullptr) return lid_data_;
+  }
+  wlog::log(wlog::kRuntime, wlog::kDebug, [&](std::ostream& out) {
+    out << "Could not load language identification data. [" << kLidFile << "] in [";
+    for (std::string const& folder : dapset_paths_) out << folder << ":";
+    out << "]";
+  });
+  throw Exception(std::string("Could not load language identification data. [") + kLidFile + "]");
+}
+
+}  // namespace qor
