@@ -38,6 +38,15 @@ using LookupChain = std::vector<std::shared_ptr<ILookup>>;
 // The chains of one document and its part-of-speech disambiguator. Not to be
 // confused with qor::MorphData, a reading of a token.
 struct MorphData {
+  // The descriptor of the chain entry `entry`, whose "file" and "guesser"
+  // are full paths; its transducers come from the engine's cache (caller
+  // holds the engine's mutex). `entry` must outlive the descriptor. Throws
+  // qor::Exception for the type "compound", a guesser without "guesser", an
+  // unknown "transform" or malformed "properties", the JSON type error for a
+  // value that is not a string, and the errors of the transducer cache.
+  static MorphDataDescriptor create_descriptor(Engine const& engine,
+                                               nlohmann::json const& entry);
+
   // The lookup that `descriptor` describes, bound to `blackboard`. Throws
   // qor::Exception for a type that has no lookup.
   static std::shared_ptr<ILookup> create(MorphDataDescriptor const& descriptor,
