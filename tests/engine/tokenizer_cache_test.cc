@@ -34,6 +34,7 @@ std::string image(qor::LanguageModuleData const& data) {
 
 class TokenizerCacheTest : public ::testing::Test {
  protected:
+  zentak_test::TinyDapset const tiny_;
   std::string const rules_ = tiny_.file("tiny.rules");
   std::string const cache_ = rules_ + "_cache";
 
@@ -62,7 +63,6 @@ class TokenizerCacheTest : public ::testing::Test {
     return "no error";
   }
 
-  zentak_test::TinyDapset const tiny_;
 };
 
 TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
