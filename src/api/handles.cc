@@ -9,7 +9,8 @@ namespace api {
 
 BlackboardInterface::~BlackboardInterface() = default;
 
-Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine, std::shared_ptr<LanguageModule> language_module,
+Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
+                   std::shared_ptr<LanguageModule> language_module,
                    std::shared_ptr<IOptions> options)
     : analyzer_(std::make_shared<qor::Analyzer>(std::move(engine), std::move(language_module),
                                                 std::move(options))) {}

@@ -26,7 +26,8 @@ class BlackboardInterface {
 // and analyzer options, and shares it.
 class Analyzer {
  public:
-  Analyzer(std::shared_ptr<EngineInterface> engine, std::shared_ptr<LanguageModule> language_module,
+  Analyzer(std::shared_ptr<EngineInterface> engine,
+           std::shared_ptr<LanguageModule> language_module,
            std::shared_ptr<IOptions> options);
   virtual ~Analyzer();
 

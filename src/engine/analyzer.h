@@ -28,7 +28,8 @@ class Analyzer : public std::enable_shared_from_this<Analyzer> {
   //                    the plugin function that computes formatted
   //                    attribute values (default
   //                    "::python::zentak.plugin::resolve_formated_attribute")
-  Analyzer(std::shared_ptr<EngineInterface> engine, std::shared_ptr<LanguageModule> language_module,
+  Analyzer(std::shared_ptr<EngineInterface> engine,
+           std::shared_ptr<LanguageModule> language_module,
            std::shared_ptr<IOptions> options);
 
   std::shared_ptr<IOptions> const& options() const { return options_; }

@@ -47,7 +47,8 @@ class EngineInterface {
   virtual std::shared_ptr<LanguageModule> get_language_module(
       std::shared_ptr<IOptions> const& options) const = 0;
   // The same for a language name or ".language" file. Locks.
-  virtual std::shared_ptr<LanguageModule> get_language_module(std::string const& language) const = 0;
+  virtual std::shared_ptr<LanguageModule> get_language_module(
+      std::string const& language) const = 0;
 
   // The domain files that a pipeline of the domain `name` runs, the
   // requested one last; `cache` keeps the requested domain in the engine's
@@ -61,7 +62,8 @@ class EngineInterface {
   virtual std::shared_ptr<plugins::PluginCollection> get_plugins_ptr() const = 0;
   // The plugin registered as `name`, loaded on first use; an empty handle
   // when there is none. The reference stays valid for the engine's life.
-  virtual std::shared_ptr<zentak::plugins::API> const& get_plugin(std::string const& name) const = 0;
+  virtual std::shared_ptr<zentak::plugins::API> const& get_plugin(
+      std::string const& name) const = 0;
 
   // Empties the domain store; domains in use stay alive. Locks.
   virtual void release_domains() = 0;

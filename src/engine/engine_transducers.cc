@@ -1,8 +1,6 @@
 // The engine's transducer cache and its language-identification model.
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include <fst/vector-fst.h>
@@ -12,6 +10,7 @@
 #include "engine/afst_file.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
+#include "foundation/file.h"
 #include "foundation/logging.h"
 
 namespace qor {
@@ -24,14 +23,13 @@ constexpr char kLidFile[] = "lid.fst";
 std::shared_ptr<afst::AFst> read_lid_candidate(std::string const& path) {
   wlog::log(wlog::kRuntime, wlog::kDebug,
             [&](std::ostream& out) { out << "get_language_identifier_data " << path; });
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return nullptr;
-  std::string const bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::shared_ptr<fst::StdVectorFst> network = afst::read_vector_fst(bytes, path);
-  if (network == nullptr) return nullptr;
   try {
+    std::shared_ptr<fst::StdVectorFst> network =
+        afst::read_vector_fst(file::load(path.c_str()), path);
+    if (network == nullptr) return nullptr;
     return std::make_shared<afst::AFst>(std::move(network));
-  } catch (std::runtime_error const&) {
+  } catch (std::exception const&) {
+    // Missing, unreadable (a folder) or without symbol tables: not a model.
     return nullptr;
   }
 }

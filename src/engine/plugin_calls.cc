@@ -14,7 +14,8 @@ namespace {
 
 thread_local runtime::Context match_context;
 
-std::shared_ptr<zentak::plugins::API> find_plugin(EngineInterface const* engine, std::string const& name) {
+std::shared_ptr<zentak::plugins::API> find_plugin(EngineInterface const* engine,
+                                                  std::string const& name) {
   if (engine == nullptr) return nullptr;
   std::shared_ptr<PluginCollection> const collection = engine->get_plugins_ptr();
   if (collection == nullptr) return nullptr;
@@ -42,7 +43,8 @@ std::string trigger(Blackboard& blackboard, std::string const& uri,
   std::vector<std::string> const parts = string::split_vector(uri, ':', true);
   if (parts.size() != 3) {
     wlog::log(wlog::kRuntime, wlog::kError, [&](std::ostream& out) {
-      out << "[PLUGIN]:Uri name does not match the plugin format call ::(.+)::(.+)::(.+) '" << uri << "'";
+      out << "[PLUGIN]:Uri name does not match the plugin format call ::(.+)::(.+)::(.+) '" << uri
+          << "'";
     });
     return std::string();
   }
@@ -59,7 +61,8 @@ std::string trigger(Blackboard& blackboard, std::string const& uri,
   char* const reply = plugin->trigger(parts[1].c_str(), parts[2].c_str(), arguments, &error);
   std::string result;
   if (reply == nullptr) {
-    wlog::log(wlog::kRuntime, wlog::kDebug, [](std::ostream& out) { out << "[PLUGIN]:[RETURN]NULLPTR"; });
+    wlog::log(wlog::kRuntime, wlog::kDebug,
+              [](std::ostream& out) { out << "[PLUGIN]:[RETURN]NULLPTR"; });
   } else {
     result = reply;
     plugin->release_string(reply);

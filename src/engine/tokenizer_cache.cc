@@ -1,7 +1,5 @@
 #include "engine/tokenizer_cache.h"
 
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -18,6 +16,7 @@
 #include <unicode/rbbi.h>
 #include <unicode/unistr.h>
 
+#include "engine/afst_file.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/logging.h"
@@ -27,12 +26,6 @@ namespace qor {
 namespace {
 
 std::string cache_name(std::string const& path) { return path + "_cache"; }
-
-// Seconds since the epoch, -1 for a missing file.
-std::int64_t modification_time(std::string const& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 ? static_cast<std::int64_t>(status.st_mtime) : -1;
-}
 
 void log(unsigned short level, std::string const& message) {
   wlog::log(wlog::kRuntime, level, [&](std::ostream& out) { out << "[Tokenizer] " << message; });
@@ -97,8 +90,8 @@ void check_tokenizer_cache_file(std::string const& path, std::string const& name
     return;
   }
   wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
-    out << "[Tokenizer] Check : " << std::quoted(path) << ":" << modification_time(path)
-        << " <= " << cache << ":" << modification_time(cache);
+    out << "[Tokenizer] Check : " << std::quoted(path) << ":" << file_time_seconds(path)
+        << " <= " << cache << ":" << file_time_seconds(cache);
   });
   log(wlog::kTrace, "Read cached : " + cache);
   bool accepted = false;

@@ -83,6 +83,15 @@ class LookupProxy : public ILookup {
 // in the same order. Each operation returns the first non-empty result of
 // the lookups it asks, or an empty vector.
 struct MorphData {
+  // The descriptor of the chain entry `entry`, whose "file" and "guesser"
+  // are full paths; its transducers come from the engine's cache (caller
+  // holds the engine's mutex). `entry` must outlive the descriptor. Throws
+  // qor::Exception for the type "compound", a guesser without "guesser", an
+  // unknown "transform" or malformed "properties", the JSON type error for a
+  // value that is not a string, and the errors of the transducer cache.
+  static MorphDataDescriptor create_descriptor(Engine const& engine,
+                                               nlohmann::json const& entry);
+
   // The proxy over the lookup that `descriptor` describes (by its type:
   // 0 and 1 plain word lookup, 3 and 4 compound lookups, 5 compound numbers,
   // 6 cleaner, 7 guesser, 8 endings, 9 tag, 10 the character-class lookup),

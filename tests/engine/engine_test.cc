@@ -25,7 +25,7 @@ using zentak_test::LogCapture;
 using zentak_test::ScopedEnv;
 using zentak_test::TinyDapset;
 
-std::string canonical(fs::path const& path) { return fs::canonical(path).string(); }
+std::string canonical_text(fs::path const& path) { return fs::canonical(path).string(); }
 
 // Every test sees the installation only through what it sets itself.
 class EngineTest : public ::testing::Test {
@@ -42,7 +42,7 @@ TEST_F(EngineTest, CompletesTheCallersOptionsFromZentakRoot) {
   LogCapture log;
   auto const engine = std::make_shared<qor::Engine>(options);
 
-  std::string const dapset = canonical(tiny_.dapset());
+  std::string const dapset = canonical_text(tiny_.dapset());
   std::string const zentak = (fs::path(dapset) / "zentak").string();
   EXPECT_EQ(options->get("root_path"), tiny_.root().string());
   EXPECT_EQ(options->get("dapset"), dapset + ":" + zentak);
@@ -63,8 +63,8 @@ TEST_F(EngineTest, OnlyFoldersEndingInDapsetGetAZentakSubfolder) {
   LogCapture log;
   qor::Engine const engine(options);
 
-  std::string const dapset = canonical(tiny_.dapset());
-  std::string const other = canonical(tiny_.other());
+  std::string const dapset = canonical_text(tiny_.dapset());
+  std::string const other = canonical_text(tiny_.other());
   std::string const zentak = (fs::path(dapset) / "zentak").string();
   EXPECT_EQ(engine.dapset_paths(), (std::vector<std::string>{dapset, other, zentak}));
   EXPECT_EQ(options->get("dapset"), dapset + ":" + other + ":" + zentak);
@@ -79,7 +79,7 @@ TEST_F(EngineTest, ResourceFoldersAreMadeCanonical) {
   auto const options = tiny_.options();
   options->add("dapset", (tiny_.root() / "lib" / ".." / "dapset").string());
   qor::Engine const engine(options);
-  EXPECT_EQ(engine.dapset_paths().front(), canonical(tiny_.dapset()));
+  EXPECT_EQ(engine.dapset_paths().front(), canonical_text(tiny_.dapset()));
 }
 
 TEST_F(EngineTest, PathErrorsLeaveTheConstructor) {
