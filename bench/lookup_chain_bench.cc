@@ -189,8 +189,8 @@ class Document {
 };
 
 void report(benchmark::State& state, std::size_t tokens) {
-  state.counters["tokens/s"] =
-      benchmark::Counter(static_cast<double>(tokens), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["tokens/s"] = benchmark::Counter(static_cast<double>(tokens),
+                                                  benchmark::Counter::kIsIterationInvariantRate);
   state.counters["entries"] = static_cast<double>(corpus().words.size());
 }
 

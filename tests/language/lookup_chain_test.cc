@@ -1,8 +1,10 @@
 #include "language/lookup_chain.h"
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -14,10 +16,12 @@
 #include "api/handles.h"
 #include "document/blackboard.h"
 #include "document/lookup_cache.h"
-#include "engine/afst_file.h"
+#include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/options.h"
 #include "language/language_module.h"
+#include "language/lookup_chain_descriptors.h"
+#include "support/scoped_env.h"
 #include "support/test_engine.h"
 #include "support/tiny_dapset.h"
 
@@ -46,64 +50,53 @@ class CountingLookup : public qor::afst::LookupInterface {
 };
 
 // Documents of the tiny language whose chains are given as configuration
-// entries; the entries' files are names in the tiny installation.
+// entries, made into descriptors as the language loader makes them.
 class LookupChainTest : public ::testing::Test {
  protected:
-  // The descriptor of `entry`, which must stay in place while it is used.
-  MorphDataDescriptor descriptor(nlohmann::json const& entry) const {
-    MorphDataDescriptor d;
-    d.type = qor::core::get_lookup_type(qor::core::get_lookup_type_name(entry));
-    d.converter = qor::core::get_convert(entry);
-    d.properties = qor::core::get_additional_properties(entry);
-    d.entry = &entry;
-    if (entry.contains("file")) {
-      d.file = tiny_.file(entry["file"].get<std::string>());
-      d.lexicon = qor::load_afst(d.file);
-    }
-    if (entry.contains("guesser")) {
-      d.guesser_file = tiny_.file(entry["guesser"].get<std::string>());
-      d.guesser = qor::load_afst(d.guesser_file);
-    }
-    return d;
-  }
-
-  std::vector<MorphDataDescriptor> chain(char const* section) const {
-    std::vector<MorphDataDescriptor> descriptors;
-    if (config_->contains(section)) {
-      for (auto const& entry : (*config_)[section]) descriptors.push_back(descriptor(entry));
-    }
-    return descriptors;
-  }
+  LookupChainTest()
+      : engine_(std::make_shared<qor::Engine>(tiny_.options())),
+        paths_(engine_->dapset_paths().begin(), engine_->dapset_paths().end()) {}
 
   // A document attached to a language with the chains of `config` (keys
-  // "morph_chain", "not_found" and "property_chain").
-  // `adjust` may change the language data before the attachment.
+  // "morph_chain", "not_found" and "property_chain"); `adjust` may change
+  // the language data before the attachment.
   qor::Blackboard& attach(nlohmann::json config, char const* analyzer_options = "{}",
                           std::function<void(qor::LanguageModuleData&)> const& adjust = {}) {
     *config_ = std::move(config);
     (*config_)["tokenizer_locale"] = "en";
     auto module = zentak_test::make_language_module("tiny");
-    module->data->config = config_;
-    module->data->morph_chain = chain("morph_chain");
-    module->data->not_found = chain("not_found");
-    if (config_->contains("property_chain")) {
-      for (auto const& named : (*config_)["property_chain"].items()) {
-        for (auto const& entry : named.value()) {
-          module->data->named_chains[named.key()].push_back(descriptor(entry));
-        }
-      }
+    qor::LanguageModuleData& data = *module->data;
+    data.config = config_;
+    {
+      std::lock_guard<std::mutex> const lock(engine_->get_mutex());
+      data.morph_chain =
+          qor::create_lookup_chain_descriptors(*engine_, *config_, "morph_chain", paths_);
+      data.not_found =
+          qor::create_lookup_chain_descriptors(*engine_, *config_, "not_found", paths_);
+      data.named_chains = qor::create_named_lookup_descriptors(*engine_, *config_, paths_);
     }
-    if (adjust) adjust(*module->data);
+    if (adjust) adjust(data);
     handle_ = std::make_unique<qor::api::Analyzer>(
-        engine_, module, qor::convert_string_to_api_options(analyzer_options));
+        test_engine_, module, qor::convert_string_to_api_options(analyzer_options));
     document_ = std::make_unique<qor::Blackboard>(handle_.get(), nullptr, nullptr, 0);
     document_->set_analyzer(qor::get_analyzer(handle_.get()));
     return *document_;
   }
 
+  // The descriptor of one main-chain entry; valid until the next call.
+  MorphDataDescriptor descriptor(nlohmann::json const& entry) {
+    *config_ = {{"morph_chain", {entry}}};
+    std::lock_guard<std::mutex> const lock(engine_->get_mutex());
+    return qor::create_lookup_chain_descriptors(*engine_, *config_, "morph_chain", paths_).at(0);
+  }
+
+  zentak_test::ScopedEnv dapset_env_{"ZENTAK_DAPSET", nullptr};
   zentak_test::TinyDapset tiny_;
+  std::shared_ptr<qor::Engine> engine_;
+  std::vector<std::filesystem::path> paths_;
   std::shared_ptr<nlohmann::json> config_ = std::make_shared<nlohmann::json>();
-  std::shared_ptr<zentak_test::TestEngine> engine_ = std::make_shared<zentak_test::TestEngine>();
+  std::shared_ptr<zentak_test::TestEngine> test_engine_ =
+      std::make_shared<zentak_test::TestEngine>();
   std::unique_ptr<qor::api::Analyzer> handle_;
   std::unique_ptr<qor::Blackboard> document_;
 };
@@ -205,12 +198,11 @@ TEST_F(LookupChainTest, GuesserWithoutItsTransducerFailsTheAttachment) {
 }
 
 TEST_F(LookupChainTest, EachTypeBuildsItsLookup) {
-  *config_ = nlohmann::json::array();
   struct Case {
     nlohmann::json entry;
     int inner_type;
   };
-  std::vector<Case> cases = {
+  std::vector<Case> const cases = {
       {{{"file", "tiny.morph"}}, 1},
       {{{"file", "tiny.morph"}, {"lookup", "plain"}}, 1},
       {{{"file", "tiny.morph"}, {"lookup", "compound_v2"}}, 3},
