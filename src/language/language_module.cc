@@ -8,6 +8,7 @@
 
 #include "foundation/exception.h"
 #include "foundation/zek_range.h"
+#include "language/lookup_condition.h"
 #include "language/tokenizer_facade.h"
 
 namespace qor {
@@ -20,6 +21,18 @@ Regex compile(std::shared_ptr<LanguageModuleData> const& data,
 }
 
 }  // namespace
+
+LanguageModuleData::LanguageModuleData() = default;
+
+LanguageModuleData::~LanguageModuleData() {
+  if (tokenizer_rules_owned) delete[] tokenizer_rules;
+}
+
+std::string LanguageModuleData::get_config_option(std::string const& key) const {
+  if (config == nullptr || !config->is_object()) return std::string();
+  auto const found = config->find(key);
+  return found == config->end() ? std::string() : found->get<std::string>();
+}
 
 Regex LanguageModule::get_abbreviations() const {
   return compile(data, &LanguageModuleData::abbreviation_expression);

@@ -1,12 +1,14 @@
-// A loaded language: its configuration, compiled tokenizer rules, lookup
-// descriptors, part-of-speech disambiguator and the expressions that find
-// abbreviations, apostrophes and measures. The data is loaded once per
+// A loaded language: its configuration, compiled tokenizer rules and token
+// map, lookup descriptors, HMM tables, part-of-speech disambiguator, lookup
+// conditions and the expressions that find abbreviations, apostrophes and
+// measures. The data is loaded once per
 // engine and shared read-only by every analyzer and document of the
 // language; each document makes its own tokenizer and expressions from it.
 
 #ifndef ZENTAK_LANGUAGE_LANGUAGE_MODULE_H_
 #define ZENTAK_LANGUAGE_LANGUAGE_MODULE_H_
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -14,9 +16,15 @@
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
+#include <unicode/uversion.h>
 
 #include "foundation/regex.h"
+#include "language/hmm_resource.h"
 #include "language/lookup_descriptor.h"
+
+U_NAMESPACE_BEGIN
+class RuleBasedBreakIterator;
+U_NAMESPACE_END
 
 namespace qor {
 
@@ -24,30 +32,60 @@ namespace afst {
 class AFst;
 }  // namespace afst
 
+class LookupConditionInterface;
 struct TokenizerFacade;
 
+// Written only while the engine builds it; read-only afterwards, except for
+// the two time stamps.
 struct LanguageModuleData {
-  // The parsed language configuration.
+  LanguageModuleData();
+  ~LanguageModuleData();
+  LanguageModuleData(LanguageModuleData const&) = delete;
+  LanguageModuleData& operator=(LanguageModuleData const&) = delete;
+
+  // The value of the configuration's top-level `key`; "" when the
+  // configuration is not an object or lacks the key. Throws the JSON
+  // library's type error for a value that is not a string.
+  std::string get_config_option(std::string const& key) const;
+
+  // The parsed language configuration. Descriptors point into it.
   std::shared_ptr<nlohmann::json> config;
-  // The compiled ICU break rules. The loader owns the bytes and keeps them
-  // as long as this object: tokenizers read them in place.
-  std::uint8_t const* tokenizer_rules = nullptr;
+  // Tokenizer rule status to the entries of the token map.
+  std::multimap<std::int32_t, std::string> token_map;
+  // The iterator compiled from the rule text when the rules were compiled
+  // while loading: `tokenizer_rules` then points into it. Empty when the
+  // rules came from the cache file.
+  std::shared_ptr<icu::RuleBasedBreakIterator> compiled_tokenizer;
+  // The compiled ICU break rules; tokenizers read them in place. Owned
+  // (and freed with this object) when read from the cache file.
   std::uint32_t tokenizer_rules_size = 0;
+  std::uint8_t const* tokenizer_rules = nullptr;
+  bool tokenizer_rules_owned = false;
   // The main lookup chain, the chain for unknown words, and the chains that
   // are looked up by name.
   std::vector<core::MorphDataDescriptor> morph_chain;
   std::vector<core::MorphDataDescriptor> not_found;
   std::map<std::string, std::vector<core::MorphDataDescriptor>> named_chains;
+  // The resolved ".language" path, and the same path as recorded when its
+  // time stamp was taken.
+  std::string language_file;
+  std::string timestamp_file;
   // Patterns in the rule language's notation (see foundation/zek_range.h);
   // empty when the language has none.
   std::string abbreviation_expression;
   std::string apostrophe_expression;
   std::string measure_expression;
+  core::hmm::Resource hmm;
   // The part-of-speech disambiguator; empty when the language has none.
   std::shared_ptr<afst::AFst> postagger;
+  std::vector<std::shared_ptr<LookupConditionInterface>> conditions;
   // Configuration "detect_headers": whether sentence splitting looks for
   // headings.
   bool detect_headers = true;
+  // Modification time of the ".language" file and time of the last request,
+  // in seconds since the epoch; -1 for none. Release stores, acquire loads.
+  std::atomic<std::int64_t> last_write_time_stamp{-1};
+  std::atomic<std::int64_t> last_access{-1};
 };
 
 // The handle an engine gives for one request of a language.

@@ -278,7 +278,9 @@ TEST_F(BlackboardTest, SetAnalyzerInstallsItsLanguage) {
 
 TEST_F(BlackboardTest, LookupChainsAreBuiltFromTheDescriptors) {
   module_->data->named_chains["abbrev"] = {};
-  module_->data->not_found = {qor::core::MorphDataDescriptor{7, ""}};
+  qor::core::MorphDataDescriptor guesser;
+  guesser.type = qor::core::kLookupGuesser;
+  module_->data->not_found = {guesser};
   // The guesser chain is built only when the analyzer wants guesses, and a
   // lookup that cannot be built is an error of the document.
   auto const no_guesses = document("{}", R"({"guesser":"false"})");

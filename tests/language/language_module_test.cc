@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -10,8 +12,10 @@
 #include <unicode/rbbi.h>
 #include <unicode/unistr.h>
 
+#include "engine/tokenizer_cache.h"
 #include "foundation/exception.h"
 #include "language/tokenizer_facade.h"
+#include "support/tiny_dapset.h"
 
 namespace {
 
@@ -76,6 +80,86 @@ TEST_F(LanguageModuleTest, TokenizerOfCompiledRules) {
   }
   module_.data.reset();
   EXPECT_EQ(module_.get_tokenizer(), nullptr);
+}
+
+// Each token of `text` with the rule status the tokenizer gives it.
+std::vector<std::pair<std::string, int>> statuses(qor::TokenizerFacade& tokenizer,
+                                                   char const* text) {
+  icu::UnicodeString const unicode = icu::UnicodeString::fromUTF8(text);
+  tokenizer.iterator->setText(unicode);
+  std::vector<std::pair<std::string, int>> tokens;
+  int32_t begin = tokenizer.iterator->first();
+  for (int32_t end = tokenizer.iterator->next(); end != icu::BreakIterator::DONE;
+       begin = end, end = tokenizer.iterator->next()) {
+    std::string token;
+    unicode.tempSubString(begin, end - begin).toUTF8String(token);
+    tokens.emplace_back(token, tokenizer.rule_iterator->getRuleStatus());
+  }
+  return tokens;
+}
+
+TEST_F(LanguageModuleTest, TinyRulesGiveTheirStatuses) {
+  zentak_test::TinyDapset const tiny;
+  std::string const rules = tiny.file("tiny.rules");
+  // The first check compiles the rules and writes the cache; the second
+  // reads the cache into an image that the data owns and frees.
+  ::testing::internal::CaptureStdout();
+  qor::check_tokenizer_cache_file(rules, "tiny", *std::make_shared<qor::LanguageModuleData>());
+  ::testing::internal::GetCapturedStdout();
+  qor::check_tokenizer_cache_file(rules, "tiny", *module_.data);
+  ASSERT_TRUE(module_.data->tokenizer_rules_owned);
+
+  auto const tokenizer = module_.get_tokenizer();
+  ASSERT_NE(tokenizer, nullptr);
+  ASSERT_EQ(tokenizer->rule_iterator, tokenizer->iterator.get());
+  using Tokens = std::vector<std::pair<std::string, int>>;
+  EXPECT_EQ(statuses(*tokenizer, "Mr. Smith paid $20, (x86)!"),
+            (Tokens{{"Mr", 200},
+                    {".", 501},
+                    {" ", 0},
+                    {"Smith", 200},
+                    {" ", 0},
+                    {"paid", 200},
+                    {" ", 0},
+                    {"$20", 514},
+                    {",", 502},
+                    {" ", 0},
+                    {"(", 504},
+                    {"x86", 511},
+                    {")", 505},
+                    {"!", 501}}));
+  struct Case {
+    char const* text;
+    int status;
+  };
+  for (auto const& c : std::vector<Case>{{"Cafe\xCC\x81", 200},
+                                         {"42", 100},
+                                         {"3.5", 100},
+                                         {"5kg", 511},
+                                         {"20bn", 511},
+                                         {"$5bn", 514},
+                                         {"?", 501},
+                                         {"\"", 503},
+                                         {"'", 513},
+                                         {"\xE2\x80\x99", 513},
+                                         {"#tag", 2000},
+                                         {"\xC2\xA7", 1234},
+                                         {"#", 500},
+                                         {";", 500},
+                                         {"+", 500},
+                                         {" \t\n", 0}}) {
+    EXPECT_EQ(statuses(*tokenizer, c.text), (Tokens{{c.text, c.status}})) << c.text;
+  }
+}
+
+TEST_F(LanguageModuleTest, ConfigOptionsAreStrings) {
+  EXPECT_EQ(module_.data->get_config_option("sentyziser"), "");
+  configure({{"sentyziser", "icu"}, {"tokenizer_locale", 5}});
+  EXPECT_EQ(module_.data->get_config_option("sentyziser"), "icu");
+  EXPECT_EQ(module_.data->get_config_option("absent"), "");
+  EXPECT_THROW(module_.data->get_config_option("tokenizer_locale"), nlohmann::json::type_error);
+  configure(nlohmann::json::array({"sentyziser", "icu"}));
+  EXPECT_EQ(module_.data->get_config_option("sentyziser"), "");
 }
 
 TEST_F(LanguageModuleTest, ExpressionsInTheRuleNotation) {

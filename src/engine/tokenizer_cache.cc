@@ -1,0 +1,142 @@
+#include "engine/tokenizer_cache.h"
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include <unicode/parseerr.h>
+#include <unicode/rbbi.h>
+#include <unicode/unistr.h>
+
+#include "engine/afst_file.h"
+#include "foundation/exception.h"
+#include "foundation/file.h"
+#include "foundation/logging.h"
+#include "language/language_module.h"
+
+namespace qor {
+namespace {
+
+std::string cache_name(std::string const& path) { return path + "_cache"; }
+
+void log(unsigned short level, std::string const& message) {
+  wlog::log(wlog::kRuntime, level, [&](std::ostream& out) { out << "[Tokenizer] " << message; });
+}
+
+// Reads the cache into `data` when ICU accepts its image; false when it
+// refuses it. Throws std::runtime_error when the cache cannot be read.
+bool read_cache(std::string const& cache, LanguageModuleData& data) {
+  auto const unreadable = [&] {
+    return std::runtime_error("can not read tokenizer cache file." + cache);
+  };
+  // Only a regular file is opened: a folder or a pipe would report a bogus
+  // length or block.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(cache, error)) throw unreadable();
+  std::unique_ptr<std::uint8_t[]> image;
+  std::uint32_t size = 0;
+  try {
+    std::ifstream input;
+    input.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
+    input.open(cache, std::ios::binary);
+    input.seekg(0, std::ios::end);
+    std::streamoff const length = input.tellg();
+    if (length > std::numeric_limits<std::uint32_t>::max()) return false;
+    size = static_cast<std::uint32_t>(length);
+    image = std::make_unique<std::uint8_t[]>(size);
+    input.seekg(0, std::ios::beg);
+    input.read(reinterpret_cast<char*>(image.get()), size);
+  } catch (std::ios::failure const&) {
+    throw unreadable();
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  { icu::RuleBasedBreakIterator const trial(image.get(), size, status); }
+  if (U_FAILURE(status)) return false;
+  data.tokenizer_rules = image.release();
+  data.tokenizer_rules_size = size;
+  data.tokenizer_rules_owned = true;
+  return true;
+}
+
+void write_cache(std::string const& cache, LanguageModuleData const& data) {
+  try {
+    std::ofstream output;
+    output.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
+    output.open(cache, std::ios::binary | std::ios::trunc);
+    log(wlog::kInfo, "Write cached : " + cache);
+    output.write(reinterpret_cast<char const*>(data.tokenizer_rules), data.tokenizer_rules_size);
+    output.close();
+  } catch (std::exception const&) {
+    log(wlog::kWarning, "Can not write cache file : " + cache);
+  }
+}
+
+}  // namespace
+
+void check_tokenizer_cache_file(std::string const& path, std::string const& name,
+                                LanguageModuleData& data) {
+  std::string const cache = cache_name(path);
+  std::error_code error;
+  if (!std::filesystem::exists(cache, error)) {
+    create_tokenizer_cache_file(path, name, data);
+    return;
+  }
+  wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
+    out << "[Tokenizer] Check : " << std::quoted(path) << ":" << file_time_seconds(path)
+        << " <= " << cache << ":" << file_time_seconds(cache);
+  });
+  log(wlog::kTrace, "Read cached : " + cache);
+  bool accepted = false;
+  try {
+    accepted = read_cache(cache, data);
+  } catch (std::runtime_error const& unreadable) {
+    log(wlog::kWarning, unreadable.what());
+  }
+  if (!accepted) create_tokenizer_cache_file(path, name, data);
+}
+
+void create_tokenizer_cache_file(std::string const& path, std::string const& name,
+                                 LanguageModuleData& data) {
+  std::string text;
+  try {
+    text = file::load(path.c_str());
+  } catch (std::exception const&) {
+    throw Exception("Missing tokenizer file: [" + name + "] " + path);
+  }
+  if (text.empty()) return;
+  icu::UnicodeString const rules = icu::UnicodeString::fromUTF8(text.c_str());
+  std::cout << "Optimizing the " << name << " tokenizer file, this will take a while ..."
+            << std::endl;
+  UParseError parse_error;
+  UErrorCode status = U_ZERO_ERROR;
+  auto compiled = std::make_shared<icu::RuleBasedBreakIterator>(rules, parse_error, status);
+  if (U_FAILURE(status)) {
+    std::ostringstream message;
+    message << "Loading regex parser :\n - file:" << path << "\n - line:" << parse_error.line
+            << ":" << parse_error.offset;
+    throw Exception(message);
+  }
+  // The image now lives in the iterator; an array read from a refused cache
+  // must not outlive the switch.
+  if (data.tokenizer_rules_owned) delete[] data.tokenizer_rules;
+  data.tokenizer_rules_owned = false;
+  data.compiled_tokenizer = std::move(compiled);
+  data.tokenizer_rules = data.compiled_tokenizer->getBinaryRules(data.tokenizer_rules_size);
+  write_cache(cache_name(path), data);
+}
+
+void create_tokenizer_cache_file(std::string const& path) {
+  LanguageModuleData scratch;
+  scratch.language_file = std::filesystem::path(path).filename().string();
+  check_tokenizer_cache_file(path, scratch.language_file, scratch);
+}
+
+}  // namespace qor

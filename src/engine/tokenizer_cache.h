@@ -1,0 +1,41 @@
+// The compiled form of a language's tokenizer rules and its cache file.
+//
+// Compiling ICU break rules is slow, so the compiled image is kept next to
+// the rule file, in the rule file's name followed by "_cache": the bytes
+// exactly as ICU hands them out, with no header of our own. A cache that ICU
+// accepts is used as it is, even when the rule file is newer; a rule change
+// takes effect once the cache is removed. A cache that ICU refuses, or that
+// cannot be read, is compiled again and overwritten.
+
+#ifndef ZENTAK_ENGINE_TOKENIZER_CACHE_H_
+#define ZENTAK_ENGINE_TOKENIZER_CACHE_H_
+
+#include <string>
+
+namespace qor {
+
+struct LanguageModuleData;
+
+// Fills the compiled rules of `data` from the cache of the rule file `path`,
+// or through create_tokenizer_cache_file() when there is no usable cache.
+// `name` appears only in messages. Throws like create_tokenizer_cache_file().
+void check_tokenizer_cache_file(std::string const& path, std::string const& name,
+                                LanguageModuleData& data);
+
+// Compiles the rule file `path` into `data` (`compiled_tokenizer` holds the
+// iterator, `tokenizer_rules` points into it) and writes the cache file. An
+// empty rule file gives no rules. Announces the compilation on standard
+// output. Throws qor::Exception "Missing tokenizer file: [<name>] <path>"
+// when the file cannot be read and "Loading regex parser :" with the file,
+// line and offset of a syntax error. A cache that cannot be written is only
+// logged as a warning.
+void create_tokenizer_cache_file(std::string const& path, std::string const& name,
+                                 LanguageModuleData& data);
+
+// Makes sure that the rule file `path` has a usable cache, compiling it when
+// needed.
+void create_tokenizer_cache_file(std::string const& path);
+
+}  // namespace qor
+
+#endif  // ZENTAK_ENGINE_TOKENIZER_CACHE_H_

@@ -1,0 +1,162 @@
+#include "engine/tokenizer_cache.h"
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "foundation/exception.h"
+#include "foundation/file.h"
+#include "foundation/logging.h"
+#include "language/language_module.h"
+#include "support/log_capture.h"
+#include "support/tiny_dapset.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+void write(std::string const& path, std::string const& content) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+}
+
+// The image that `data` holds.
+std::string image(qor::LanguageModuleData const& data) {
+  return std::string(reinterpret_cast<char const*>(data.tokenizer_rules),
+                     data.tokenizer_rules_size);
+}
+
+class TokenizerCacheTest : public ::testing::Test {
+ protected:
+  zentak_test::TinyDapset const tiny_;
+  std::string const rules_ = tiny_.file("tiny.rules");
+  std::string const cache_ = rules_ + "_cache";
+
+  // check_tokenizer_cache_file on fresh data; `output` gets what it printed.
+  std::unique_ptr<qor::LanguageModuleData> check(std::string& output) const {
+    auto data = std::make_unique<qor::LanguageModuleData>();
+    ::testing::internal::CaptureStdout();
+    try {
+      qor::check_tokenizer_cache_file(rules_, "tiny", *data);
+    } catch (...) {
+      output = ::testing::internal::GetCapturedStdout();
+      throw;
+    }
+    output = ::testing::internal::GetCapturedStdout();
+    return data;
+  }
+
+  // The message of the qor::Exception that checking throws.
+  std::string error() const {
+    std::string output;
+    try {
+      check(output);
+    } catch (qor::Exception const& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+};
+
+TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
+  zentak_test::LogCapture const log;
+  std::string output;
+  auto const first = check(output);
+  EXPECT_EQ(output, "Optimizing the tiny tokenizer file, this will take a while ...\n");
+  ASSERT_NE(first->compiled_tokenizer, nullptr);
+  EXPECT_FALSE(first->tokenizer_rules_owned);
+  ASSERT_NE(first->tokenizer_rules, nullptr);
+  EXPECT_EQ(qor::file::load(cache_.c_str()), image(*first));
+  EXPECT_THAT(log.texts(qor::wlog::kInfo), ElementsAre("[Tokenizer] Write cached : " + cache_));
+
+  auto const second = check(output);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(second->compiled_tokenizer, nullptr);
+  EXPECT_TRUE(second->tokenizer_rules_owned);
+  EXPECT_EQ(image(*second), image(*first));
+  EXPECT_NE(second->tokenizer_rules, first->tokenizer_rules);
+  EXPECT_EQ(log.count(qor::wlog::kTrace, "[Tokenizer] Read cached : " + cache_), 1);
+  EXPECT_THAT(log.texts(qor::wlog::kWarning), IsEmpty());
+}
+
+TEST_F(TokenizerCacheTest, ARefusedCacheIsCompiledAgainAndOverwritten) {
+  std::string output;
+  std::string const good = image(*check(output));
+  ASSERT_GT(good.size(), 16u);
+  for (std::string const& bad :
+       {good.substr(0, good.size() / 2), std::string(good.size(), 'x'), std::string()}) {
+    write(cache_, bad);
+    auto const data = check(output);
+    EXPECT_NE(output, "") << bad.size() << " bytes";
+    EXPECT_NE(data->compiled_tokenizer, nullptr);
+    EXPECT_FALSE(data->tokenizer_rules_owned);
+    EXPECT_EQ(image(*data), good);
+    EXPECT_EQ(qor::file::load(cache_.c_str()), good);
+  }
+}
+
+TEST_F(TokenizerCacheTest, ANewerRuleFileDoesNotReplaceAnAcceptedCache) {
+  std::string output;
+  std::string const old_image = image(*check(output));
+  write(rules_, "[a-z]+ {7};\n");
+  auto const cache_time = std::filesystem::last_write_time(cache_);
+  std::filesystem::last_write_time(rules_, cache_time + std::chrono::seconds(2));
+  auto const data = check(output);
+  EXPECT_EQ(output, "");
+  EXPECT_TRUE(data->tokenizer_rules_owned);
+  EXPECT_EQ(image(*data), old_image);
+}
+
+TEST_F(TokenizerCacheTest, AnUnusableCacheFileKeepsTheCompiledImage) {
+  // A folder where the cache belongs can be neither read nor written, not
+  // even by root.
+  std::filesystem::create_directory(cache_);
+  zentak_test::LogCapture const log;
+  std::string output;
+  auto const data = check(output);
+  EXPECT_NE(output, "");
+  ASSERT_NE(data->compiled_tokenizer, nullptr);
+  EXPECT_GT(data->tokenizer_rules_size, 0u);
+  EXPECT_THAT(log.texts(qor::wlog::kWarning),
+              ElementsAre("[Tokenizer] can not read tokenizer cache file." + cache_,
+                          "[Tokenizer] Can not write cache file : " + cache_));
+  EXPECT_TRUE(std::filesystem::is_directory(cache_));
+}
+
+TEST_F(TokenizerCacheTest, RuleFileFailures) {
+  write(rules_, "");
+  std::string output;
+  auto const data = check(output);
+  EXPECT_EQ(output, "");
+  EXPECT_EQ(data->tokenizer_rules, nullptr);
+  EXPECT_EQ(data->tokenizer_rules_size, 0u);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+
+  write(rules_, "$a = [a-z];\n$a+ {200};\n[0-9 {100};\n");
+  EXPECT_EQ(error(), "Loading regex parser :\n - file:" + rules_ + "\n - line:3:1");
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+
+  std::filesystem::remove(rules_);
+  EXPECT_EQ(error(), "Missing tokenizer file: [tiny] " + rules_);
+}
+
+TEST_F(TokenizerCacheTest, EntryPointMakesSureACacheExists) {
+  ::testing::internal::CaptureStdout();
+  qor::create_tokenizer_cache_file(rules_);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+            "Optimizing the tiny.rules tokenizer file, this will take a while ...\n");
+  std::string const written = qor::file::load(cache_.c_str());
+  ::testing::internal::CaptureStdout();
+  qor::create_tokenizer_cache_file(rules_);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(qor::file::load(cache_.c_str()), written);
+}
+
+}  // namespace
