@@ -131,9 +131,14 @@ void foreach_group(Builder* builder, std::shared_ptr<StdVectorFst> target, Membe
   if (group == nullptr || group->children.size() < 2) return;
   builder->set_final();
   reserve_for_union(*target, group->children.begin(), group->children.end());
-  for (auto const& member : group->children) fn(target, member);
+  stack_item united;
+  for (auto const& member : group->children) {
+    fn(target, member);
+    united.take_repetitions(*member);
+  }
   for (size_t i = 1, n = group->children.size(); i < n; ++i) builder->pop();
   builder->current->network = std::move(target);
+  builder->current->take_repetitions(united);
 }
 
 void union_networks(std::shared_ptr<StdVectorFst> target, const std::shared_ptr<stack_item>& item) {
@@ -155,9 +160,14 @@ void foreach_child(Builder* builder, MemberVisitor fn, int first) {
   std::shared_ptr<StdVectorFst> result = builder->newNetwork();
   result->SetStart(result->AddState());
   reserve_for_union(*result, parent->children.begin() + first, parent->children.end());
-  for (int i = first; i < count; ++i) fn(result, parent->children[i]);
+  stack_item united;
+  for (int i = first; i < count; ++i) {
+    fn(result, parent->children[i]);
+    united.take_repetitions(*parent->children[i]);
+  }
   for (int i = first + 1; i < count; ++i) builder->pop();
   builder->current->network = std::move(result);
+  builder->current->take_repetitions(united);
 }
 
 void Builder::unite_unordered_members() {
@@ -198,6 +208,7 @@ void Builder::unite_unordered_members() {
 
   push_network_inplace(orders.current->network);
   current = group->children.back().get();
+  for (auto const& member : members) current->take_repetitions(*member);
 }
 
 void Builder::concat() {
@@ -205,6 +216,7 @@ void Builder::concat() {
   if (parent == nullptr || parent->children.size() <= 1) return;
   auto const& children = parent->children;
   fst::Concat(children[children.size() - 2]->network.get(), *children.back()->network);
+  children[children.size() - 2]->take_repetitions(*children.back());
   pop();
 }
 
@@ -239,7 +251,10 @@ void Builder::closure(unsigned int min, unsigned int max) {
   if (max < min) {
     throw std::runtime_error("ERROR: first range should be bigger then the second value");
   }
-  if (max > kMaxClosureCount) throw std::runtime_error("ERROR: AFST Closure out_of_range");
+  uint64_t const repetitions = current->repetitions * std::max(max, 1U);
+  if (max > kMaxClosureCount || repetitions > kMaxClosureCount) {
+    throw std::runtime_error("ERROR: AFST Closure out_of_range");
+  }
   set_final();
   if (network().NumStates() == 0) return;  // nothing repeated is still nothing
   auto repeated = std::make_shared<StdVectorFst>(network());
@@ -255,6 +270,7 @@ void Builder::closure(unsigned int min, unsigned int max) {
   repeated->SetFinal(end_state(*repeated), StdArc::Weight::One());
   for (int state : accepting) repeated->SetFinal(state, StdArc::Weight::One());
   current->network = std::move(repeated);
+  current->repetitions = repetitions;
 }
 
 }  // namespace afst
