@@ -2,9 +2,10 @@
 // argument is a file or a folder of files, each file one input; a folder that
 // does not exist holds none (a target may have no reproducers yet). The inputs
 // run in a fixed order (sorted paths), so a failure names the same input on
-// every run. A crash, a sanitizer report, an uncaught exception or an input
+// every run. A crash, a sanitizer report, an uncaught exception, an input
 // that runs longer than kSecondsPerInput (as fuzz/run.sh allows libFuzzer)
-// ends the program, and with it the test.
+// or one that allocates too much at once ends the program, and with it the
+// test.
 
 #include <unistd.h>
 
@@ -20,6 +21,12 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+
+// In the sanitizer build, one allocation above the memory fuzz/run.sh allows
+// libFuzzer fails the input, as libFuzzer's malloc limit does: an input that
+// makes a reader reserve gigabytes is a finding even when the pages are
+// never touched.
+extern "C" const char* __asan_default_options() { return "max_allocation_size_mb=2560"; }
 
 namespace {
 
