@@ -29,6 +29,9 @@ cmake --build "$build" --target zentak_fuzz_targets --parallel "${JOBS:-4}" || e
 
 # The test runs' suppression of the one third-party report (docs/transducer-errors.md).
 export UBSAN_OPTIONS="suppressions=$PWD/cmake/ubsan.supp:halt_on_error=1:print_stacktrace=1"
+# Findings of this run are the files newer than this mark.
+mark="$build/fuzz/run-started"
+touch "$mark"
 found=()
 for target in "${targets[@]}"; do
   work="$build/fuzz/work/$target" findings="$build/fuzz/findings/$target"
@@ -41,7 +44,7 @@ for target in "${targets[@]}"; do
     > "$build/fuzz/$target.log" 2>&1
   status=$?
   tail -n 14 "$build/fuzz/$target.log" | grep -E '^(stat::|#|INFO: Done|==)' || true
-  if [ "$status" -ne 0 ] || [ -n "$(ls -A "$findings")" ]; then
+  if [ "$status" -ne 0 ] || [ -n "$(find "$findings" -type f -newer "$mark")" ]; then
     found+=("$target (exit $status, log $build/fuzz/$target.log)")
   fi
 done
