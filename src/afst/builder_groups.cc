@@ -68,6 +68,14 @@ unsigned int closure_count(const std::string& text) {
 
 int end_state(const StdVectorFst& net) { return net.NumStates() - 1; }
 
+// The repetitions of a network that unites the members' networks.
+uint64_t most_repetitions(std::vector<std::shared_ptr<stack_item>>::const_iterator first,
+                          std::vector<std::shared_ptr<stack_item>>::const_iterator last) {
+  uint64_t most = 1;
+  for (; first != last; ++first) most = std::max(most, (*first)->repetitions);
+  return most;
+}
+
 // Makes room in `target` for uniting `members` into it. OpenFst's union
 // reserves exactly the states it adds on each call, which reallocates the
 // state table every time and makes uniting many members quadratic; with room
@@ -131,14 +139,12 @@ void foreach_group(Builder* builder, std::shared_ptr<StdVectorFst> target, Membe
   if (group == nullptr || group->children.size() < 2) return;
   builder->set_final();
   reserve_for_union(*target, group->children.begin(), group->children.end());
-  stack_item united;
-  for (auto const& member : group->children) {
-    fn(target, member);
-    united.take_repetitions(*member);
-  }
+  for (auto const& member : group->children) fn(target, member);
+  uint64_t const repetitions =
+      most_repetitions(group->children.begin(), group->children.end());
   for (size_t i = 1, n = group->children.size(); i < n; ++i) builder->pop();
   builder->current->network = std::move(target);
-  builder->current->take_repetitions(united);
+  builder->current->repetitions = repetitions;
 }
 
 void union_networks(std::shared_ptr<StdVectorFst> target, const std::shared_ptr<stack_item>& item) {
@@ -160,14 +166,12 @@ void foreach_child(Builder* builder, MemberVisitor fn, int first) {
   std::shared_ptr<StdVectorFst> result = builder->newNetwork();
   result->SetStart(result->AddState());
   reserve_for_union(*result, parent->children.begin() + first, parent->children.end());
-  stack_item united;
-  for (int i = first; i < count; ++i) {
-    fn(result, parent->children[i]);
-    united.take_repetitions(*parent->children[i]);
-  }
+  for (int i = first; i < count; ++i) fn(result, parent->children[i]);
+  uint64_t const repetitions =
+      most_repetitions(parent->children.begin() + first, parent->children.end());
   for (int i = first + 1; i < count; ++i) builder->pop();
   builder->current->network = std::move(result);
-  builder->current->take_repetitions(united);
+  builder->current->repetitions = repetitions;
 }
 
 void Builder::unite_unordered_members() {
@@ -208,7 +212,7 @@ void Builder::unite_unordered_members() {
 
   push_network_inplace(orders.current->network);
   current = group->children.back().get();
-  for (auto const& member : members) current->take_repetitions(*member);
+  current->repetitions = most_repetitions(members.begin(), members.end());
 }
 
 void Builder::concat() {
