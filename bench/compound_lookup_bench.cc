@@ -6,6 +6,8 @@
 // 100,000 compounds of two or three of these components, some joined by a
 // linking "s" or "-", written with an initial capital as German nouns are,
 // and searched through the lower-casing converter: "Hausbernstürlok".
+// The tag lookup reads the same compounds as lower-case hash tags, a third of
+// them with a number behind a component: "#hausbern2024stürlok".
 // One iteration looks up one word; items per second are lookups per second.
 
 #include <memory>
@@ -21,6 +23,7 @@
 #include "afst/compound_lookup.h"
 #include "afst/lexicon_source.h"
 #include "afst/lookup.h"
+#include "afst/tag_lookup.h"
 
 namespace {
 
@@ -30,6 +33,7 @@ constexpr int kCompounds = 100000;
 struct Corpus {
   std::shared_ptr<qor::afst::AFst> lexicon;
   std::vector<std::string> compounds;
+  std::vector<std::string> tags;
 };
 
 std::string syllable(std::mt19937& random) {
@@ -71,14 +75,23 @@ const Corpus& corpus() {
       compound[0] = static_cast<char>(compound[0] - 'a' + 'A');
       corpus.compounds.push_back(std::move(compound));
     }
+    for (int i = 0; i < kCompounds; ++i) {
+      size_t const parts = 2 + random() % 2;
+      std::string tag = "#";
+      for (size_t p = 0; p < parts; ++p) {
+        tag += components[random() % components.size()];
+        if (p == 0 && random() % 3 == 0) tag += std::to_string(random() % 3000);
+      }
+      corpus.tags.push_back(std::move(tag));
+    }
     return corpus;
   }();
   return generated;
 }
 
 template <class Lookup>
-void run(benchmark::State& state, Lookup& lookup) {
-  std::vector<std::string> const& words = corpus().compounds;
+void run(benchmark::State& state, Lookup& lookup,
+         const std::vector<std::string>& words = corpus().compounds) {
   size_t next = 0;
   size_t readings = 0;
   for (auto _ : state) {
@@ -104,5 +117,11 @@ void BM_CompoundLookupV2(benchmark::State& state) {
   run(state, lookup);
 }
 BENCHMARK(BM_CompoundLookupV2)->Iterations(kCompounds)->Unit(benchmark::kMicrosecond);
+
+void BM_TagLookup(benchmark::State& state) {
+  qor::afst::TagLookup lookup(corpus().lexicon, qor::afst::get_lowercase_converter());
+  run(state, lookup, corpus().tags);
+}
+BENCHMARK(BM_TagLookup)->Iterations(kCompounds)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

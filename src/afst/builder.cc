@@ -167,6 +167,7 @@ void Builder::append2ParentNode() {
   if (target.NumStates() > 0) target.SetFinal(target.NumStates() - 1, StdArc::Weight::One());
   set_final();
   fst::Concat(&target, network());
+  parent->take_repetitions(*current);
   pop();
 }
 

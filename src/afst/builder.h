@@ -42,6 +42,7 @@
 #ifndef ZENTAK_AFST_BUILDER_H_
 #define ZENTAK_AFST_BUILDER_H_
 
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -67,6 +68,14 @@ struct stack_item {
   // True for a continuation: the item close_group opens after a group so
   // that what follows the group goes into a network of its own.
   bool is_concat_group = false;
+  // The largest product of the counts of nested counted closures in the
+  // network ("((a){3}){4}" holds 12 copies of a); 1 when there are none.
+  uint64_t repetitions = 1;
+
+  // For a network that takes in `other`'s.
+  void take_repetitions(const stack_item& other) {
+    if (other.repetitions > repetitions) repetitions = other.repetitions;
+  }
 };
 
 class Builder {
@@ -79,9 +88,11 @@ class Builder {
   // orders and take a tenth of a second, 7 take about five seconds.
   static constexpr size_t kMaxUnorderedMembers = 6;
 
-  // The highest count a closure may repeat a network to. Each repetition is
-  // a copy of the network, so a count written by mistake ("0,4000000000")
-  // would otherwise exhaust memory instead of failing.
+  // The highest count a closure may repeat a network to, and the highest
+  // product of the counts of closures nested in each other. Each repetition
+  // is a copy of the network, so a count written by mistake ("0,4000000000")
+  // or nested counts ("(((a){100}){100}){100}", a million copies) would
+  // otherwise exhaust memory instead of failing.
   static constexpr unsigned int kMaxClosureCount = 10000;
 
   // After construction or clear() there is one root item, current, whose
@@ -242,7 +253,8 @@ class Builder {
   void closure(group_modifiers_type kind);
   void closure(unsigned int count);
   // min to max repetitions; a maximum of 0 acts as the range 0,1. A maximum
-  // above kMaxClosureCount throws "ERROR: AFST Closure out_of_range".
+  // that takes the network's repetitions (stack_item) above kMaxClosureCount
+  // throws "ERROR: AFST Closure out_of_range".
   void closure(unsigned int min, unsigned int max);
   // On C's network: determinisation (subsequential label 1), minimisation and
   // epsilon removal (connecting the result), each with delta 1/1024.

@@ -68,6 +68,14 @@ unsigned int closure_count(const std::string& text) {
 
 int end_state(const StdVectorFst& net) { return net.NumStates() - 1; }
 
+// The repetitions of a network that unites the members' networks.
+uint64_t most_repetitions(std::vector<std::shared_ptr<stack_item>>::const_iterator first,
+                          std::vector<std::shared_ptr<stack_item>>::const_iterator last) {
+  uint64_t most = 1;
+  for (; first != last; ++first) most = std::max(most, (*first)->repetitions);
+  return most;
+}
+
 // Makes room in `target` for uniting `members` into it. OpenFst's union
 // reserves exactly the states it adds on each call, which reallocates the
 // state table every time and makes uniting many members quadratic; with room
@@ -132,8 +140,11 @@ void foreach_group(Builder* builder, std::shared_ptr<StdVectorFst> target, Membe
   builder->set_final();
   reserve_for_union(*target, group->children.begin(), group->children.end());
   for (auto const& member : group->children) fn(target, member);
+  uint64_t const repetitions =
+      most_repetitions(group->children.begin(), group->children.end());
   for (size_t i = 1, n = group->children.size(); i < n; ++i) builder->pop();
   builder->current->network = std::move(target);
+  builder->current->repetitions = repetitions;
 }
 
 void union_networks(std::shared_ptr<StdVectorFst> target, const std::shared_ptr<stack_item>& item) {
@@ -156,8 +167,11 @@ void foreach_child(Builder* builder, MemberVisitor fn, int first) {
   result->SetStart(result->AddState());
   reserve_for_union(*result, parent->children.begin() + first, parent->children.end());
   for (int i = first; i < count; ++i) fn(result, parent->children[i]);
+  uint64_t const repetitions =
+      most_repetitions(parent->children.begin() + first, parent->children.end());
   for (int i = first + 1; i < count; ++i) builder->pop();
   builder->current->network = std::move(result);
+  builder->current->repetitions = repetitions;
 }
 
 void Builder::unite_unordered_members() {
@@ -198,6 +212,7 @@ void Builder::unite_unordered_members() {
 
   push_network_inplace(orders.current->network);
   current = group->children.back().get();
+  current->repetitions = most_repetitions(members.begin(), members.end());
 }
 
 void Builder::concat() {
@@ -205,6 +220,7 @@ void Builder::concat() {
   if (parent == nullptr || parent->children.size() <= 1) return;
   auto const& children = parent->children;
   fst::Concat(children[children.size() - 2]->network.get(), *children.back()->network);
+  children[children.size() - 2]->take_repetitions(*children.back());
   pop();
 }
 
@@ -239,7 +255,10 @@ void Builder::closure(unsigned int min, unsigned int max) {
   if (max < min) {
     throw std::runtime_error("ERROR: first range should be bigger then the second value");
   }
-  if (max > kMaxClosureCount) throw std::runtime_error("ERROR: AFST Closure out_of_range");
+  uint64_t const repetitions = current->repetitions * std::max(max, 1U);
+  if (max > kMaxClosureCount || repetitions > kMaxClosureCount) {
+    throw std::runtime_error("ERROR: AFST Closure out_of_range");
+  }
   set_final();
   if (network().NumStates() == 0) return;  // nothing repeated is still nothing
   auto repeated = std::make_shared<StdVectorFst>(network());
@@ -255,6 +274,7 @@ void Builder::closure(unsigned int min, unsigned int max) {
   repeated->SetFinal(end_state(*repeated), StdArc::Weight::One());
   for (int state : accepting) repeated->SetFinal(state, StdArc::Weight::One());
   current->network = std::move(repeated);
+  current->repetitions = repetitions;
 }
 
 }  // namespace afst

@@ -3,12 +3,14 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "afst/arc_matcher.h"
+#include "foundation/logging.h"
 #include "foundation/utf8.h"
 
 namespace qor {
@@ -52,6 +54,13 @@ struct NumSkipper {
   static constexpr bool kStepsOverNumbers = true;
 };
 
+// How many levels one search that steps over numbers may run: each level is
+// a lexicon walk. A component that ends inside a run of digits is followed
+// by the rest of the run, so every shorter number the lexicon reads leads to
+// the same place: a tag with k runs of n digits has n^k routes, while an
+// ordinary tag needs a few dozen levels.
+constexpr int kMaxNumberSearchLevels = 2000;
+
 // One search over one token. Candidates of all levels on the current route
 // live in one vector, the collector's, used as a stack: a level's candidates
 // follow those of the levels above it and are dropped when it returns, so
@@ -79,6 +88,13 @@ class MatchSectionV2 {
     if (level > 0 && level > max_components_) {
       memento_.path.clear();
       return false;
+    }
+    if constexpr (Skipper::kStepsOverNumbers) {
+      if (++levels_run_ > kMaxNumberSearchLevels) {
+        report_search_limit();
+        memento_.path.clear();
+        return false;
+      }
     }
     size_t const first = candidates().size();
     find_candidates(position, level);
@@ -206,11 +222,24 @@ class MatchSectionV2 {
     return true;
   }
 
+  void report_search_limit() const {
+    qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
+      out << "[AFST] compound search stopped at its limit of " << kMaxNumberSearchLevels
+          << " levels, keeping the " << memento_.results.size()
+          << " decompositions found so far; token begins \""
+          << detail::preview(std::string_view(token_begin_,
+                                               static_cast<size_t>(token_end_ - token_begin_)),
+                             40)
+          << "\"";
+    });
+  }
+
   BaseMatcher<AlwasyTrueEndPolicy, EndOffsetResultCollectorV2<>> matcher_;
   ResultsMementoV2& memento_;
   const char* const token_begin_;
   const char* const token_end_;
   int const max_components_;
+  int levels_run_ = 0;
   // The candidates of each level on the route, in the order followed
   // (indices into candidates()); a stack like them.
   std::vector<uint32_t> order_;

@@ -51,7 +51,13 @@ bool match_section(ResultsMementoV2& memento, const AFst& lexicon, const char* s
 // component: a run that begins with a digit becomes a part of its own whose
 // analysis is the run followed by "+Num"; one that begins with "_" adds no
 // part. A run that reaches the end of the token completes a decomposition.
-// Used for hash tags ("#abc123" gives abc and 123+Num).
+// Used for hash tags ("#abc123" gives abc and 123+Num). A run is no
+// component, so runs do not count toward `max_components`; instead the
+// search runs at most 2000 levels (lexicon walks), after which it ends as at
+// the component limit (false, the decompositions found before remain) and
+// says so in a debug message of the runtime. Ordinary tags need a few dozen;
+// the bound keeps tags with many long digit runs, whose routes multiply,
+// linear in their length.
 bool match_section_skip_numbers(ResultsMementoV2& memento, const AFst& lexicon, const char* start,
                                 const char* token_begin, const char* token_end,
                                 int max_components);

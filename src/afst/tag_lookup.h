@@ -14,8 +14,8 @@
 // converter; an empty word, which "_" leaves behind a word that had ended,
 // thus reads "+Nn-Std+all-cap"). A lower-case tag, one whose first word
 // begins with a lower-case letter, is split by the compound search, stepping over digits
-// (afst/compound_search.h, at most 7 components), and the most likely
-// decompositions each give a reading.
+// (afst/compound_search.h, at most 7 components and 2000 search levels), and
+// the most likely decompositions each give a reading.
 //
 // up() keeps its state in the call: one lookup may serve several threads.
 // Malformed UTF-8 raises the UTF-8 library's errors.

@@ -18,8 +18,6 @@ constexpr int32_t kFstMagicNumber = 2125659606;
 constexpr int32_t kSymbolTableMagicNumber = 2125658996;
 constexpr uint32_t kHasInputSymbols = 0x1;
 constexpr uint32_t kHasOutputSymbols = 0x2;
-constexpr uint32_t kIsAligned = 0x4;
-constexpr size_t kAlignment = 16;
 // An arc: input label, output label, weight, target state.
 constexpr size_t kArcBytes = 4 + 4 + 4 + 4;
 // The least a state takes: its final weight and its arc count.
@@ -41,12 +39,6 @@ class Reader {
     if (remaining() < sizeof(T)) return false;
     std::memcpy(&value, bytes_.data() + position_, sizeof(T));
     position_ += sizeof(T);
-    return true;
-  }
-
-  bool skip(size_t count) {
-    if (remaining() < count) return false;
-    position_ += count;
     return true;
   }
 
@@ -101,12 +93,10 @@ bool is_well_formed_vector_fst(std::string_view bytes) {
       !in.read(state_count) || !in.read(arc_count)) {
     return false;
   }
+  // The "aligned" flag moves nothing: the vector format has no padding, and
+  // OpenFst's vector reader skips none whatever the flag says.
   if ((flags & kHasInputSymbols) && !skip_symbol_table(in)) return false;
   if ((flags & kHasOutputSymbols) && !skip_symbol_table(in)) return false;
-  if ((flags & kIsAligned) && in.position() % kAlignment != 0 &&
-      !in.skip(kAlignment - in.position() % kAlignment)) {
-    return false;
-  }
   // A count of -1 means "unknown": the states then run to the end.
   if (state_count < -1 ||
       (state_count >= 0 && static_cast<uint64_t>(state_count) > in.remaining() / kStateBytes)) {

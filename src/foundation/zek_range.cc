@@ -8,6 +8,7 @@
 #include "foundation/zek_range.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
 
@@ -30,10 +31,18 @@ void append_range_member(uint32_t code_point, std::string& out) {
   string::append_utf8(code_point, out);
 }
 
+// "U+0041": how the error names the ends of a range.
+std::string code_point_name(uint32_t code_point) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(code_point));
+  return name;
+}
+
 // Converts the bracket expression that starts at `position` (just after its
 // "[") and leaves `position` after its "]", or at `end` when it is not
-// closed.
-void convert_bracket(char const*& position, char const* end, std::string& out) {
+// closed. `members` counts the range members the pattern expanded to so far.
+void convert_bracket(char const*& position, char const* end, std::string& out,
+                     size_t& members) {
   out += "(?:";
   bool first_item = true;
   auto const separate = [&] {
@@ -66,6 +75,12 @@ void convert_bracket(char const*& position, char const* end, std::string& out) {
     ++position;
     uint32_t const upper = string::unicode::next(position, end);
     if (lower > upper) throw std::runtime_error("begin range is bigger then the end range.");
+    members += upper - lower + 1;
+    if (members > kMaxRangeMembers) {
+      throw std::runtime_error("range " + code_point_name(lower) + "-" + code_point_name(upper) +
+                               " expands the pattern past " + std::to_string(kMaxRangeMembers) +
+                               " characters.");
+    }
     for (uint32_t code_point = lower; code_point <= upper; ++code_point) {
       if (is_surrogate(code_point)) continue;
       separate();
@@ -83,10 +98,11 @@ std::string convert_range(std::string const& text) {
   out.reserve(text.size() + 16);
   char const* position = text.data();
   char const* const end = position + text.size();
+  size_t members = 0;
   while (position != end) {
     char const c = *position++;
     if (c == '[') {
-      convert_bracket(position, end, out);
+      convert_bracket(position, end, out, members);
     } else if (c == ']') {
       throw std::runtime_error("invalid expression ] need to be escaped.");
     } else {

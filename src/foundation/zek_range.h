@@ -27,16 +27,25 @@
 #ifndef ZENTAK_FOUNDATION_ZEK_RANGE_H_
 #define ZENTAK_FOUNDATION_ZEK_RANGE_H_
 
+#include <cstddef>
 #include <regex>
 #include <string>
 
 namespace qor {
 namespace zek {
 
+// The most code points the ranges of one pattern may expand to in all (a
+// whole plane of Unicode fits). Each becomes an alternative of the compiled
+// expression: the range U+0001-U+10FFFF alone would make a 5.5 MB pattern.
+constexpr size_t kMaxRangeMembers = 65536;
+
 // The rewritten pattern. Throws std::runtime_error "invalid expression ] need
-// to be escaped." for a "]" outside brackets, and "begin range is bigger then
-// the end range." for a range whose first character comes after its last.
-// The result is not validated: it fails only when compiled.
+// to be escaped." for a "]" outside brackets, "begin range is bigger then
+// the end range." for a range whose first character comes after its last,
+// and "range U+0001-U+10FFFF expands the pattern past 65536 characters." for
+// the range that takes the pattern's ranges past kMaxRangeMembers code points
+// (surrogates, which are left out, count too). The result is not validated:
+// it fails only when compiled.
 std::string convert_range(std::string const& text);
 
 // convert_range(text) compiled by the standard library (ECMAScript grammar),

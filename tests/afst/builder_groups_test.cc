@@ -10,6 +10,7 @@
 
 #include "afst/afst_exception.h"
 #include "afst/builder.h"
+#include "afst/text_input.h"
 #include "support/network_paths.h"
 
 namespace {
@@ -220,6 +221,39 @@ TEST_F(GroupTest, MalformedClosureModifiersLeaveTheNetworkAlone) {
         << c.modifier;
     EXPECT_EQ(builder.current->network->NumStates(), 2) << c.modifier;
     EXPECT_EQ(builder.current->network->Final(1), fst::StdArc::Weight::Zero()) << c.modifier;
+  }
+}
+
+// Closures nested in each other multiply their copies: the product of their
+// counts is what the count limit bounds, wherever the inner closure sits.
+TEST(NestedClosureTest, TheProductOfNestedCountsIsLimited) {
+  struct Case {
+    const char* text;
+    int states;  // of the built (minimal) network; 0 when it is refused
+  } const cases[] = {
+      {"((a){100}){100}", 10001},
+      {"(((a){100}){100}){100}", 0},
+      {"((a){100}|b){100}", 10001},
+      {"((a){100}|b){101}", 0},
+      {"(x(a){100}y){100}", 10201},
+      {"(x(a){100}y){101}", 0},
+      // Groups side by side do not multiply: the larger product counts.
+      {"((a){100}(b){100}){100}", 20001},
+      {"((a){100}){100}((b){100}){100}", 20001},
+  };
+  for (const Case& c : cases) {
+    Builder builder;
+    builder.open_rule();
+    if (c.states == 0) {
+      EXPECT_THAT([&] { qor::afst::add_formatted_string(&builder, c.text); },
+                  testing::ThrowsMessage<std::runtime_error>(
+                      testing::StrEq("ERROR: AFST Closure out_of_range")))
+          << c.text;
+      continue;
+    }
+    qor::afst::add_formatted_string(&builder, c.text);
+    builder.close_rule();
+    EXPECT_EQ(builder.build(true)->NumStates(), c.states) << c.text;
   }
 }
 

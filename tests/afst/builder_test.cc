@@ -302,6 +302,27 @@ TEST(BuilderTest, DamagedFilesAreNotRead) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
+// OpenFst's vector reader ignores the header's "aligned" flag (only other
+// formats pad their data), so the layout check must not skip padding for it
+// either: checking other bytes than OpenFst reads let a damaged arc count
+// through, and OpenFst reserved gigabytes for it.
+TEST(BuilderTest, TheAlignedFlagDoesNotMoveTheLayout) {
+  zentak_test::TempDir dir;
+  Builder builder;
+  builder.open_rule();
+  builder.pushArc("a", "x");
+  builder.close_rule();
+  builder.setProperties();
+  builder.save(dir.file("plain.fst"));
+  std::string flagged = qor::file::load(dir.file("plain.fst").c_str());
+  size_t const flags_offset = 4 + (4 + 6) + (4 + 8) + 4;
+  flagged[flags_offset] = static_cast<char>(flagged[flags_offset] | 0x4);
+
+  Builder reader;
+  ASSERT_TRUE(reader.read_fst(dir.write("flagged.fst", flagged)));
+  EXPECT_EQ(transductions(*reader.current->network), (Strings{"a:x"}));
+}
+
 TEST(BuilderTest, StreamWriteBuildsTheNetworkFirst) {
   Builder builder;
   builder.open_rule();

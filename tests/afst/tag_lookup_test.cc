@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include <fst/vector-fst.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <utf8cpp/utf8.h>
@@ -125,6 +126,38 @@ TEST_F(TagLookupTest, LowerCaseTagsAreSplitLikeCompounds) {
   // A single word, or what does not split, gives nothing.
   EXPECT_THAT(lookup_.up("#york"), ElementsAre());
   EXPECT_THAT(lookup_.up("#yorkx"), ElementsAre());
+}
+
+// Digit runs multiply the routes of a lower-case tag: with the sample
+// lexicon's number entry every shorter number that ends inside a run leads on
+// behind the run, so k runs of n digits make n^k routes. The search stops
+// after a bounded number of levels and keeps what it found first: the
+// longest components, which the selection prefers anyway.
+TEST(TagLookupDigitRunsTest, ManyLongRunsEndAtTheSearchLimit) {
+  std::shared_ptr<fst::StdVectorFst> const sample(
+      fst::StdVectorFst::Read(ZENTAK_GENERATED_LEXICON));
+  ASSERT_TRUE(sample);
+  TagLookup lookup(sample, qor::afst::get_lowercase_converter());
+  auto const tag = [](const std::string& run, int runs) {
+    std::string text = "@haus";
+    for (int i = 0; i < runs; ++i) text += "-" + run;
+    return text;
+  };
+  // A whole run is one component, the number entry's ("input+Num").
+  auto const reading = [](const std::string& first, int runs) {
+    std::string text = "#+add-tag#" + first;
+    for (int i = 0; i < runs; ++i) text += "#input+Num";
+    return text;
+  };
+  // Few short runs are searched to the end: the routes of the two analyses
+  // of "haus" that sort first tie.
+  EXPECT_THAT(lookup.up(tag("123", 3)),
+              ElementsAre(reading("haus+Verb", 3), reading("haus+Adj", 3)));
+  // 15^5 and 20^5 routes: the search ends inside the routes of the first
+  // analysis, whose route with the fewest parts makes the one reading.
+  for (std::string const run : {"123456789012345", "12345678901234567890"}) {
+    EXPECT_THAT(lookup.up(tag(run, 5)), ElementsAre(reading("haus+Verb", 5))) << run;
+  }
 }
 
 TEST_F(TagLookupTest, NotATag) {

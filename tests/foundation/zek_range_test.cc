@@ -60,6 +60,12 @@ TEST(ConvertRangeTest, Errors) {
       {"[\xc3\xa9-a]", "begin range is bigger then the end range."},
       {"a]b", "invalid expression ] need to be escaped."},
       {"[a]]", "invalid expression ] need to be escaped."},
+      // Every code point: a 5.5 MB pattern if it were expanded.
+      {"[\x01-\xf4\x8f\xbf\xbf]",
+       "range U+0001-U+10FFFF expands the pattern past 65536 characters."},
+      // The ranges of a pattern share the budget: the one that passes it is named.
+      {"[\x01-\xef\xbf\xbf][b-c]",
+       "range U+0062-U+0063 expands the pattern past 65536 characters."},
   };
   for (auto const& c : cases) {
     try {
@@ -69,6 +75,9 @@ TEST(ConvertRangeTest, Errors) {
       EXPECT_STREQ(error.what(), c.message) << c.in;
     }
   }
+  // Exactly the budget converts.
+  std::string const at_budget = qor::zek::convert_range("[\x01-\xef\xbf\xbf][a-a]");
+  EXPECT_EQ(at_budget.substr(at_budget.size() - 5), "(?:a)");
   EXPECT_THROW(qor::zek::convert_range("[\xc3]"), utf8::exception);
   EXPECT_THROW(qor::zek::convert_range("[a-\xff]"), utf8::exception);
 }

@@ -1,0 +1,26 @@
+# How the sanitizer build runs: UndefinedBehaviorSanitizer suppresses exactly
+# the third-party reports listed in cmake/ubsan.supp (docs/transducer-errors.md).
+#
+# A suppression only silences a report; a check compiled as non-recoverable
+# (-fno-sanitize-recover) still ends the process after it. So the one unit
+# that instantiates OpenFst's determinisation and minimisation, where the
+# listed report arises, compiles signed overflow as recoverable, and the test
+# runs set halt_on_error: every report that is not suppressed still ends the
+# test. Include after add_subdirectory(src).
+
+if(NOT ZENTAK_SANITIZE)
+  return()
+endif()
+
+set_source_files_properties("${PROJECT_SOURCE_DIR}/src/afst/builder_algorithms.cc"
+  DIRECTORY "${PROJECT_SOURCE_DIR}/src"
+  PROPERTIES COMPILE_OPTIONS "-fsanitize-recover=signed-integer-overflow")
+
+# CTest reads this file before it runs any test; the tests inherit its
+# environment. Options the caller set come last and win.
+set(ZENTAK_UBSAN_OPTIONS
+    "suppressions=${PROJECT_SOURCE_DIR}/cmake/ubsan.supp:halt_on_error=1:print_stacktrace=1")
+file(WRITE "${PROJECT_BINARY_DIR}/ubsan_environment.cmake"
+     "set(ENV{UBSAN_OPTIONS} \"${ZENTAK_UBSAN_OPTIONS}:\$ENV{UBSAN_OPTIONS}\")\n")
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND
+             PROPERTY TEST_INCLUDE_FILES "${PROJECT_BINARY_DIR}/ubsan_environment.cmake")

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# Writes the seed inputs of every fuzz target into OUT/<target>/, one file per
+# input: small valid and invalid examples of what each reader takes, and, for
+# the binary formats, files made by the project's own lexicon generator.
+#
+#   make_seeds.sh OUT LEXICON_TOOL SAMPLE_LEXICON
+set -euo pipefail
+out=$1 lexicon_tool=$2 sample_lexicon=$3
+
+# seed TARGET NAME PRINTF-FORMAT: one input written with printf's escapes.
+seed() {
+  mkdir -p "$out/$1"
+  printf "$3" > "$out/$1/$2"
+}
+
+seed utf8 ascii 'haus'
+seed utf8 umlaut 'Haust\303\274r'
+seed utf8 four_bytes 'a\360\237\230\200b'
+seed utf8 escapes 'a\\u00e4\\x41\\U0001F600\\.\\q'
+seed utf8 bad_lead 'a\377b'
+seed utf8 cut_sequence 'ab\303'
+seed utf8 surrogate '\355\240\200'
+seed utf8 overlong '\300\257'
+seed utf8 trailing_backslash 'ab\\'
+seed utf8 short_escape '\\u12'
+
+# The first four bytes are the character a class is tested with.
+seed char_class named '0\000\000\000:digit:'
+seed char_class list 'x\000\000\000:#a-z\\u00e4#:'
+seed char_class escaped_list '\344\000\000\000:#\\x41-\\U0000005A#:'
+seed char_class brackets 'a[bc]d'
+seed char_class range '[a-d]'
+seed char_class escapes '[.x\\]-]'
+seed char_class reversed '[z-a]'
+seed char_class unicode_range '[\303\240-\303\277]'
+
+# The first byte chooses: even a formatted string, odd an arc line.
+seed arc_line formatted '\000(a|b){2,3}c.[:digit:]'
+seed arc_line formatted_groups '\000((ab)+|c?)*\\('
+seed arc_line plain '\001haus:haus[+Nn]'
+seed arc_line multiword '\001new york:new york[+Prop]'
+seed arc_line regex '\001regex:[:digit:]([:digit:])*:[input][eps][+Num]'
+seed arc_line regex_counts '\001regex:(ab){2,4}c'
+
+seed base64 padded 'aGF1cw=='
+seed base64 unpadded 'aGF1cw'
+seed base64 spaced 'aGF1\ncw =='
+seed base64 outside_alphabet 'a*b'
+
+seed version full '3.1.2'
+seed version short '3'
+seed version latest 'latest'
+seed version in_name 'x@1.2.3.language'
+seed version bad '3..1'
+
+seed options object '{"a":"b","fuzz":"x,,y"}'
+seed options nested '{"a":{"b":[1,2.5,null,true]}}'
+seed options array '["a"]'
+seed options broken '{"a":'
+seed options trailing '{"a":"b"} x'
+
+# The first byte chooses the lookup: word, tag, compound V2, V3, numbers,
+# endings, cleaner, guesser.
+seed lookup word '\000haus'
+seed lookup tag_camel_case '\001#NewYork'
+seed lookup tag_lower_case '\001#haus123maus'
+seed lookup tag_mention '\001@Top10Songs'
+seed lookup compound_v2 '\002hausmaus'
+seed lookup compound_v3 '\003Haus-Maus'
+seed lookup compound_numbers '\004haus42'
+seed lookup endings '\005hausmaus'
+seed lookup cleaner '\006haaaauus'
+seed lookup guesser '\007hous'
+
+mkdir -p "$out/transducer_file" "$out/store"
+"$lexicon_tool" "$sample_lexicon" --fst "$out/transducer_file/sample_lexicon.fst"
+rm -f "$out/store/sample_lexicon.dom"
+"$lexicon_tool" "$sample_lexicon" --store "$out/store/sample_lexicon.dom" --key lexicon \
+  --attributes "language=de"

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) into build-fuzz/ and fuzzes each for a while.
+#
+#   fuzz/run.sh [SECONDS_PER_TARGET] [TARGET...]     (default 60 s, all targets)
+#
+# Each target starts from its generated seeds and saved reproducers and
+# collects new inputs in build-fuzz/fuzz/work/<target>/. A finding is saved
+# as build-fuzz/fuzz/findings/<target>/<kind>-<hash>; copy it into
+# fuzz/corpus/<target>/ with the fix, so that the replay test keeps it.
+# Exit status: 0 no finding, 1 findings (listed at the end).
+set -uo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-60}
+shift || true
+all=(utf8 char_class base64 version options arc_line transducer_file store lookup)
+targets=("${@:-${all[@]}}")
+build=${FUZZ_BUILD_DIR:-build-fuzz}
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
+
+cmake -S . -B "$build" -G Ninja \
+  -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTAK_SANITIZE=ON -DZENTAK_FUZZ=ON \
+  -DZENTAK_BUILD_TESTS=OFF -DZENTAK_BUILD_BENCHMARKS=OFF \
+  -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+  > /dev/null || exit 2
+cmake --build "$build" --target zentak_fuzz_targets --parallel "${JOBS:-4}" || exit 2
+
+# The test runs' suppression of the one third-party report (docs/transducer-errors.md).
+export UBSAN_OPTIONS="suppressions=$PWD/cmake/ubsan.supp:halt_on_error=1:print_stacktrace=1"
+# Findings of this run are the files newer than this mark.
+mark="$build/fuzz/run-started"
+touch "$mark"
+found=()
+for target in "${targets[@]}"; do
+  work="$build/fuzz/work/$target" findings="$build/fuzz/findings/$target"
+  mkdir -p "$work" "$findings"
+  inputs=("$work" "$build/fuzz/seeds/$target")
+  [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
+  echo "== fuzzing $target for ${seconds}s"
+  "$build/fuzz/zentak_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" \
+    > "$build/fuzz/$target.log" 2>&1
+  status=$?
+  tail -n 14 "$build/fuzz/$target.log" | grep -E '^(stat::|#|INFO: Done|==)' || true
+  if [ "$status" -ne 0 ] || [ -n "$(find "$findings" -type f -newer "$mark")" ]; then
+    found+=("$target (exit $status, log $build/fuzz/$target.log)")
+  fi
+done
+if ((${#found[@]})); then
+  printf 'findings:\n'
+  printf '  %s\n' "${found[@]}"
+  exit 1
+fi
+echo "no findings"
