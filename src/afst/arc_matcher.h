@@ -5,8 +5,8 @@
 //
 // Two families of arc rules drive the same walk:
 // - AFSTArcMatcher (run by AFSTBaseMatcher): a match must read the whole text;
-//   the outputs "eps", "in" and "input" have their special meanings. Used to
-//   look whole words up.
+//   the outputs "eps", "in" and "input" have their special meanings; the walk
+//   is capped at kMaxSteps. Used to look whole words up.
 // - ArcMatcher (run by BaseMatcher): an end policy says where a match may end,
 //   so prefixes of the text match; outputs are plain texts (only "eps" is
 //   left out); the walk is capped at kMaxSteps. Used to find the lexicon
@@ -228,6 +228,36 @@ inline std::string_view preview(std::string_view text, size_t limit) {
   return text.substr(0, limit);
 }
 
+// Counts the steps of one walk (a state left or an arc tried) up to a cap,
+// and says in a debug message of the runtime when a limit cut the walk short.
+class StepCounter {
+ public:
+  StepCounter(int max_steps, std::string_view text) : max_steps_(max_steps), text_(text) {}
+
+  // False, after the debug message, once the cap is reached.
+  bool step() {
+    if (steps_ < max_steps_) {
+      ++steps_;
+      return true;
+    }
+    report_truncation("steps");
+    return false;
+  }
+
+  void report_truncation(const char* limit) const {
+    qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
+      out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
+          << " steps, keeping the matches found so far; text begins \"" << preview(text_, 40)
+          << "\"";
+    });
+  }
+
+ private:
+  int const max_steps_;
+  int steps_ = 0;
+  std::string_view const text_;
+};
+
 }  // namespace detail
 
 // ---- Collectors ------------------------------------------------------------
@@ -298,7 +328,12 @@ struct SpaceEndPolicy {
 // ---- The AFst family ---------------------------------------------------------
 
 // Arc rules of whole-text matching. A match is recorded when an arc whose
-// target is final leaves the position at the end of the text. Its reading is
+// target is final leaves the position at the end of the text. A walk stops
+// after kMaxSteps steps, keeping the readings found so far, and says so in a
+// debug message of the runtime: no word of a real lexicon comes near the cap
+// (its walk follows the word's few paths), but a network whose paths
+// multiply, two arcs reading the same letter in a loop say, would otherwise
+// take time exponential in the word's length. Its reading is
 // built from the outputs along the path, with a cursor over the pieces of
 // text the path's arcs read, in order:
 //   "input"  the whole text, when the reading is still empty;
@@ -312,12 +347,18 @@ template <class Input, class Collector>
 class AFSTArcMatcher {
  public:
   using Position = typename Input::Position;
+  static constexpr int kMaxSteps = 100000;
 
   AFSTArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
                  Collector& collector, std::string& reading)
-      : afst_(afst), input_(input), items_(items), collector_(collector), reading_(reading) {}
+      : afst_(afst),
+        input_(input),
+        items_(items),
+        collector_(collector),
+        reading_(reading),
+        steps_(kMaxSteps, input.whole()) {}
 
-  bool step() { return true; }
+  bool step() { return steps_.step(); }
 
   void epsilon(CompactArc const& arc, Position position) {
     if (afst_.is_final(arc.nextstate) && input_.at_end(position)) record(arc.olabel, position);
@@ -379,6 +420,7 @@ class AFSTArcMatcher {
   std::vector<StateItem<Position>>& items_;
   Collector& collector_;
   std::string& reading_;
+  detail::StepCounter steps_;
 };
 
 // Whole-text matching over an AFst into a collector it owns. The stack, the
@@ -424,16 +466,14 @@ class ArcMatcher {
 
   ArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
              Collector& collector, std::string& reading)
-      : afst_(afst), input_(input), items_(items), collector_(collector), reading_(reading) {}
+      : afst_(afst),
+        input_(input),
+        items_(items),
+        collector_(collector),
+        reading_(reading),
+        steps_(kMaxSteps, input.whole()) {}
 
-  bool step() {
-    if (steps_ < kMaxSteps) {
-      ++steps_;
-      return true;
-    }
-    report_truncation("steps");
-    return false;
-  }
+  bool step() { return steps_.step(); }
 
   void epsilon(CompactArc const& arc, Position position) {
     if (afst_.is_final(arc.nextstate) && EndPolicy::allows(input_, position) &&
@@ -471,17 +511,9 @@ class ArcMatcher {
     for (size_t item = 1; item < items_.size(); ++item) append(items_[item].output);
     append(last_output);
     if (collector_.add(input_.offset(end), reading_)) return true;
-    report_truncation("matches");
+    steps_.report_truncation("matches");
     items_.clear();
     return false;
-  }
-
-  void report_truncation(const char* limit) const {
-    qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
-      out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
-          << " steps, keeping the matches found so far; text begins \""
-          << detail::preview(input_.whole(), 40) << "\"";
-    });
   }
 
   const AFst& afst_;
@@ -489,7 +521,7 @@ class ArcMatcher {
   std::vector<StateItem<Position>>& items_;
   Collector& collector_;
   std::string& reading_;
-  int steps_ = 0;
+  detail::StepCounter steps_;
 };
 
 // Prefix matching over an AFst into a collector it owns.
