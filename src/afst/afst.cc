@@ -69,23 +69,55 @@ struct PendingArc {
   int32_t nextstate;
 };
 
-// Sorts the arcs by character when no two read the same one, so that at most
-// one can match; otherwise leaves them in the network's order.
-bool sort_if_single_match(std::vector<PendingArc>& arcs) {
-  for (PendingArc const& arc : arcs) {
-    if (arc.match >= AFst::kSpecialMatch) return false;
+// A character read by more arcs than this leaves a state's arcs unsorted: a
+// lexicon's states read a letter a few times at most (once per reading that
+// parts there).
+constexpr size_t kMaxArcsPerCharacter = 16;
+
+// How a state's arcs are laid out.
+struct Arrangement {
+  bool sorted = false;  // its one-character literals are sorted
+  uint32_t others = 0;  // arcs besides them
+  bool others_last = false;
+};
+
+// Sorts the arcs that read one literal character by character, when the
+// other arcs all come before them or all after them, so that for any
+// character the arcs that can match it keep the network's order; arcs of the
+// same character keep theirs. Otherwise leaves the arcs in the network's
+// order.
+Arrangement arrange(std::vector<PendingArc>& arcs) {
+  Arrangement arrangement;
+  auto const literal = [](PendingArc const& arc) { return arc.match < AFst::kSpecialMatch; };
+  size_t const others = static_cast<size_t>(std::count_if(
+      arcs.begin(), arcs.end(), [&](PendingArc const& arc) { return !literal(arc); }));
+  if (others == arcs.size()) return arrangement;
+  auto literals_begin = arcs.begin();
+  auto literals_end = arcs.end();
+  if (std::all_of(arcs.begin(), arcs.begin() + others, [&](auto const& a) { return !literal(a); })) {
+    literals_begin += others;
+  } else if (std::all_of(arcs.end() - others, arcs.end(),
+                         [&](auto const& a) { return !literal(a); })) {
+    literals_end -= others;
+    arrangement.others_last = true;
+  } else {
+    return Arrangement();
   }
-  std::vector<PendingArc> sorted(arcs);
   auto const by_match = [](PendingArc const& a, PendingArc const& b) { return a.match < b.match; };
-  std::sort(sorted.begin(), sorted.end(), by_match);
-  auto const same = [](PendingArc const& a, PendingArc const& b) { return a.match == b.match; };
-  if (std::adjacent_find(sorted.begin(), sorted.end(), same) != sorted.end()) return false;
-  arcs.swap(sorted);
-  return true;
+  std::vector<PendingArc> sorted(literals_begin, literals_end);
+  std::stable_sort(sorted.begin(), sorted.end(), by_match);
+  for (size_t group = 0, next = 0; group < sorted.size(); group = next) {
+    for (next = group; next < sorted.size() && sorted[next].match == sorted[group].match;) ++next;
+    if (next - group > kMaxArcsPerCharacter) return Arrangement();
+  }
+  std::copy(sorted.begin(), sorted.end(), literals_begin);
+  arrangement.sorted = true;
+  arrangement.others = static_cast<uint32_t>(others);
+  return arrangement;
 }
 
-// A state of at least this many arcs, all single-match, gets a direct index
-// when its characters span at most kDirectSpanPerArc times its arc count.
+// A state of at least this many sorted literals gets a direct index when
+// their characters span at most kDirectSpanPerArc times their number.
 constexpr size_t kDirectMinArcs = 12;
 constexpr size_t kDirectMaxArcs = 255;
 constexpr uint32_t kDirectSpanPerArc = 8;
@@ -179,7 +211,7 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
   // the network; no lexicon walk runs over such a network, so its arcs read
   // nothing here.
   std::vector<std::vector<PendingArc>> arcs(states);
-  std::vector<bool> single(states);
+  std::vector<Arrangement> arrangements(states);
   for (int32_t state = 0; state < states; ++state) {
     arcs[state].reserve(net.NumArcs(state));
     for (fst::ArcIterator<fst::StdVectorFst> arc(net, state); !arc.Done(); arc.Next()) {
@@ -190,14 +222,28 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     if (arcs[state].size() >= (1u << (32 - WalkState::kFlagBits))) {
       refuse("state " + std::to_string(state) + " has too many arcs");
     }
-    single[state] = sort_if_single_match(arcs[state]);
+    arrangements[state] = arrange(arcs[state]);
   }
+  // A state's sorted literals.
+  auto const literals = [&](int32_t state) {
+    Arrangement const& arrangement = arrangements[state];
+    const PendingArc* begin = arcs[state].data();
+    const PendingArc* end = begin + arcs[state].size();
+    if (arrangement.others_last) {
+      end -= arrangement.others;
+    } else {
+      begin += arrangement.others;
+    }
+    return std::make_pair(begin, end);
+  };
   // The span of characters of a state's direct index, or 0 for none.
   auto const direct_span = [&](int32_t state) -> uint32_t {
-    std::vector<PendingArc> const& own = arcs[state];
-    if (!single[state] || own.size() < kDirectMinArcs || own.size() > kDirectMaxArcs) return 0;
-    uint32_t const span = own.back().match - own.front().match + 1;
-    return span <= kDirectSpanPerArc * own.size() ? span : 0;
+    if (!arrangements[state].sorted) return 0;
+    auto const [begin, end] = literals(state);
+    size_t const count = static_cast<size_t>(end - begin);
+    if (count < kDirectMinArcs || count > kDirectMaxArcs) return 0;
+    uint32_t const span = (end - 1)->match - begin->match + 1;
+    return span <= kDirectSpanPerArc * count ? span : 0;
   };
 
   // Depth first from the start state, arcs in walk order: a state is laid
@@ -209,7 +255,8 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     refs_[state] = static_cast<StateRef>(words);
     order.push_back(state);
     uint32_t const span = direct_span(state);
-    words += 1 + WalkState::kArcWords * arcs[state].size() + (span == 0 ? 0 : 2 + (span + 3) / 4);
+    words += 1 + WalkState::kArcWords * arcs[state].size() + (span == 0 ? 0 : 2 + (span + 3) / 4) +
+             (arrangements[state].others != 0 ? 1 : 0);
   };
   std::vector<std::pair<int32_t, size_t>> stack;  // state, next arc
   place(start_);
@@ -263,18 +310,24 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     for (PendingArc const& arc : own) {
       if (reads_text(arc.match)) flags |= WalkState::kReadsText;
     }
-    if (single[state]) flags |= WalkState::kSingleMatch;
+    Arrangement const& arrangement = arrangements[state];
+    if (arrangement.sorted) flags |= WalkState::kSingleMatch;
+    if (arrangement.others != 0) flags |= WalkState::kSplit;
     uint32_t const span = direct_span(state);
     if (span != 0) flags |= WalkState::kDirect;
     table_.push_back(flags | static_cast<uint32_t>(own.size()) << WalkState::kFlagBits);
+    if (arrangement.others != 0) {
+      table_.push_back(arrangement.others | (arrangement.others_last ? 1u << 31 : 0u));
+    }
     if (span != 0) {
-      table_.push_back(own.front().match);
+      auto const [begin, end] = literals(state);
+      table_.push_back(begin->match);
       table_.push_back(span);
       size_t const index = table_.size();
       table_.resize(index + (span + 3) / 4, 0);
       auto* const bytes = reinterpret_cast<unsigned char*>(table_.data() + index);
-      for (size_t a = 0; a < own.size(); ++a) {
-        bytes[own[a].match - own.front().match] = static_cast<unsigned char>(a + 1);
+      for (size_t a = static_cast<size_t>(end - begin); a-- > 0;) {  // each character's first
+        bytes[begin[a].match - begin->match] = static_cast<unsigned char>(a + 1);
       }
     }
     for (PendingArc const& arc : own) {

@@ -15,10 +15,12 @@
 //   in one flat array (layout below). A walk reads nothing else while it
 //   tries arcs: neither OpenFst's per-state objects nor symbol texts nor a
 //   table of final states. The arcs of a state keep the network's order,
-//   except where at most one of them can match any character (every arc
-//   reads one literal character, each a different one): those are sorted by
-//   character, so a walk finds the one that matches by binary search, or,
-//   in a wide state, through a direct index from character to arc.
+//   except where the arcs that read one literal character come all before or
+//   all after the others (epsilon arcs, say): those are sorted by character
+//   (arcs of the same character keep the network's order among them), so a
+//   walk finds the ones that can match by binary search, or, in a wide
+//   state, through a direct index from character to arc, and still tries
+//   every arc that can match in the network's order.
 //
 // A network that these tables cannot represent faithfully is refused when the
 // `AFst` is built, with a std::runtime_error that says what is wrong: a
@@ -72,9 +74,12 @@ enum class OutputSymbolKind : uint8_t {
 // The walk table. A state is named by the index of its header word
 // (StateRef); its words are
 //   header       flags (WalkState::Flags) in bits 0-7, its arc count above;
+//   others       only with kSplit: the number of arcs besides the sorted
+//                literals, and in bit 31 whether they come after them;
 //   direct index only with kDirect: the lowest character, the span of
 //                characters, then one byte per character of the span (the
-//                arc's number plus one, or 0), four to a word;
+//                number of its first arc among the sorted literals plus
+//                one, or 0), four to a word;
 //   arcs         three words each (WalkArc).
 // An arc's first word is the code point of a literal of one character, or,
 // at kSpecialMatch and above, the kind of its input symbol (bits 28-30) and
@@ -88,8 +93,9 @@ struct WalkState {
   enum Flags : uint32_t {
     kFinal = 1,
     kReadsText = 2,    // an arc reads a character (literal, any, class)
-    kSingleMatch = 4,  // one-character literals only, all different, sorted
+    kSingleMatch = 4,  // its one-character literals are sorted by character
     kDirect = 8,       // kSingleMatch with a direct index
+    kSplit = 16,       // kSingleMatch with other arcs before or after them
   };
   static constexpr uint32_t kFlagBits = 8;
   static constexpr uint32_t kArcWords = 3;
@@ -99,16 +105,27 @@ struct WalkState {
   uint32_t flags() const { return words[0] & 0xFF; }
   bool is_final() const { return (flags() & kFinal) != 0; }
   uint32_t arc_count() const { return words[0] >> kFlagBits; }
+  // The arcs besides the sorted literals of a kSingleMatch state, and
+  // whether they come after them.
+  uint32_t others() const { return (flags() & kSplit) == 0 ? 0 : words[1] & 0x7FFFFFFF; }
+  bool others_last() const { return (flags() & kSplit) != 0 && (words[1] >> 31) != 0; }
   // Index of the first arc's first word, relative to the header.
   uint32_t arcs_offset() const {
-    return (flags() & kDirect) == 0 ? 1 : 3 + (words[2] + 3) / 4;
+    uint32_t const direct = direct_offset();
+    return (flags() & kDirect) == 0 ? direct : direct + 2 + (words[direct + 1] + 3) / 4;
   }
-  // For a kDirect state: the number of the arc that reads `c`, or -1.
+  // For a kDirect state: the number of the first arc among the sorted
+  // literals that reads `c`, or -1.
   int direct_arc(uint32_t c) const {
-    uint32_t const index = c - words[1];
-    if (index >= words[2]) return -1;
-    return static_cast<int>(reinterpret_cast<const unsigned char*>(words + 3)[index]) - 1;
+    const uint32_t* const index = words + direct_offset();
+    uint32_t const at = c - index[0];
+    if (at >= index[1]) return -1;
+    return static_cast<int>(reinterpret_cast<const unsigned char*>(index + 2)[at]) - 1;
   }
+
+ private:
+  uint32_t direct_offset() const { return (flags() & kSplit) == 0 ? 1 : 2; }
+ public:
 };
 
 struct WalkArc {

@@ -116,6 +116,8 @@ struct StateItem {
   StateRef state;
   uint32_t next_arc;  // the next arc to try, an index into AFst::table()
   uint32_t end_arc;
+  uint32_t later_arc;  // a second range of arcs, tried after the first
+  uint32_t later_end;
   uint32_t reading_size;  // the reading of the path up to here, in the walk's buffer
   Position position;
   Position after;  // the position after c
@@ -170,7 +172,13 @@ class Walk {
       }
       Item& top = items_.back();
       if (top.next_arc == top.end_arc) {
-        items_.pop_back();
+        if (top.later_arc != top.later_end) {
+          top.next_arc = top.later_arc;
+          top.end_arc = top.later_end;
+          top.later_arc = top.later_end;
+        } else {
+          items_.pop_back();
+        }
         continue;
       }
       WalkArc const arc{table_ + top.next_arc};
@@ -242,8 +250,9 @@ class Walk {
   }
 
   // Pushes `state` at `position` unless that closes a loop of arcs that read
-  // nothing (see the top of this file). In a state where at most one arc can
-  // match, only that arc is left to try.
+  // nothing (see the top of this file). In a state of sorted literals, only
+  // those that read the character there are left to try, with the other arcs
+  // before or after them.
   void push(StateRef state, Position position, int32_t output) {
     for (auto item = items_.rbegin(); item != items_.rend() && item->position == position;
          ++item) {
@@ -262,6 +271,8 @@ class Walk {
     entry.state = state;
     entry.next_arc = state + compact.arcs_offset();
     entry.end_arc = entry.next_arc + WalkState::kArcWords * compact.arc_count();
+    entry.later_arc = entry.end_arc;
+    entry.later_end = entry.end_arc;
     entry.reading_size = static_cast<uint32_t>(reading_.size());
     entry.position = position;
     entry.after = position;
@@ -271,29 +282,40 @@ class Walk {
     if ((flags & WalkState::kReadsText) != 0) {
       entry.c = input_.at_end(position) ? kEndOfText : input_.read(position, &entry.after);
     }
-    if ((flags & WalkState::kSingleMatch) == 0 || entry.next_arc == entry.end_arc) return;
+    if ((flags & WalkState::kSingleMatch) == 0) return;
+    uint32_t const others = WalkState::kArcWords * compact.others();
+    bool const others_last = compact.others_last();
+    const uint32_t* const literals = table_ + entry.next_arc + (others_last ? 0 : others);
+    const uint32_t* const literals_end = table_ + entry.end_arc - (others_last ? others : 0);
+    const uint32_t* group = literals_end;
     if ((flags & WalkState::kDirect) != 0) {
-      int const arc = compact.direct_arc(entry.c);
-      if (arc < 0) {
-        entry.next_arc = entry.end_arc;
-      } else {
-        entry.next_arc += WalkState::kArcWords * static_cast<uint32_t>(arc);
-        entry.end_arc = entry.next_arc + WalkState::kArcWords;
+      int const first = compact.direct_arc(entry.c);
+      if (first >= 0) group = literals + WalkState::kArcWords * static_cast<uint32_t>(first);
+    } else if (literals != literals_end) {
+      // The first arc whose character is not below c, by a binary search
+      // whose steps depend on the state's size only, not on the
+      // comparisons, which a processor cannot predict.
+      group = literals;
+      for (auto size = static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords;
+           size > 1; size -= size / 2) {
+        uint32_t const half = size / 2;
+        group = group[WalkState::kArcWords * (half - 1)] < entry.c
+                    ? group + WalkState::kArcWords * half
+                    : group;
       }
-      return;
+      if (*group != entry.c) group = literals_end;
     }
-    // A binary search whose steps depend on the state's size only, not on
-    // the comparisons, which a processor cannot predict.
-    const uint32_t* arc = table_ + entry.next_arc;
-    for (uint32_t size = compact.arc_count(); size > 1; size -= size / 2) {
-      uint32_t const half = WalkState::kArcWords * (size / 2);
-      arc = arc[half] <= entry.c ? arc + half : arc;
-    }
-    if (*arc == entry.c) {
-      entry.next_arc = static_cast<uint32_t>(arc - table_);
-      entry.end_arc = entry.next_arc + WalkState::kArcWords;
+    const uint32_t* group_end = group;
+    while (group_end != literals_end && *group_end == entry.c) group_end += WalkState::kArcWords;
+    auto const index = [&](const uint32_t* at) { return static_cast<uint32_t>(at - table_); };
+    if (others_last || others == 0) {
+      entry.next_arc = index(group);
+      entry.end_arc = index(group_end);
+      entry.later_arc = index(literals_end);
     } else {
-      entry.next_arc = entry.end_arc;
+      entry.end_arc = index(literals);
+      entry.later_arc = index(group);
+      entry.later_end = index(group_end);
     }
   }
 

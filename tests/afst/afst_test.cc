@@ -65,23 +65,23 @@ TEST(AFstTest, TablesOfADenseNetwork) {
   EXPECT_TRUE(end.is_final());
 }
 
-// The arcs of a state in walk order, as the texts of their input symbols.
-std::vector<std::string> arc_inputs(const AFst& afst, qor::afst::StateRef state) {
+// The arcs of a state in walk order, as "input:output" symbol texts.
+std::vector<std::string> arc_pairs(const AFst& afst, qor::afst::StateRef state) {
   WalkState const compact = afst.walk_state(state);
   std::vector<std::string> inputs;
   for (uint32_t a = 0; a < compact.arc_count(); ++a) {
     WalkArc const arc{compact.words + compact.arcs_offset() + WalkState::kArcWords * a};
-    if (arc.match() < AFst::kSpecialMatch) {
-      inputs.push_back(std::string(1, static_cast<char>(arc.match())));
-    } else {
-      inputs.push_back(afst.input_symbols()[arc.special_label()]);
-    }
+    std::string const input = arc.match() < AFst::kSpecialMatch
+                                  ? std::string(1, static_cast<char>(arc.match()))
+                                  : afst.input_symbols()[arc.special_label()];
+    inputs.push_back(input + ":" + afst.output_symbols()[arc.olabel()]);
   }
   return inputs;
 }
 
-// Arcs keep the network's order unless at most one of them can match a
-// character; those are sorted by character.
+// Arcs keep the network's order unless the one-character literals come
+// before or after all other arcs; those are sorted by character, arcs of the
+// same character in the network's order.
 TEST(AFstTest, ArcOrder) {
   auto net = std::make_shared<fst::StdVectorFst>();
   fst::SymbolTable const symbols = table({"eps", "EPS", "c", "a", "b", "??", "ab"});
@@ -93,20 +93,24 @@ TEST(AFstTest, ArcOrder) {
     for (int label : labels) net->AddArc(from, fst::StdArc(label, label, 0, std::min(from + 1, 3)));
   };
   add(0, {2, 3, 4});  // c a b: one can match
-  add(1, {2, 3, 3});  // c a a: two reading a
+  add(1, {2});        // c, then a:b b a: two reading a
+  net->AddArc(1, fst::StdArc(3, 4, 0, 2));
+  add(1, {4, 3});
   add(2, {2, 5, 3});  // c ?? a: the wildcard matches what the others do
   add(3, {2, 6});     // c ab: a longer literal
   AFst const afst(net);
-  auto labels = [&](int state) { return arc_inputs(afst, afst.ref_of(state)); };
+  auto labels = [&](int state) { return arc_pairs(afst, afst.ref_of(state)); };
   auto single_match = [&](int state) {
     return (afst.walk_state(afst.ref_of(state)).flags() & WalkState::kSingleMatch) != 0;
   };
-  EXPECT_THAT(labels(0), ElementsAre("a", "b", "c"));
+  EXPECT_THAT(labels(0), ElementsAre("a:a", "b:b", "c:c"));
   EXPECT_TRUE(single_match(0));
-  EXPECT_THAT(labels(1), ElementsAre("c", "a", "a"));
-  EXPECT_THAT(labels(2), ElementsAre("c", "??", "a"));
-  EXPECT_THAT(labels(3), ElementsAre("c", "ab"));
-  for (int state : {1, 2, 3}) EXPECT_FALSE(single_match(state)) << state;
+  EXPECT_TRUE(single_match(1));
+  EXPECT_THAT(labels(1), ElementsAre("a:b", "a:a", "b:b", "c:c"));
+  EXPECT_THAT(labels(2), ElementsAre("c:c", "??:??", "a:a"));
+  EXPECT_THAT(labels(3), ElementsAre("c:c", "ab:ab"));
+  EXPECT_FALSE(single_match(2)) << "a wildcard between the literals";
+  EXPECT_TRUE(single_match(3)) << "a longer literal after them";
 }
 
 TEST(AFstTest, SymbolKinds) {
