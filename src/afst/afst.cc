@@ -89,15 +89,14 @@ struct Arrangement {
 Arrangement arrange(std::vector<PendingArc>& arcs) {
   Arrangement arrangement;
   auto const literal = [](PendingArc const& arc) { return arc.match < AFst::kSpecialMatch; };
-  size_t const others = static_cast<size_t>(std::count_if(
-      arcs.begin(), arcs.end(), [&](PendingArc const& arc) { return !literal(arc); }));
+  auto const other = [&](PendingArc const& arc) { return !literal(arc); };
+  size_t const others = static_cast<size_t>(std::count_if(arcs.begin(), arcs.end(), other));
   if (others == arcs.size()) return arrangement;
   auto literals_begin = arcs.begin();
   auto literals_end = arcs.end();
-  if (std::all_of(arcs.begin(), arcs.begin() + others, [&](auto const& a) { return !literal(a); })) {
+  if (std::all_of(arcs.begin(), arcs.begin() + others, other)) {
     literals_begin += others;
-  } else if (std::all_of(arcs.end() - others, arcs.end(),
-                         [&](auto const& a) { return !literal(a); })) {
+  } else if (std::all_of(arcs.end() - others, arcs.end(), other)) {
     literals_end -= others;
     arrangement.others_last = true;
   } else {

@@ -109,6 +109,8 @@ struct WalkState {
   // whether they come after them.
   uint32_t others() const { return (flags() & kSplit) == 0 ? 0 : words[1] & 0x7FFFFFFF; }
   bool others_last() const { return (flags() & kSplit) != 0 && (words[1] >> 31) != 0; }
+  // Index of the direct index's first word, relative to the header.
+  uint32_t direct_offset() const { return (flags() & kSplit) == 0 ? 1 : 2; }
   // Index of the first arc's first word, relative to the header.
   uint32_t arcs_offset() const {
     uint32_t const direct = direct_offset();
@@ -122,10 +124,6 @@ struct WalkState {
     if (at >= index[1]) return -1;
     return static_cast<int>(reinterpret_cast<const unsigned char*>(index + 2)[at]) - 1;
   }
-
- private:
-  uint32_t direct_offset() const { return (flags() & kSplit) == 0 ? 1 : 2; }
- public:
 };
 
 struct WalkArc {
@@ -147,7 +145,9 @@ struct WalkArc {
   StateRef target() const { return words[2] & kTargetMask; }
   bool target_final() const { return (words[2] & kTargetFinal) != 0; }
   // Not for an arc whose match is a code point.
-  InputSymbolKind special_kind() const { return static_cast<InputSymbolKind>((words[0] >> 28) & 7); }
+  InputSymbolKind special_kind() const {
+    return static_cast<InputSymbolKind>((words[0] >> 28) & 7);
+  }
   int32_t special_label() const { return static_cast<int32_t>(words[0] & kLabelMask); }
 };
 
