@@ -8,12 +8,19 @@
 // - what each input symbol asks of the text (InputSymbolKind) and, for a
 //   literal of one character, its code point; what each output symbol means
 //   to a reading (OutputSymbolKind);
-// - the states (CompactState) with their arcs in one flat array (CompactArc),
-//   so that a walk touches neither OpenFst's per-state objects nor symbol
-//   texts while it tries arcs. The arcs of a state keep the network's order,
-//   except where at most one of them can match any character (every arc reads
-//   one literal character, each a different one): those are sorted by
-//   character, so a walk finds the one that matches by binary search.
+// - one bit per state of the network: whether it is final;
+// - the walk table: the states reachable from the start state, in the
+//   depth-first order in which a walk meets them (so a word's path lies close
+//   together), each a header word followed by its arcs, three words each,
+//   in one flat array (layout below). A walk reads nothing else while it
+//   tries arcs: neither OpenFst's per-state objects nor symbol texts nor a
+//   table of final states. The arcs of a state keep the network's order,
+//   except where the arcs that read one literal character come all before or
+//   all after the others (epsilon arcs, say): those are sorted by character
+//   (arcs of the same character keep the network's order among them), so a
+//   walk finds the ones that can match by binary search, or, in a wide
+//   state, through a direct index from character to arc, and still tries
+//   every arc that can match in the network's order.
 //
 // A network that these tables cannot represent faithfully is refused when the
 // `AFst` is built, with a std::runtime_error that says what is wrong: a
@@ -64,34 +71,91 @@ enum class OutputSymbolKind : uint8_t {
   input,    // "input": the whole looked-up text
 };
 
-// An arc as the matchers read it. `match` is the code point of a literal of
-// one character, or kSpecialMatch plus the InputSymbolKind for every other
-// input symbol, so the common test is one comparison with the text's
-// character.
-struct CompactArc {
-  uint32_t match;
-  int32_t ilabel;
-  int32_t olabel;
-  int32_t nextstate;
+// The walk table. A state is named by the index of its header word
+// (StateRef); its words are
+//   header       flags (WalkState::Flags) in bits 0-7, its arc count above;
+//   others       only with kSplit: the number of arcs besides the sorted
+//                literals, and in bit 31 whether they come after them;
+//   direct index only with kDirect: the lowest character, the span of
+//                characters, then one byte per character of the span (the
+//                number of its first arc among the sorted literals plus
+//                one, or 0), four to a word;
+//   arcs         three words each (WalkArc).
+// An arc's first word is the code point of a literal of one character, or,
+// at kSpecialMatch and above, the kind of its input symbol (bits 28-30) and
+// its input label (bits 0-27), so the common test is one comparison with the
+// text's character; the second its output label; the third its target's
+// StateRef (bits 0-28) with three facts about the target, so that a walk
+// decides whether to enter it without reading it (bits 29-31, WalkArc).
+using StateRef = uint32_t;
+
+struct WalkState {
+  enum Flags : uint32_t {
+    kFinal = 1,
+    kReadsText = 2,    // an arc reads a character (literal, any, class)
+    kSingleMatch = 4,  // its one-character literals are sorted by character
+    kDirect = 8,       // kSingleMatch with a direct index
+    kSplit = 16,       // kSingleMatch with other arcs before or after them
+  };
+  static constexpr uint32_t kFlagBits = 8;
+  static constexpr uint32_t kArcWords = 3;
+
+  const uint32_t* words;  // the header
+
+  uint32_t flags() const { return words[0] & 0xFF; }
+  bool is_final() const { return (flags() & kFinal) != 0; }
+  uint32_t arc_count() const { return words[0] >> kFlagBits; }
+  // The arcs besides the sorted literals of a kSingleMatch state, and
+  // whether they come after them.
+  uint32_t others() const { return (flags() & kSplit) == 0 ? 0 : words[1] & 0x7FFFFFFF; }
+  bool others_last() const { return (flags() & kSplit) != 0 && (words[1] >> 31) != 0; }
+  // Index of the direct index's first word, relative to the header.
+  uint32_t direct_offset() const { return (flags() & kSplit) == 0 ? 1 : 2; }
+  // Index of the first arc's first word, relative to the header.
+  uint32_t arcs_offset() const {
+    uint32_t const direct = direct_offset();
+    return (flags() & kDirect) == 0 ? direct : direct + 2 + (words[direct + 1] + 3) / 4;
+  }
+  // For a kDirect state: the number of the first arc among the sorted
+  // literals that reads `c`, or -1.
+  int direct_arc(uint32_t c) const {
+    const uint32_t* const index = words + direct_offset();
+    uint32_t const at = c - index[0];
+    if (at >= index[1]) return -1;
+    return static_cast<int>(reinterpret_cast<const unsigned char*>(index + 2)[at]) - 1;
+  }
 };
 
-// A state as the matchers read it: its arcs are arcs()[arcs_begin] up to
-// arcs()[arcs_end].
-struct CompactState {
-  enum Flags : uint8_t {
-    kFinal = 1,
-    kReadsText = 2,     // an arc reads a character (literal, any, class)
-    kSingleMatch = 4,   // one-character literals only, all different, sorted
-  };
-  uint32_t arcs_begin;
-  uint32_t arcs_end;
-  uint8_t flags;
+struct WalkArc {
+  static constexpr uint32_t kTargetFinal = 1u << 31;
+  // From the target, through arcs that read nothing, an arc that reads text
+  // can be reached: without it the target is a dead end before the end of
+  // the text.
+  static constexpr uint32_t kTargetReadsOn = 1u << 30;
+  // The target has an arc that reads nothing: without it the target is a
+  // dead end at the end of the text.
+  static constexpr uint32_t kTargetEpsilon = 1u << 29;
+  static constexpr uint32_t kTargetMask = kTargetEpsilon - 1;
+  static constexpr uint32_t kLabelMask = (1u << 28) - 1;
+
+  const uint32_t* words;
+
+  uint32_t match() const { return words[0]; }
+  int32_t olabel() const { return static_cast<int32_t>(words[1]); }
+  StateRef target() const { return words[2] & kTargetMask; }
+  bool target_final() const { return (words[2] & kTargetFinal) != 0; }
+  // Not for an arc whose match is a code point.
+  InputSymbolKind special_kind() const {
+    return static_cast<InputSymbolKind>((words[0] >> 28) & 7);
+  }
+  int32_t special_label() const { return static_cast<int32_t>(words[0] & kLabelMask); }
 };
 
 class AFst {
  public:
-  // Above every code point; see CompactArc.
-  static constexpr uint32_t kSpecialMatch = 0x110000;
+  // Above every code point; see the walk table.
+  static constexpr uint32_t kSpecialMatch = 0x80000000;
+  static constexpr StateRef kNoState = 0xFFFFFFFF;
 
   // Keeps a share of `network` and builds the tables; throws
   // std::runtime_error for a network they cannot represent (see above).
@@ -127,28 +191,38 @@ class AFst {
     if (!label_fault_.empty()) throw_label_fault();
   }
 
-  // -1 when the network has no state.
+  // The network's start state, -1 when the network has no state.
   int32_t start() const { return start_; }
-  size_t num_states() const { return states_.size(); }
-  const CompactState& state(int32_t state) const { return states_[state]; }
-  bool is_final(int32_t state) const { return (states_[state].flags & CompactState::kFinal) != 0; }
-  const CompactArc* arcs() const { return arcs_.data(); }
+  size_t num_states() const { return final_states_.size(); }
+  // Whether the network's state `state` is final.
+  bool is_final(int32_t state) const { return final_states_[state]; }
+
+  // The walk table, and the start state's place in it (kNoState when the
+  // network has no state).
+  const uint32_t* table() const { return table_.data(); }
+  StateRef start_ref() const { return start_ref_; }
+  WalkState walk_state(StateRef state) const { return WalkState{table_.data() + state}; }
+  // The StateRef of the network's state `state`, kNoState when the start
+  // state does not reach it.
+  StateRef ref_of(int32_t state) const { return refs_[state]; }
 
  private:
   std::shared_ptr<fst::StdVectorFst> network_;
   std::vector<std::string> input_symbols_;
   std::vector<std::string> output_symbols_;
+  std::vector<bool> final_states_;
   std::vector<InputSymbolKind> input_kinds_;
-  std::vector<uint32_t> input_matches_;  // CompactArc::match of each input symbol
   std::vector<bool> end_markers_;
   std::vector<OutputSymbolKind> output_kinds_;
   int32_t start_ = -1;
-  std::vector<CompactState> states_;
-  std::vector<CompactArc> arcs_;
+  StateRef start_ref_ = kNoState;
+  std::vector<uint32_t> table_;
+  std::vector<StateRef> refs_;
   std::string label_fault_;  // empty, or what require_labels_within_tables throws
   int64_t file_time_stamp_ = -1;
 
   [[noreturn]] void throw_label_fault() const;
+  void build_walk_table(const fst::StdVectorFst& net, const std::vector<uint32_t>& matches);
 };
 
 }  // namespace afst

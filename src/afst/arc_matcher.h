@@ -5,8 +5,8 @@
 //
 // Two families of arc rules drive the same walk:
 // - AFSTArcMatcher (run by AFSTBaseMatcher): a match must read the whole text;
-//   the outputs "eps", "in" and "input" have their special meanings. Used to
-//   look whole words up.
+//   the outputs "eps", "in" and "input" have their special meanings; the walk
+//   is capped at kMaxSteps. Used to look whole words up.
 // - ArcMatcher (run by BaseMatcher): an end policy says where a match may end,
 //   so prefixes of the text match; outputs are plain texts (only "eps" is
 //   left out); the walk is capped at kMaxSteps. Used to find the lexicon
@@ -24,10 +24,12 @@
 // end and adds no match that the walk does not find without it.
 //
 // The inner loop allocates nothing, copies no text and reads no symbol text:
-// one-character literals are compared as code points through CompactArc, the
-// character under the current position is decoded once per state entered,
-// and in a state where at most one arc can match that arc is found by binary
-// search (the arcs that cannot match are not tried, nor counted as steps).
+// one-character literals are compared as code points through the walk table
+// (afst.h), the character under the current position is decoded once per
+// state entered, in a state where at most one arc can match that arc is found
+// by binary search or a direct index (the arcs that cannot match are not
+// tried, nor counted as steps), a target is entered only when something can
+// still be found there, and the reading grows in one buffer with the path.
 //
 // A matcher reads the text of every label it meets, so it refuses, when it is
 // made, an AFst with a label outside its symbol tables (std::out_of_range, see
@@ -101,7 +103,8 @@ class Utf8Input {
 // ---- The stack -------------------------------------------------------------
 
 // The character of a StateItem at the end of the text, and of one whose state
-// reads no text (its character is never asked for).
+// reads no text (its character is never asked for). Neither is the first
+// word of any arc.
 constexpr uint32_t kEndOfText = 0xFFFFFFFF;
 constexpr uint32_t kNotRead = 0xFFFFFFFE;
 // The output of the start item, which no arc led to.
@@ -110,13 +113,17 @@ constexpr int32_t kNoOutput = -1;
 // One entry of the search stack: a state being explored at a position.
 template <class Position>
 struct StateItem {
-  int32_t state;
-  uint32_t next_arc;  // the next arc to try, an index into AFst::arcs()
+  StateRef state;
+  uint32_t next_arc;  // the next arc to try, an index into AFst::table()
   uint32_t end_arc;
+  uint32_t later_arc;  // a second range of arcs, tried after the first
+  uint32_t later_end;
+  uint32_t reading_size;  // the reading of the path up to here, in the walk's buffer
   Position position;
-  int32_t output;  // output label of the arc that led here
-  uint32_t c;      // the character at `position`, decoded once
   Position after;  // the position after c
+  uint32_t c;      // the character at `position`, decoded once
+  int32_t output;  // output label of the arc that led here
+  bool rebuild;    // the path holds an output whose text only the whole path decides
 };
 
 // The stacks are reserved for this many entries, enough for most words.
@@ -124,101 +131,201 @@ constexpr size_t kReservedStackEntries = 50;
 
 namespace detail {
 
-// Pushes `state` at `position` unless that closes a loop of arcs that read
-// nothing (see the top of this file). In a state where at most one arc can
-// match, only that arc is left to try.
-template <class Input>
-void push_state(const AFst& afst, const Input& input,
-                std::vector<StateItem<typename Input::Position>>& items, int32_t state,
-                typename Input::Position position, int32_t output) {
-  for (auto item = items.rbegin(); item != items.rend() && item->position == position; ++item) {
-    if (item->state == state) return;
-  }
-  CompactState const& compact = afst.state(state);
-  // Filled in place: a copy of an entry built aside costs more than the rest.
-  StateItem<typename Input::Position>& entry = items.emplace_back();
-  entry.state = state;
-  entry.next_arc = compact.arcs_begin;
-  entry.end_arc = compact.arcs_end;
-  entry.position = position;
-  entry.output = output;
-  entry.c = kNotRead;
-  entry.after = position;
-  if ((compact.flags & CompactState::kReadsText) != 0) {
-    entry.c = input.at_end(position) ? kEndOfText : input.read(position, &entry.after);
-  }
-  if ((compact.flags & CompactState::kSingleMatch) != 0 && entry.next_arc != entry.end_arc) {
-    // A binary search whose steps depend on the state's size only, not on
-    // the comparisons, which a processor cannot predict.
-    const CompactArc* arc = afst.arcs() + entry.next_arc;
-    for (uint32_t size = entry.end_arc - entry.next_arc; size > 1; size -= size / 2) {
-      arc = arc[size / 2].match <= entry.c ? arc + size / 2 : arc;
-    }
-    if (arc->match == entry.c) {
-      entry.next_arc = static_cast<uint32_t>(arc - afst.arcs());
-      entry.end_arc = entry.next_arc + 1;
-    } else {
-      entry.next_arc = entry.end_arc;
-    }
-  }
-}
-
-// The walk shared by both families. `rules` decides what an arc that can be
-// taken does (epsilon, consume, marker) and whether the walk goes on (step).
+// The walk shared by both families: a depth-first search over the AFst's walk
+// table. `Rules` says where a match may end (can_end), records matches
+// (record, false to stop the walk), extends a path's reading by an output
+// (extend), counts steps (step), and whether a final marker leads on
+// (kFinalMarkerLeadsOn).
+//
+// The reading of the path is kept in one buffer as the walk descends: each
+// entry remembers its length, and a deeper entry writes past it.
+//
+// A target is entered only when something can still be found there: before
+// the end of the text, only when an arc that reads text can be reached from
+// it through arcs that read nothing; where a match may end, only when it has
+// an arc that reads nothing. Otherwise nothing there could read on or end a
+// match (WalkArc's target bits).
 template <class Input, class Rules>
-void walk(const AFst& afst, const Input& input,
-          std::vector<StateItem<typename Input::Position>>& items, Rules& rules) {
-  items.clear();
-  if (afst.start() < 0) return;
-  push_state(afst, input, items, afst.start(), input.begin(), kNoOutput);
-  const CompactArc* const arcs = afst.arcs();
-  while (!items.empty()) {
-    if (!rules.step()) {
-      items.clear();
+class Walk {
+ public:
+  using Position = typename Input::Position;
+  using Item = StateItem<Position>;
+
+  Walk(const AFst& afst, const Input& input, std::vector<Item>& items, std::string& reading,
+       Rules& rules)
+      : afst_(afst),
+        table_(afst.table()),
+        input_(input),
+        items_(items),
+        reading_(reading),
+        rules_(rules) {}
+
+  void run() {
+    items_.clear();
+    reading_.clear();
+    if (afst_.start_ref() == AFst::kNoState) return;
+    push(afst_.start_ref(), input_.begin(), kNoOutput);
+    while (!items_.empty()) {
+      if (!rules_.step()) {
+        items_.clear();
+        return;
+      }
+      Item& top = items_.back();
+      if (top.next_arc == top.end_arc) {
+        if (top.later_arc != top.later_end) {
+          top.next_arc = top.later_arc;
+          top.end_arc = top.later_end;
+          top.later_arc = top.later_end;
+        } else {
+          items_.pop_back();
+        }
+        continue;
+      }
+      WalkArc const arc{table_ + top.next_arc};
+      top.next_arc += WalkState::kArcWords;
+      if (arc.match() == top.c) {
+        take(arc, top.after);
+        continue;
+      }
+      if (arc.match() < AFst::kSpecialMatch) continue;
+      Position const position = top.position;
+      Position const after = top.after;
+      uint32_t const c = top.c;
+      switch (arc.special_kind()) {
+        case InputSymbolKind::skip:
+          break;
+        case InputSymbolKind::epsilon:
+          take(arc, position);
+          break;
+        case InputSymbolKind::literal: {
+          Position spelt;
+          if (input_.spells(position, afst_.input_symbols()[arc.special_label()], &spelt)) {
+            take(arc, spelt);
+          }
+          break;
+        }
+        case InputSymbolKind::any:
+          if (c != kEndOfText && c != ' ') take(arc, after);
+          break;
+        case InputSymbolKind::character_class:
+          if (c != kEndOfText &&
+              qor::string::check_character_class(
+                  static_cast<int32_t>(c), afst_.input_symbols()[arc.special_label()])) {
+            take(arc, after);
+          }
+          break;
+        case InputSymbolKind::marker:
+          marker(arc, position);
+          break;
+      }
+    }
+  }
+
+ private:
+  // An arc that read the text up to `at`, or nothing (at the same position).
+  void take(WalkArc arc, Position at) {
+    bool const ends_here = rules_.can_end(input_, at);
+    if (arc.target_final() && ends_here && !rules_.record(arc.olabel(), at)) return;
+    enter(arc, at, ends_here);
+  }
+
+  // A marker leads on while its target is not final; a final one counts only
+  // where a match may end, and there only an end marker.
+  void marker(WalkArc arc, Position position) {
+    bool const ends_here = rules_.can_end(input_, position);
+    if (!arc.target_final()) {
+      enter(arc, position, ends_here);
       return;
     }
-    StateItem<typename Input::Position>& top = items.back();
-    if (top.next_arc == top.end_arc) {
-      items.pop_back();
-      continue;
+    if (!ends_here || !afst_.is_end_marker(arc.special_label())) return;
+    if (!rules_.record(arc.olabel(), position)) return;
+    if (Rules::kFinalMarkerLeadsOn) enter(arc, position, ends_here);
+  }
+
+  void enter(WalkArc arc, Position at, bool ends_here) {
+    uint32_t const target = arc.words[2];
+    bool const useful = (!input_.at_end(at) && (target & WalkArc::kTargetReadsOn) != 0) ||
+                        (ends_here && (target & WalkArc::kTargetEpsilon) != 0);
+    if (useful) push(arc.target(), at, arc.olabel());
+  }
+
+  // Pushes `state` at `position` unless that closes a loop of arcs that read
+  // nothing (see the top of this file). In a state of sorted literals, only
+  // those that read the character there are left to try, with the other arcs
+  // before or after them.
+  void push(StateRef state, Position position, int32_t output) {
+    for (auto item = items_.rbegin(); item != items_.rend() && item->position == position;
+         ++item) {
+      if (item->state == state) return;
     }
-    CompactArc const& arc = arcs[top.next_arc++];
-    if (arc.match == top.c) {
-      rules.consume(arc, top.after);
-      continue;
+    bool rebuild = false;
+    if (!items_.empty()) {
+      reading_.resize(items_.back().reading_size);
+      rebuild = items_.back().rebuild;
     }
-    if (arc.match < AFst::kSpecialMatch) continue;
-    typename Input::Position const position = top.position;
-    uint32_t const c = top.c;
-    switch (static_cast<InputSymbolKind>(arc.match - AFst::kSpecialMatch)) {
-      case InputSymbolKind::skip:
-        break;
-      case InputSymbolKind::epsilon:
-        rules.epsilon(arc, position);
-        break;
-      case InputSymbolKind::literal: {
-        typename Input::Position after;
-        if (input.spells(position, afst.input_symbols()[arc.ilabel], &after)) {
-          rules.consume(arc, after);
-        }
-        break;
+    if (output != kNoOutput) rules_.extend(reading_, output, rebuild);
+    WalkState const compact = afst_.walk_state(state);
+    uint32_t const flags = compact.flags();
+    // Filled in place: a copy of an entry built aside costs more than the rest.
+    Item& entry = items_.emplace_back();
+    entry.state = state;
+    entry.next_arc = state + compact.arcs_offset();
+    entry.end_arc = entry.next_arc + WalkState::kArcWords * compact.arc_count();
+    entry.later_arc = entry.end_arc;
+    entry.later_end = entry.end_arc;
+    entry.reading_size = static_cast<uint32_t>(reading_.size());
+    entry.position = position;
+    entry.after = position;
+    entry.c = kNotRead;
+    entry.output = output;
+    entry.rebuild = rebuild;
+    if ((flags & WalkState::kReadsText) != 0) {
+      entry.c = input_.at_end(position) ? kEndOfText : input_.read(position, &entry.after);
+    }
+    if ((flags & WalkState::kSingleMatch) == 0) return;
+    uint32_t const others = WalkState::kArcWords * compact.others();
+    bool const others_last = compact.others_last();
+    const uint32_t* const literals = table_ + entry.next_arc + (others_last ? 0 : others);
+    const uint32_t* const literals_end = table_ + entry.end_arc - (others_last ? others : 0);
+    const uint32_t* group = literals_end;
+    if ((flags & WalkState::kDirect) != 0) {
+      int const first = compact.direct_arc(entry.c);
+      if (first >= 0) group = literals + WalkState::kArcWords * static_cast<uint32_t>(first);
+    } else if (literals != literals_end) {
+      // The first arc whose character is not below c, by a binary search
+      // whose steps depend on the state's size only, not on the
+      // comparisons, which a processor cannot predict.
+      group = literals;
+      for (auto size = static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords;
+           size > 1; size -= size / 2) {
+        uint32_t const half = size / 2;
+        group = group[WalkState::kArcWords * (half - 1)] < entry.c
+                    ? group + WalkState::kArcWords * half
+                    : group;
       }
-      case InputSymbolKind::any:
-        if (c != kEndOfText && c != ' ') rules.consume(arc, top.after);
-        break;
-      case InputSymbolKind::character_class:
-        if (c != kEndOfText &&
-            qor::string::check_character_class(static_cast<int32_t>(c),
-                                               afst.input_symbols()[arc.ilabel])) {
-          rules.consume(arc, top.after);
-        }
-        break;
-      case InputSymbolKind::marker:
-        rules.marker(arc, position);
-        break;
+      if (*group != entry.c) group = literals_end;
+    }
+    const uint32_t* group_end = group;
+    while (group_end != literals_end && *group_end == entry.c) group_end += WalkState::kArcWords;
+    auto const index = [&](const uint32_t* at) { return static_cast<uint32_t>(at - table_); };
+    if (others_last || others == 0) {
+      entry.next_arc = index(group);
+      entry.end_arc = index(group_end);
+      entry.later_arc = index(literals_end);
+    } else {
+      entry.end_arc = index(literals);
+      entry.later_arc = index(group);
+      entry.later_end = index(group_end);
     }
   }
-}
+
+  const AFst& afst_;
+  const uint32_t* const table_;
+  const Input& input_;
+  std::vector<Item>& items_;
+  std::string& reading_;
+  Rules& rules_;
+};
 
 // The start of `text` for a log line: at most `limit` bytes, cut on a
 // character boundary.
@@ -227,6 +334,36 @@ inline std::string_view preview(std::string_view text, size_t limit) {
   while (limit > 0 && (static_cast<unsigned char>(text[limit]) & 0xC0) == 0x80) --limit;
   return text.substr(0, limit);
 }
+
+// Counts the steps of one walk (a state left or an arc tried) up to a cap,
+// and says in a debug message of the runtime when a limit cut the walk short.
+class StepCounter {
+ public:
+  StepCounter(int max_steps, std::string_view text) : max_steps_(max_steps), text_(text) {}
+
+  // False, after the debug message, once the cap is reached.
+  bool step() {
+    if (steps_ < max_steps_) {
+      ++steps_;
+      return true;
+    }
+    report_truncation("steps");
+    return false;
+  }
+
+  void report_truncation(const char* limit) const {
+    qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
+      out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
+          << " steps, keeping the matches found so far; text begins \"" << preview(text_, 40)
+          << "\"";
+    });
+  }
+
+ private:
+  int const max_steps_;
+  int steps_ = 0;
+  std::string_view const text_;
+};
 
 }  // namespace detail
 
@@ -298,7 +435,12 @@ struct SpaceEndPolicy {
 // ---- The AFst family ---------------------------------------------------------
 
 // Arc rules of whole-text matching. A match is recorded when an arc whose
-// target is final leaves the position at the end of the text. Its reading is
+// target is final leaves the position at the end of the text. A walk stops
+// after kMaxSteps steps, keeping the readings found so far, and says so in a
+// debug message of the runtime: no word of a real lexicon comes near the cap
+// (its walk follows the word's few paths), but a network whose paths
+// multiply, two arcs reading the same letter in a loop say, would otherwise
+// take time exponential in the word's length. Its reading is
 // built from the outputs along the path, with a cursor over the pieces of
 // text the path's arcs read, in order:
 //   "input"  the whole text, when the reading is still empty;
@@ -308,39 +450,66 @@ struct SpaceEndPolicy {
 //   text     appended; the cursor moves on.
 // The cursor lets outputs that determinisation moved behind their inputs
 // still repeat the right characters.
+// The reading follows the path as it is walked; only a path with an "in"
+// output, whose piece may lie further on, is read again whole at its match.
 template <class Input, class Collector>
 class AFSTArcMatcher {
  public:
   using Position = typename Input::Position;
+  static constexpr int kMaxSteps = 100000;
+  static constexpr bool kFinalMarkerLeadsOn = true;
 
+  // `reading` is the walk's buffer; `rebuilt` one for readings read whole.
   AFSTArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
-                 Collector& collector, std::string& reading)
-      : afst_(afst), input_(input), items_(items), collector_(collector), reading_(reading) {}
+                 Collector& collector, std::string& reading, std::string& rebuilt)
+      : afst_(afst),
+        input_(input),
+        items_(items),
+        collector_(collector),
+        reading_(reading),
+        rebuilt_(rebuilt),
+        steps_(kMaxSteps, input.whole()) {}
 
-  bool step() { return true; }
+  bool step() { return steps_.step(); }
 
-  void epsilon(CompactArc const& arc, Position position) {
-    if (afst_.is_final(arc.nextstate) && input_.at_end(position)) record(arc.olabel, position);
-    detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
-  }
+  static bool can_end(const Input& input, Position position) { return input.at_end(position); }
 
-  void consume(CompactArc const& arc, Position after) {
-    if (afst_.is_final(arc.nextstate) && input_.at_end(after)) record(arc.olabel, after);
-    detail::push_state(afst_, input_, items_, arc.nextstate, after, arc.olabel);
-  }
-
-  // A marker leads on while its target is not final; a final one counts only
-  // at the end of the text, and there only an end marker.
-  void marker(CompactArc const& arc, Position position) {
-    if (afst_.is_final(arc.nextstate)) {
-      if (!input_.at_end(position) || !afst_.is_end_marker(arc.ilabel)) return;
-      record(arc.olabel, position);
+  void extend(std::string& reading, int32_t output, bool& rebuild) const {
+    switch (afst_.output_kind(output)) {
+      case OutputSymbolKind::text:
+        reading.append(afst_.output_symbols()[output]);
+        break;
+      case OutputSymbolKind::input:
+        if (reading.empty()) reading.assign(input_.whole());
+        break;
+      case OutputSymbolKind::in:
+        rebuild = true;
+        break;
+      case OutputSymbolKind::epsilon:
+        break;
     }
-    detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
+  }
+
+  // The match of the path on the stack followed by an arc with output
+  // `last_output` that ends at `end`, the end of the text.
+  bool record(int32_t last_output, Position end) {
+    StateItem<Position> const& top = items_.back();
+    bool rebuild = top.rebuild;
+    reading_.resize(top.reading_size);
+    extend(reading_, last_output, rebuild);
+    if (rebuild) {
+      rebuild_reading(last_output, end);
+      collector_.add(rebuilt_);
+    } else {
+      collector_.add(reading_);
+    }
+    return true;
   }
 
  private:
-  void record(int32_t last_output, Position end) {
+  // The reading of the whole path, with the cursor over the pieces of text
+  // that its arcs read.
+  void rebuild_reading(int32_t last_output, Position end) {
     size_t const arcs = items_.size();  // the path's arcs: items 1 .. arcs-1, then the last arc
     auto position_before = [&](size_t arc) { return items_[arc - 1].position; };
     auto position_after = [&](size_t arc) { return arc < arcs ? items_[arc].position : end; };
@@ -350,28 +519,27 @@ class AFSTArcMatcher {
       while (cursor <= arcs && position_after(cursor) == position_before(cursor)) ++cursor;
       return cursor <= arcs;
     };
-    reading_.clear();
+    rebuilt_.clear();
     for (size_t arc = 1; arc <= arcs; ++arc) {
       int32_t const label = arc < arcs ? items_[arc].output : last_output;
       switch (afst_.output_kind(label)) {
         case OutputSymbolKind::input:
-          if (reading_.empty()) reading_.assign(input_.whole());
+          if (rebuilt_.empty()) rebuilt_.assign(input_.whole());
           break;
         case OutputSymbolKind::in:
           if (piece_left()) {
-            reading_.append(input_.text(position_before(cursor), position_after(cursor)));
+            rebuilt_.append(input_.text(position_before(cursor), position_after(cursor)));
             ++cursor;
           }
           break;
         case OutputSymbolKind::text:
-          reading_.append(afst_.output_symbols()[label]);
+          rebuilt_.append(afst_.output_symbols()[label]);
           if (piece_left()) ++cursor;
           break;
         case OutputSymbolKind::epsilon:
           break;
       }
     }
-    collector_.add(reading_);
   }
 
   const AFst& afst_;
@@ -379,10 +547,12 @@ class AFSTArcMatcher {
   std::vector<StateItem<Position>>& items_;
   Collector& collector_;
   std::string& reading_;
+  std::string& rebuilt_;
+  detail::StepCounter steps_;
 };
 
 // Whole-text matching over an AFst into a collector it owns. The stack, the
-// collector and the reading buffer are kept between calls; the collector is
+// collector and the reading buffers are kept between calls; the collector is
 // never cleared by a walk.
 template <class Collector>
 class AFSTBaseMatcher {
@@ -394,8 +564,9 @@ class AFSTBaseMatcher {
 
   void match(std::string_view text) {
     Utf8Input const input(text);
-    AFSTArcMatcher<Utf8Input, Collector> rules(afst_, input, items_, collector_, reading_);
-    detail::walk(afst_, input, items_, rules);
+    using Rules = AFSTArcMatcher<Utf8Input, Collector>;
+    Rules rules(afst_, input, items_, collector_, reading_, rebuilt_);
+    detail::Walk<Utf8Input, Rules>(afst_, input, items_, reading_, rules).run();
   }
 
   Collector& collector() { return collector_; }
@@ -405,6 +576,7 @@ class AFSTBaseMatcher {
   std::vector<StateItem<Utf8Input::Position>> items_;
   Collector collector_;
   std::string reading_;
+  std::string rebuilt_;
 };
 
 // ---- The plain family ----------------------------------------------------------
@@ -421,75 +593,47 @@ class ArcMatcher {
  public:
   using Position = typename Input::Position;
   static constexpr int kMaxSteps = 10000;
+  static constexpr bool kFinalMarkerLeadsOn = false;
 
   ArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
              Collector& collector, std::string& reading)
-      : afst_(afst), input_(input), items_(items), collector_(collector), reading_(reading) {}
+      : afst_(afst),
+        input_(input),
+        items_(items),
+        collector_(collector),
+        reading_(reading),
+        steps_(kMaxSteps, input.whole()) {}
 
-  bool step() {
-    if (steps_ < kMaxSteps) {
-      ++steps_;
-      return true;
-    }
-    report_truncation("steps");
-    return false;
+  bool step() { return steps_.step(); }
+
+  static bool can_end(const Input& input, Position position) {
+    return EndPolicy::allows(input, position);
   }
 
-  void epsilon(CompactArc const& arc, Position position) {
-    if (afst_.is_final(arc.nextstate) && EndPolicy::allows(input_, position) &&
-        !record(arc.olabel, position)) {
-      return;
-    }
-    detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
-  }
-
-  void consume(CompactArc const& arc, Position after) {
-    if (afst_.is_final(arc.nextstate) && EndPolicy::allows(input_, after) &&
-        !record(arc.olabel, after)) {
-      return;
-    }
-    detail::push_state(afst_, input_, items_, arc.nextstate, after, arc.olabel);
-  }
-
-  void marker(CompactArc const& arc, Position position) {
-    if (!afst_.is_final(arc.nextstate)) {
-      detail::push_state(afst_, input_, items_, arc.nextstate, position, arc.olabel);
-    } else if (EndPolicy::allows(input_, position) && afst_.is_end_marker(arc.ilabel)) {
-      record(arc.olabel, position);
+  void extend(std::string& reading, int32_t output, bool&) const {
+    if (afst_.output_kind(output) != OutputSymbolKind::epsilon) {
+      reading.append(afst_.output_symbols()[output]);
     }
   }
 
- private:
   // False when the collector stopped the walk.
   bool record(int32_t last_output, Position end) {
-    reading_.clear();
-    auto append = [&](int32_t label) {
-      if (afst_.output_kind(label) != OutputSymbolKind::epsilon) {
-        reading_.append(afst_.output_symbols()[label]);
-      }
-    };
-    for (size_t item = 1; item < items_.size(); ++item) append(items_[item].output);
-    append(last_output);
+    bool unused = false;
+    reading_.resize(items_.back().reading_size);
+    extend(reading_, last_output, unused);
     if (collector_.add(input_.offset(end), reading_)) return true;
-    report_truncation("matches");
+    steps_.report_truncation("matches");
     items_.clear();
     return false;
   }
 
-  void report_truncation(const char* limit) const {
-    qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
-      out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
-          << " steps, keeping the matches found so far; text begins \""
-          << detail::preview(input_.whole(), 40) << "\"";
-    });
-  }
-
+ private:
   const AFst& afst_;
   const Input& input_;
   std::vector<StateItem<Position>>& items_;
   Collector& collector_;
   std::string& reading_;
-  int steps_ = 0;
+  detail::StepCounter steps_;
 };
 
 // Prefix matching over an AFst into a collector it owns.
@@ -502,8 +646,9 @@ class BaseMatcher {
   }
 
   void match(const Input& input) {
-    ArcMatcher<Input, EndPolicy, Collector> rules(afst_, input, items_, collector_, reading_);
-    detail::walk(afst_, input, items_, rules);
+    using Rules = ArcMatcher<Input, EndPolicy, Collector>;
+    Rules rules(afst_, input, items_, collector_, reading_);
+    detail::Walk<Input, Rules>(afst_, input, items_, reading_, rules).run();
   }
   void match(const char* begin, const char* end) { match(Input(begin, end)); }
 

@@ -25,17 +25,43 @@ double fix_weight(uint32_t fix, uint32_t position) {
 }
 
 // A state's arcs, for range-based for.
-struct ArcRange {
-  const CompactArc* first;
-  const CompactArc* last;
-  const CompactArc* begin() const { return first; }
-  const CompactArc* end() const { return last; }
+class ArcRange {
+ public:
+  class Iterator {
+   public:
+    explicit Iterator(const uint32_t* words) : words_(words) {}
+    WalkArc operator*() const { return WalkArc{words_}; }
+    Iterator& operator++() {
+      words_ += WalkState::kArcWords;
+      return *this;
+    }
+    bool operator!=(const Iterator& other) const { return words_ != other.words_; }
+
+   private:
+    const uint32_t* words_;
+  };
+
+  ArcRange(const AFst& afst, uint32_t state) {
+    WalkState const compact = afst.walk_state(state);
+    first_ = compact.words + compact.arcs_offset();
+    last_ = first_ + WalkState::kArcWords * compact.arc_count();
+  }
+  Iterator begin() const { return Iterator(first_); }
+  Iterator end() const { return Iterator(last_); }
+
+ private:
+  const uint32_t* first_;
+  const uint32_t* last_;
 };
 
-ArcRange arcs_of(const AFst& afst, int32_t state) {
-  const CompactState& compact = afst.state(state);
-  return ArcRange{afst.arcs() + compact.arcs_begin, afst.arcs() + compact.arcs_end};
+ArcRange arcs_of(const AFst& afst, uint32_t state) { return ArcRange(afst, state); }
+
+InputSymbolKind kind_of(WalkArc arc) {
+  return arc.match() < AFst::kSpecialMatch ? InputSymbolKind::literal : arc.special_kind();
 }
+
+// Matches no arc at the end of the word.
+constexpr uint32_t kNoCharacter = 0xFFFFFFFF;
 
 // The length in bytes of the code point at `position` (the word is valid
 // UTF-8: the factory checked it and repairs move whole code points).
@@ -49,7 +75,7 @@ uint32_t code_point_length(const char* position, const char* end) {
 
 // ---- Levels -----------------------------------------------------------------
 
-LevelGuardBase::LevelGuardBase(GuesserLookupSession& session, int32_t state, uint32_t position,
+LevelGuardBase::LevelGuardBase(GuesserLookupSession& session, uint32_t state, uint32_t position,
                                int32_t output, bool without_reading)
     : session_(session), item_(session.levels_.size()), pushed_(false) {
   if (session.stopped_) return;
@@ -99,8 +125,8 @@ std::vector<ResultEntry>& GuesserLookupSession::lookup(std::string_view word) {
   tried_fixes_.fill(0);
   active_fixes_.fill(0);
 
-  if (guesser_->start() < 0) return results_;
-  descend(guesser_->start(), 0, StackItem::kNoOutput, &GuesserLookupSession::lookup);
+  if (guesser_->start_ref() == AFst::kNoState) return results_;
+  descend(guesser_->start_ref(), 0, StackItem::kNoOutput, &GuesserLookupSession::lookup);
   if (cut_short_) {
     qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
       out << "[AFST] guesser search of [" << word << "] cut short after " << steps_
@@ -114,7 +140,7 @@ std::string_view GuesserLookupSession::word() const {
   return factory_ ? factory_->word() : std::string_view();
 }
 
-void GuesserLookupSession::descend(int32_t state, uint32_t position, int32_t output,
+void GuesserLookupSession::descend(uint32_t state, uint32_t position, int32_t output,
                                    Search search) {
   LevelGuardBase level(*this, state, position, output, false);
   if (!level.pushed()) return;
@@ -122,7 +148,7 @@ void GuesserLookupSession::descend(int32_t state, uint32_t position, int32_t out
   level.end();
 }
 
-void GuesserLookupSession::descend_without_reading(int32_t state, uint32_t position,
+void GuesserLookupSession::descend_without_reading(uint32_t state, uint32_t position,
                                                    int32_t output, Search search) {
   for (size_t i = levels_.size(); i-- > 0 && levels_[i].position == position;) {
     if (levels_[i].state == state) return;
@@ -144,32 +170,29 @@ bool GuesserLookupSession::take_step() {
   return true;
 }
 
-bool GuesserLookupSession::is_final(int32_t state) const { return guesser_->is_final(state); }
-
 void GuesserLookupSession::lookup(size_t item) {
   const AFst& afst = *guesser_;
-  int32_t const state = levels_[item].state;
+  uint32_t const state = levels_[item].state;
   uint32_t const position = levels_[item].position;
   bool const end = at_end(position);
-  // Matches no arc's code (see CompactArc) at the end of the word.
-  uint32_t character = AFst::kSpecialMatch + 0xFF;
+  uint32_t character = kNoCharacter;
   uint32_t next = position;
   if (!end) {
     const char* after = factory_->begin() + position;
     character = qor::string::unicode::next(after, factory_->end());
     next = static_cast<uint32_t>(after - factory_->begin());
   }
-  for (const CompactArc& arc : arcs_of(afst, state)) {
+  for (WalkArc const arc : arcs_of(afst, state)) {
     if (!take_step()) return;
-    if (arc.match == character) {
+    if (arc.match() == character) {
       read_character(item, arc, next);
       continue;
     }
-    if (arc.match < AFst::kSpecialMatch) continue;
-    switch (afst.input_kind(arc.ilabel)) {
+    if (arc.match() < AFst::kSpecialMatch) continue;
+    switch (arc.special_kind()) {
       case InputSymbolKind::literal: {
         // A literal of several characters reads them all.
-        const std::string& symbol = afst.input_symbols()[arc.ilabel];
+        const std::string& symbol = afst.input_symbols()[arc.special_label()];
         if (!end && symbol.size() <= factory_->size() - position &&
             factory_->word().compare(position, symbol.size(), symbol) == 0) {
           read_character(item, arc, position + static_cast<uint32_t>(symbol.size()));
@@ -177,16 +200,16 @@ void GuesserLookupSession::lookup(size_t item) {
         break;
       }
       case InputSymbolKind::epsilon:
-        if (end && is_final(arc.nextstate)) collect(arc.olabel);
-        descend_without_reading(arc.nextstate, position, arc.olabel,
+        if (end && arc.target_final()) collect(arc.olabel());
+        descend_without_reading(arc.target(), position, arc.olabel(),
                                 &GuesserLookupSession::lookup);
         break;
       case InputSymbolKind::marker:
         if (!end) {
-          descend_without_reading(arc.nextstate, position, arc.olabel,
+          descend_without_reading(arc.target(), position, arc.olabel(),
                                   &GuesserLookupSession::lookup);
-        } else if (is_final(arc.nextstate) && afst.is_end_marker(arc.ilabel)) {
-          collect(arc.olabel);
+        } else if (arc.target_final() && afst.is_end_marker(arc.special_label())) {
+          collect(arc.olabel());
         }
         break;
       case InputSymbolKind::any:
@@ -199,41 +222,42 @@ void GuesserLookupSession::lookup(size_t item) {
   }
 }
 
-void GuesserLookupSession::read_character(size_t item, const CompactArc& arc, uint32_t next) {
+void GuesserLookupSession::read_character(size_t item, WalkArc arc, uint32_t next) {
   ++levels_[item].count;
-  if (is_final(arc.nextstate) && at_end(next)) collect(arc.olabel);
-  descend(arc.nextstate, next, arc.olabel, &GuesserLookupSession::lookup);
+  if (arc.target_final() && at_end(next)) collect(arc.olabel());
+  descend(arc.target(), next, arc.olabel(), &GuesserLookupSession::lookup);
 }
 
 void GuesserLookupSession::ignore_lookup(size_t item) {
-  int32_t const state = levels_[item].state;
+  uint32_t const state = levels_[item].state;
   uint32_t const position = levels_[item].position;
   // Taking the arc in place of the last character completes the word.
   bool const completes = position + 1 >= factory_->size();
-  for (const CompactArc& arc : arcs_of(*guesser_, state)) {
+  for (WalkArc const arc : arcs_of(*guesser_, state)) {
     if (!take_step()) return;
-    if (completes && is_final(arc.nextstate)) collect(arc.olabel);
-    InputSymbolKind const kind = guesser_->input_kind(arc.ilabel);
+    if (completes && arc.target_final()) collect(arc.olabel());
+    InputSymbolKind const kind = kind_of(arc);
     if (kind == InputSymbolKind::epsilon || kind == InputSymbolKind::marker) {
       // Inserts nothing: still the same word at the same position.
-      descend_without_reading(arc.nextstate, position, arc.olabel, &GuesserLookupSession::lookup);
+      descend_without_reading(arc.target(), position, arc.olabel(),
+                              &GuesserLookupSession::lookup);
     } else {
-      descend(arc.nextstate, position, arc.olabel, &GuesserLookupSession::lookup);
+      descend(arc.target(), position, arc.olabel(), &GuesserLookupSession::lookup);
     }
   }
 }
 
 void GuesserLookupSession::ignore_lookup_one_more_arc(size_t item) {
-  int32_t const state = levels_[item].state;
+  uint32_t const state = levels_[item].state;
   uint32_t const position = levels_[item].position;
-  for (const CompactArc& arc : arcs_of(*guesser_, state)) {
+  for (WalkArc const arc : arcs_of(*guesser_, state)) {
     if (!take_step()) return;
-    if (is_final(arc.nextstate) && at_end(position)) {
-      collect(arc.olabel);
+    if (arc.target_final() && at_end(position)) {
+      collect(arc.olabel());
       return;
     }
-    if (guesser_->input_kind(arc.ilabel) == InputSymbolKind::epsilon) {
-      descend_without_reading(arc.nextstate, position, arc.olabel,
+    if (kind_of(arc) == InputSymbolKind::epsilon) {
+      descend_without_reading(arc.target(), position, arc.olabel(),
                               &GuesserLookupSession::ignore_lookup_one_more_arc);
     }
   }

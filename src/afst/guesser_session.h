@@ -56,7 +56,7 @@ namespace qor {
 namespace afst {
 
 class AFst;
-struct CompactArc;
+struct WalkArc;
 
 // The repair kinds, as stored in a position's active repair and as bits of
 // the repairs tried there.
@@ -69,7 +69,7 @@ enum GuesserFix : uint32_t {
 
 // One level of the search.
 struct StackItem {
-  int32_t state = -1;
+  uint32_t state = 0xFFFFFFFF;  // its place in the AFst's walk table (StateRef)
   uint32_t position = 0;  // byte index into the factory's word
   // Arcs at this level that read the word's character, plus "??" arcs met.
   int32_t count = 0;
@@ -101,7 +101,7 @@ class GuesserLookupSession;
 // level that was not ended, when an exception unwinds the search.
 class LevelGuardBase {
  public:
-  LevelGuardBase(GuesserLookupSession& session, int32_t state, uint32_t position,
+  LevelGuardBase(GuesserLookupSession& session, uint32_t state, uint32_t position,
                  int32_t output, bool without_reading);
   ~LevelGuardBase();
 
@@ -162,16 +162,16 @@ class GuesserLookupSession {
   void ignore_lookup(size_t item);
   void ignore_lookup_one_more_arc(size_t item);
   // Counts an arc of `item` that reads the word up to `next` and follows it.
-  void read_character(size_t item, const CompactArc& arc, uint32_t next);
+  void read_character(size_t item, WalkArc arc, uint32_t next);
 
   // Pushes a level, runs `search` from it and ends it.
-  void descend(int32_t state, uint32_t position, int32_t output, Search search);
+  void descend(uint32_t state, uint32_t position, int32_t output, Search search);
   // The same for an "eps" or marker arc, unless the route already holds
   // `state` at `position` on the same word.
-  void descend_without_reading(int32_t state, uint32_t position, int32_t output, Search search);
+  void descend_without_reading(uint32_t state, uint32_t position, int32_t output,
+                               Search search);
   bool take_step();
   bool at_end(uint32_t position) const { return position == factory_->size(); }
-  bool is_final(int32_t state) const;
 
   void collect(int32_t output);
   double score() const;

@@ -54,7 +54,9 @@ class WordLookup : public LookupInterface {
   int type() const override;  // 1
 
   // The readings of the whole word (converted first when a converter is
-  // set), in ascending byte order, each once.
+  // set), in ascending byte order, each once. The walk stops after 100000
+  // steps, far beyond any word of a real lexicon, keeping the readings found
+  // so far (with a debug message).
   std::vector<std::string> up(const std::string& word) override;
 
   // The lexicon entries that begin at `begin` and end at `end` or before a

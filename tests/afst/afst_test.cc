@@ -1,5 +1,6 @@
 #include "afst/afst.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -15,6 +16,8 @@ namespace {
 using qor::afst::AFst;
 using qor::afst::InputSymbolKind;
 using qor::afst::OutputSymbolKind;
+using qor::afst::WalkArc;
+using qor::afst::WalkState;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 
@@ -46,19 +49,39 @@ TEST(AFstTest, TablesOfADenseNetwork) {
   ASSERT_EQ(afst.num_states(), 2u);
   EXPECT_FALSE(afst.is_final(0));
   EXPECT_TRUE(afst.is_final(1));
-  qor::afst::CompactState const& start = afst.state(0);
-  ASSERT_EQ(start.arcs_end - start.arcs_begin, 1u);
-  qor::afst::CompactArc const& arc = afst.arcs()[start.arcs_begin];
-  EXPECT_EQ(arc.match, static_cast<uint32_t>('a'));
-  EXPECT_EQ(arc.olabel, 3);
-  EXPECT_EQ(arc.nextstate, 1);
-  EXPECT_NE(start.flags & qor::afst::CompactState::kReadsText, 0);
-  EXPECT_EQ(afst.state(1).arcs_begin, afst.state(1).arcs_end);
-  EXPECT_EQ(afst.state(1).flags & qor::afst::CompactState::kReadsText, 0);
+  ASSERT_EQ(afst.start_ref(), afst.ref_of(0));
+  WalkState const start = afst.walk_state(afst.start_ref());
+  ASSERT_EQ(start.arc_count(), 1u);
+  WalkArc const arc{start.words + start.arcs_offset()};
+  EXPECT_EQ(arc.match(), static_cast<uint32_t>('a'));
+  EXPECT_EQ(arc.olabel(), 3);
+  EXPECT_EQ(arc.target(), afst.ref_of(1));
+  EXPECT_TRUE(arc.target_final());
+  EXPECT_NE(start.flags() & WalkState::kReadsText, 0u);
+  EXPECT_FALSE(start.is_final());
+  WalkState const end = afst.walk_state(afst.ref_of(1));
+  EXPECT_EQ(end.arc_count(), 0u);
+  EXPECT_EQ(end.flags() & WalkState::kReadsText, 0u);
+  EXPECT_TRUE(end.is_final());
 }
 
-// Arcs keep the network's order unless at most one of them can match a
-// character; those are sorted by character.
+// The arcs of a state in walk order, as "input:output" symbol texts.
+std::vector<std::string> arc_pairs(const AFst& afst, qor::afst::StateRef state) {
+  WalkState const compact = afst.walk_state(state);
+  std::vector<std::string> inputs;
+  for (uint32_t a = 0; a < compact.arc_count(); ++a) {
+    WalkArc const arc{compact.words + compact.arcs_offset() + WalkState::kArcWords * a};
+    std::string const input = arc.match() < AFst::kSpecialMatch
+                                  ? std::string(1, static_cast<char>(arc.match()))
+                                  : afst.input_symbols()[arc.special_label()];
+    inputs.push_back(input + ":" + afst.output_symbols()[arc.olabel()]);
+  }
+  return inputs;
+}
+
+// Arcs keep the network's order unless the one-character literals come
+// before or after all other arcs; those are sorted by character, arcs of the
+// same character in the network's order.
 TEST(AFstTest, ArcOrder) {
   auto net = std::make_shared<fst::StdVectorFst>();
   fst::SymbolTable const symbols = table({"eps", "EPS", "c", "a", "b", "??", "ab"});
@@ -67,29 +90,27 @@ TEST(AFstTest, ArcOrder) {
   for (int i = 0; i < 4; ++i) net->AddState();
   net->SetStart(0);
   auto add = [&](int from, std::initializer_list<int> labels) {
-    for (int label : labels) net->AddArc(from, fst::StdArc(label, label, 0, 3));
+    for (int label : labels) net->AddArc(from, fst::StdArc(label, label, 0, std::min(from + 1, 3)));
   };
   add(0, {2, 3, 4});  // c a b: one can match
-  add(1, {2, 3, 3});  // c a a: two reading a
+  add(1, {2});        // c, then a:b b a: two reading a
+  net->AddArc(1, fst::StdArc(3, 4, 0, 2));
+  add(1, {4, 3});
   add(2, {2, 5, 3});  // c ?? a: the wildcard matches what the others do
   add(3, {2, 6});     // c ab: a longer literal
   AFst const afst(net);
-  auto labels = [&](int state) {
-    std::vector<int> in_order;
-    for (uint32_t a = afst.state(state).arcs_begin; a < afst.state(state).arcs_end; ++a) {
-      in_order.push_back(afst.arcs()[a].ilabel);
-    }
-    return in_order;
-  };
+  auto labels = [&](int state) { return arc_pairs(afst, afst.ref_of(state)); };
   auto single_match = [&](int state) {
-    return (afst.state(state).flags & qor::afst::CompactState::kSingleMatch) != 0;
+    return (afst.walk_state(afst.ref_of(state)).flags() & WalkState::kSingleMatch) != 0;
   };
-  EXPECT_THAT(labels(0), ElementsAre(3, 4, 2));
+  EXPECT_THAT(labels(0), ElementsAre("a:a", "b:b", "c:c"));
   EXPECT_TRUE(single_match(0));
-  EXPECT_THAT(labels(1), ElementsAre(2, 3, 3));
-  EXPECT_THAT(labels(2), ElementsAre(2, 5, 3));
-  EXPECT_THAT(labels(3), ElementsAre(2, 6));
-  for (int state : {1, 2, 3}) EXPECT_FALSE(single_match(state)) << state;
+  EXPECT_TRUE(single_match(1));
+  EXPECT_THAT(labels(1), ElementsAre("a:b", "a:a", "b:b", "c:c"));
+  EXPECT_THAT(labels(2), ElementsAre("c:c", "??:??", "a:a"));
+  EXPECT_THAT(labels(3), ElementsAre("c:c", "ab:ab"));
+  EXPECT_FALSE(single_match(2)) << "a wildcard between the literals";
+  EXPECT_TRUE(single_match(3)) << "a longer literal after them";
 }
 
 TEST(AFstTest, SymbolKinds) {
@@ -195,8 +216,10 @@ TEST(AFstTest, LabelsOutsideTheTablesAreKeptForTheirOwnMatchers) {
     AFst const afst(net);
     EXPECT_FALSE(afst.labels_within_tables()) << c.name;
     EXPECT_TRUE(afst.is_final(1)) << c.name;
-    ASSERT_EQ(afst.state(0).arcs_end - afst.state(0).arcs_begin, 2u) << c.name;
-    EXPECT_EQ(afst.arcs()[afst.state(0).arcs_begin + 1].ilabel, c.ilabel) << c.name;
+    ASSERT_EQ(afst.walk_state(afst.start_ref()).arc_count(), 2u) << c.name;
+    fst::ArcIterator<fst::StdVectorFst> kept(*afst.network(), 0);
+    kept.Seek(1);
+    EXPECT_EQ(kept.Value().ilabel, c.ilabel) << c.name;
     try {
       afst.require_labels_within_tables();
       ADD_FAILURE() << c.name << ": accepted";

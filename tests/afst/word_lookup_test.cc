@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -18,6 +19,7 @@
 #include "afst/builder.h"
 #include "afst/lexicon_source.h"
 #include "afst/text_input.h"
+#include "afst/vector_fst_format.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 
@@ -263,6 +265,57 @@ TEST(PrefixLookupTest, StepLimitIsReported) {
   EXPECT_THAT(prefixes(lookup, "a"), IsEmpty());
   EXPECT_THAT(take_walk_messages(), ElementsAre(HasSubstr("limit of steps after 10000 steps")));
   EXPECT_THAT(lookup.up("a"), ElementsAre("a")) << "whole-word lookups have no step limit";
+  EXPECT_THAT(take_walk_messages(), IsEmpty());
+}
+
+// Networks whose paths multiply with the word's length: the whole-word walk
+// stops at its step cap, keeps what it found and says so.
+TEST(WordLookupTest, WholeWordStepCap) {
+  // Two arcs read each lower-case letter, in a loop: 2^26 paths for the word.
+  WordLookup letters(lexicon({"regex:([:lower:]|.)+"}), nullptr);
+  // Branching chains of epsilon arcs before the "a", read back from the
+  // bytes of a transducer file: 2^60 paths.
+  auto chains = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable symbols("s");
+  for (const char* symbol : {"eps", "EPS", "a"}) symbols.AddSymbol(symbol);
+  chains->SetInputSymbols(&symbols);
+  chains->SetOutputSymbols(&symbols);
+  constexpr int kLevels = 60;
+  for (int i = 0; i <= kLevels + 1; ++i) chains->AddState();
+  chains->SetStart(0);
+  for (int i = 0; i < kLevels; ++i) {
+    chains->AddArc(i, fst::StdArc(0, 0, 0, i + 1));
+    chains->AddArc(i, fst::StdArc(1, 0, 0, i + 1));
+  }
+  chains->AddArc(kLevels, fst::StdArc(2, 2, 0, kLevels + 1));
+  chains->SetFinal(kLevels + 1, fst::StdArc::Weight::One());
+  std::ostringstream file;
+  ASSERT_TRUE(chains->Write(file, fst::FstWriteOptions("chains")));
+  ASSERT_LT(file.str().size(), 4096u);
+  std::shared_ptr<fst::StdVectorFst> loaded = qor::afst::read_vector_fst(file.str(), "chains");
+  ASSERT_TRUE(loaded);
+  WordLookup epsilon_chains(loaded, nullptr);
+
+  struct Case {
+    const char* name;
+    WordLookup& lookup;
+    std::string word;
+    Readings expected;
+  };
+  Case const cases[] = {
+      {"letter loop", letters, "abcdefghijklmnopqrstuvwxyz", {"abcdefghijklmnopqrstuvwxyz"}},
+      {"epsilon chains", epsilon_chains, "a", {"a"}},
+      {"epsilon chains, unknown word", epsilon_chains, "b", {}},
+  };
+  take_walk_messages();
+  for (Case const& c : cases) {
+    EXPECT_EQ(c.lookup.up(c.word), c.expected) << c.name;
+    EXPECT_THAT(take_walk_messages(),
+                ElementsAre(HasSubstr("limit of steps after 100000 steps")))
+        << c.name;
+  }
+  // Short words stay far below the cap and find every reading.
+  EXPECT_THAT(letters.up("ab"), ElementsAre("ab"));
   EXPECT_THAT(take_walk_messages(), IsEmpty());
 }
 
