@@ -120,8 +120,8 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
   auto compiled = std::make_shared<icu::RuleBasedBreakIterator>(rules, parse_error, status);
   if (U_FAILURE(status)) {
     std::ostringstream message;
-    message << "Loading regex parser :\n - file:" << path << "\n - line:" << parse_error.line
-            << ":" << parse_error.offset;
+    message << "Loading regex parser :\n - file:" << path << "\n - line:" << parse_error.line << ":"
+            << parse_error.offset;
     throw Exception(message);
   }
   // The image now lives in the iterator; an array read from a refused cache

@@ -62,7 +62,6 @@ class TokenizerCacheTest : public ::testing::Test {
     }
     return "no error";
   }
-
 };
 
 TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
