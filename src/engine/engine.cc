@@ -41,7 +41,8 @@ std::vector<std::string> resource_folders(std::string const& dapset) {
 }  // namespace
 
 Engine::Engine(std::shared_ptr<IOptions> const& options)
-    : options_(options),
+    // Without options the engine completes a fresh object of its own.
+    : options_(options != nullptr ? options : std::make_shared<Options>()),
       domain_store_(std::make_shared<DomainStore>("Engine")),
       plugins_(std::make_shared<plugins::PluginCollection>()) {
   wlog::set_environment_logger();

@@ -32,7 +32,8 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   // shares them. The folder list is "dapset" split on ":", each entry made
   // canonical, followed by "<entry>/zentak" for every entry whose text ends
   // with "dapset". Path errors (qor::Exception, or the file-system error of
-  // a folder that vanished) leave the constructor.
+  // a folder that vanished) leave the constructor. Null options stand for
+  // empty ones.
   explicit Engine(std::shared_ptr<IOptions> const& options);
   // Tells every loaded plugin that the engine's documents are released; a
   // plugin's error is logged, never thrown.

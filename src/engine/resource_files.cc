@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -39,37 +38,46 @@ fs::path find_plainly(fs::path const& name, std::vector<fs::path> const& folders
   return fs::path();
 }
 
-// The installed file of the highest version for "<prefix>@latest<extension>".
+// The installed file of the highest version for "<prefix>@latest<extension>":
+// a regular file directly in one of the folders whose name is the prefix, "@",
+// a version and the extension (any extension when the name has none). Only
+// the file name is read, so folders named with "@" or with the prefix do not
+// interfere, and the file found is returned as it is named ("tiny@2.1.language"
+// for version 2.1). Among equal versions the last one listed wins.
 fs::path find_latest(std::string const& name, std::string const& stem,
                      std::vector<fs::path> const& folders) {
-  std::string const prefix = stem.substr(0, stem.find("@latest"));
+  std::string const lead = stem.substr(0, stem.find("@latest")) + "@";
   std::string const extension = fs::path(name).extension().string();
   version::Version best("0.0.0");
-  fs::path best_folder;
+  fs::path best_file;
   for (fs::path const& folder : folders) {
     if (!present(folder)) continue;
     for (fs::directory_entry const& entry : fs::directory_iterator(folder)) {
       std::error_code ignored;
       if (!entry.is_regular_file(ignored)) continue;
-      fs::path const& path = entry.path();
-      if (!extension.empty() && path.extension().string() != extension) continue;
-      std::string const text = path.string();
-      if (text.find(prefix) == std::string::npos) continue;
-      version::Version const found(version::extract_version(text, extension));
-      if (found > best) {
+      std::string const file_name = entry.path().filename().string();
+      std::string const file_extension = entry.path().extension().string();
+      if (!extension.empty() && file_extension != extension) continue;
+      if (file_name.size() < lead.size() + extension.size() ||
+          file_name.compare(0, lead.size(), lead) != 0) {
+        continue;
+      }
+      std::string const version_text = file_name.substr(
+          lead.size(), file_name.size() - lead.size() - extension.size());
+      if (!version::is_valid_version_format(version_text)) continue;
+      version::Version const found(version_text);
+      if (best_file.empty() || found > best) {
         best = found;
-        best_folder = folder;
+        best_file = entry.path();
       }
     }
   }
-  std::ostringstream file_name;
-  file_name << prefix << "@" << best << extension;
-  fs::path const candidate = best_folder / file_name.str();
-  if (!present(candidate)) return fs::path();
-  trace([&](std::ostream& out) {
-    out << "-- found filename: " << candidate.string() << "for " << name;
-  });
-  return candidate;
+  if (!best_file.empty()) {
+    trace([&](std::ostream& out) {
+      out << "-- found filename: " << best_file.string() << "for " << name;
+    });
+  }
+  return best_file;
 }
 
 }  // namespace

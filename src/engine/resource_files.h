@@ -18,8 +18,9 @@ namespace core {
 // first "<folder>/<name>" that exists, folders in order. A name whose stem
 // holds "@latest" ("tiny@latest.language") names the installed file of the
 // highest version instead: among the regular files directly in the folders
-// whose path holds the text before "@latest" and whose extension is the
-// name's, the highest version wins, a later one among equals.
+// named "tiny@<version>.language" (any extension when the name has none), the
+// highest version wins, a later one among equals; versions compare number by
+// number ("1.10" is above "1.2"). Empty when no file qualifies.
 // Throws only file-system errors (a search folder that cannot be listed).
 std::filesystem::path generate_filename(std::string const& name,
                                         std::vector<std::filesystem::path> const& folders);

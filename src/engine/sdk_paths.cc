@@ -116,11 +116,13 @@ std::string relative_to_paths(std::string const& file, std::vector<fs::path> con
                                         kExtension) == 0;
   if (is_language) {
     for (fs::path const& folder : folders) {
-      std::string const prefix = folder.string();
+      // The folder with its separator, so that "/d" does not claim "/dx/...".
+      std::string prefix = folder.string();
+      if (prefix.empty() || prefix.back() != '/') prefix += '/';
       if (file.compare(0, prefix.size(), prefix) != 0) continue;
-      // The folder, its separator and at least one character of the name.
-      if (prefix.size() + kExtension.size() + 1 >= file.size()) continue;
-      return file.substr(prefix.size() + 1, file.size() - prefix.size() - 1 - kExtension.size());
+      // At least one character of the name.
+      if (file.size() <= prefix.size() + kExtension.size()) continue;
+      return file.substr(prefix.size(), file.size() - prefix.size() - kExtension.size());
     }
   }
   return file;

@@ -41,7 +41,8 @@ void normalize_paths(std::vector<std::string>& paths);
 
 // The name of the ".language" file `file` relative to the first folder that
 // holds it, without the extension ("/d/en/english.language" over "/d" gives
-// "en/english"); `file` unchanged when no folder does.
+// "en/english"); `file` unchanged when no folder does. A folder holds the
+// files below it only: "/d" does not hold "/dx/tiny.language".
 std::string relative_to_paths(std::string const& file,
                               std::vector<std::filesystem::path> const& folders);
 

@@ -55,6 +55,10 @@ TEST_F(EngineTest, CompletesTheCallersOptionsFromZentakRoot) {
   EXPECT_EQ(engine->domain_store()->name, "Engine");
   EXPECT_TRUE(engine->domain_store()->facades.empty());
   ASSERT_NE(engine->resource_management(), nullptr);
+
+  // Null options are completed like empty ones.
+  qor::Engine const without_options(nullptr);
+  EXPECT_EQ(without_options.options()->get("dapset"), dapset + ":" + zentak);
 }
 
 TEST_F(EngineTest, OnlyFoldersEndingInDapsetGetAZentakSubfolder) {
@@ -68,11 +72,13 @@ TEST_F(EngineTest, OnlyFoldersEndingInDapsetGetAZentakSubfolder) {
   std::string const zentak = (fs::path(dapset) / "zentak").string();
   EXPECT_EQ(engine.dapset_paths(), (std::vector<std::string>{dapset, other, zentak}));
   EXPECT_EQ(options->get("dapset"), dapset + ":" + other + ":" + zentak);
-  EXPECT_EQ(log.texts(kInfo).size() - log.count(kInfo, "ZENTAK_ROOT : [" +
-                                                          tiny_.root().string() + "]") -
-                log.count(kInfo, "DAPSET_ROOT : [" + tiny_.dapset().string() + ":" +
-                                     tiny_.other().string() + "]"),
-            3u);
+  std::vector<std::string> folder_lines;
+  for (std::string const& text : log.texts(kInfo)) {
+    if (text.rfind("DAPSET_PATH:[", 0) == 0) folder_lines.push_back(text);
+  }
+  EXPECT_EQ(folder_lines, (std::vector<std::string>{"DAPSET_PATH:[" + dapset + "]",
+                                                    "DAPSET_PATH:[" + other + "]",
+                                                    "DAPSET_PATH:[" + zentak + "]"}));
 }
 
 TEST_F(EngineTest, ResourceFoldersAreMadeCanonical) {
@@ -83,20 +89,16 @@ TEST_F(EngineTest, ResourceFoldersAreMadeCanonical) {
 }
 
 TEST_F(EngineTest, PathErrorsLeaveTheConstructor) {
-  auto missing_root = std::make_shared<qor::Options>();
-  missing_root->add("root_path", (tiny_.tmp() / "nowhere").string());
-  EXPECT_THROW(
-      {
-        try {
-          qor::Engine engine(missing_root);
-        } catch (qor::Exception const& error) {
-          EXPECT_STREQ(error.what(), ("kvo root path option is not valid path [" +
-                                      (tiny_.tmp() / "nowhere").string() + "]")
-                                         .c_str());
-          throw;
-        }
-      },
-      qor::Exception);
+  std::string const missing = (tiny_.tmp() / "nowhere").string();
+  auto const options = std::make_shared<qor::Options>();
+  options->add("root_path", missing);
+  try {
+    qor::Engine const engine(options);
+    ADD_FAILURE() << "no exception";
+  } catch (qor::Exception const& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "kvo root path option is not valid path [" + missing + "]");
+  }
 }
 
 TEST_F(EngineTest, EmptyDapsetGivesNoFolders) {

@@ -61,8 +61,11 @@ TEST_F(ResourceFilesTest, LatestResolvesTheHighestVersion) {
        {"a/tiny@2.0.0.language", "c/tiny@2.0.0.language"}, "c/tiny@2.0.0.language"},
       {"other extensions do not count",
        {"a/tiny@1.0.0.language", "a/tiny@9.0.0.morph"}, "a/tiny@1.0.0.language"},
-      {"a two-number version is rebuilt with three numbers",
-       {"a/tiny@1.0.0.language", "b/tiny@2.1.language"}, ""},
+      {"a version of two numbers is found as it is named",
+       {"a/tiny@1.0.0.language", "b/tiny@2.1.language"}, "b/tiny@2.1.language"},
+      {"other names that hold the prefix do not count",
+       {"a/tiny@1.0.0.language", "a/mytiny@5.0.0.language", "b/tiny_x@6.0.0.language"},
+       "a/tiny@1.0.0.language"},
       {"unparsable versions never win", {"a/tiny@x.language"}, ""},
       {"nothing installed", {}, ""},
   };
@@ -77,11 +80,18 @@ TEST_F(ResourceFilesTest, LatestResolvesTheHighestVersion) {
   }
 }
 
-TEST_F(ResourceFilesTest, LatestIgnoresFoldersThatDoNotExist) {
-  touch("b/tiny@1.0.0.language");
-  std::vector<fs::path> folders = {tmp_.path() / "missing", folders_[1]};
+TEST_F(ResourceFilesTest, LatestReadsOnlyTheFoldersEntriesAndTheirNames) {
+  // Folder names with "@" or with the prefix do not interfere.
+  touch("v@1/tiny@1.0.0.language");
+  touch("tiny-data/english@9.0.0.language");
+  touch("b/tiny@0.5.0.language");
+  std::vector<fs::path> const folders = {tmp_.path() / "missing", tmp_.path() / "v@1",
+                                         tmp_.path() / "tiny-data", folders_[1]};
   EXPECT_EQ(generate_filename("tiny@latest.language", folders),
-            tmp_.path() / "b/tiny@1.0.0.language");
+            tmp_.path() / "v@1/tiny@1.0.0.language");
+  // A search folder that is not a folder cannot be listed.
+  std::vector<fs::path> const with_file = {touch("plain")};
+  EXPECT_THROW(generate_filename("tiny@latest.language", with_file), fs::filesystem_error);
 }
 
 TEST_F(ResourceFilesTest, GeneratorFindsTheFileThatAKeyNames) {

@@ -151,6 +151,8 @@ TEST(RelativeToPathsTest, NamesTheLanguageRelativeToTheFirstFolderThatHoldsIt) {
       {"/d/en/english.language", "en/english"},
       {"/d/tiny.language", "tiny"},
       {"/elsewhere/tiny.language", "/elsewhere/tiny.language"},
+      // "/d" is a prefix of the text, but the file is not in the folder.
+      {"/dx/tiny.language", "/dx/tiny.language"},
       {"/d/tiny.morph", "/d/tiny.morph"},
       // No name left between the folder and the extension.
       {"/d/.language", "/d/.language"},

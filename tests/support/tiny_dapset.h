@@ -9,9 +9,10 @@
 //   <tmp>/root/lib/          lib()         the plugin folder
 //   <tmp>/other/             other()       a second, empty resource folder
 //
-// The program must be built with ZENTAK_TINY_DAPSET (the CMake file above
-// adds it to the test programs that use the installation). Everything goes
-// when the object does.
+// The program must be built with ZENTAK_TINY_DAPSET, the generated folder
+// relative to the tests' working folder (the CMake file above adds it to the
+// test programs that use the installation). Everything goes when the object
+// does.
 
 #ifndef ZENTAK_TESTS_SUPPORT_TINY_DAPSET_H_
 #define ZENTAK_TESTS_SUPPORT_TINY_DAPSET_H_
