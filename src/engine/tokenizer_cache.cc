@@ -31,6 +31,13 @@ void log(unsigned short level, std::string const& message) {
   wlog::log(wlog::kRuntime, level, [&](std::ostream& out) { out << "[Tokenizer] " << message; });
 }
 
+// Frees an image that an earlier read of a cache left in `data`.
+void drop_owned_rules(LanguageModuleData& data) {
+  if (data.tokenizer_rules_owned) delete[] data.tokenizer_rules;
+  data.tokenizer_rules = nullptr;
+  data.tokenizer_rules_owned = false;
+}
+
 // Reads the cache into `data` when ICU accepts its image; false when it
 // refuses it. Throws std::runtime_error when the cache cannot be read.
 bool read_cache(std::string const& cache, LanguageModuleData& data) {
@@ -60,6 +67,7 @@ bool read_cache(std::string const& cache, LanguageModuleData& data) {
   UErrorCode status = U_ZERO_ERROR;
   { icu::RuleBasedBreakIterator const trial(image.get(), size, status); }
   if (U_FAILURE(status)) return false;
+  drop_owned_rules(data);
   data.tokenizer_rules = image.release();
   data.tokenizer_rules_size = size;
   data.tokenizer_rules_owned = true;
@@ -120,14 +128,11 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
   auto compiled = std::make_shared<icu::RuleBasedBreakIterator>(rules, parse_error, status);
   if (U_FAILURE(status)) {
     std::ostringstream message;
-    message << "Loading regex parser :\n - file:" << path << "\n - line:" << parse_error.line
-            << ":" << parse_error.offset;
+    message << "Loading regex parser :\n - file:" << path << "\n - line:" << parse_error.line << ":"
+            << parse_error.offset;
     throw Exception(message);
   }
-  // The image now lives in the iterator; an array read from a refused cache
-  // must not outlive the switch.
-  if (data.tokenizer_rules_owned) delete[] data.tokenizer_rules;
-  data.tokenizer_rules_owned = false;
+  drop_owned_rules(data);
   data.compiled_tokenizer = std::move(compiled);
   data.tokenizer_rules = data.compiled_tokenizer->getBinaryRules(data.tokenizer_rules_size);
   write_cache(cache_name(path), data);

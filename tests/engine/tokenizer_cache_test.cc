@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unicode/rbbi.h>
 
 #include "foundation/exception.h"
 #include "foundation/file.h"
@@ -62,7 +63,6 @@ class TokenizerCacheTest : public ::testing::Test {
     }
     return "no error";
   }
-
 };
 
 TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
@@ -145,6 +145,24 @@ TEST_F(TokenizerCacheTest, RuleFileFailures) {
 
   std::filesystem::remove(rules_);
   EXPECT_EQ(error(), "Missing tokenizer file: [tiny] " + rules_);
+}
+
+TEST_F(TokenizerCacheTest, RefillingOneDataReleasesItsEarlierImage) {
+  // Under the sanitizers a leaked array, or an iterator's buffer freed as
+  // an array, fails the test when the data goes.
+  qor::LanguageModuleData data;
+  ::testing::internal::CaptureStdout();
+  qor::check_tokenizer_cache_file(rules_, "tiny", data);
+  qor::check_tokenizer_cache_file(rules_, "tiny", data);
+  EXPECT_TRUE(data.tokenizer_rules_owned);
+  qor::check_tokenizer_cache_file(rules_, "tiny", data);
+  qor::create_tokenizer_cache_file(rules_, "tiny", data);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(data.tokenizer_rules_owned);
+  ASSERT_NE(data.compiled_tokenizer, nullptr);
+  uint32_t size = 0;
+  EXPECT_EQ(data.tokenizer_rules, data.compiled_tokenizer->getBinaryRules(size));
+  EXPECT_EQ(image(data), qor::file::load(cache_.c_str()));
 }
 
 TEST_F(TokenizerCacheTest, EntryPointMakesSureACacheExists) {

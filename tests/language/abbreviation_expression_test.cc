@@ -43,10 +43,13 @@ TEST_F(AbbreviationExpressionTest, LinesOfTheFileThenOfItsCompanion) {
 TEST_F(AbbreviationExpressionTest, OnlyControlBytesAndSpacesAreBlanks) {
   // Tab, vertical tab, form feed and NUL trim; a no-break space (C2 A0) and
   // blanks inside a line stay; "#" only comments at the start of a line.
-  char const kLines[] = "\t\v\fa b\f\n\0c\0\n\xC2\xA0" "d\n e#f\n  # g\n#h\nlast";
+  char const kLines[] =
+      "\t\v\fa b\f\n\0c\0\n\xC2\xA0"
+      "d\n e#f\n  # g\n#h\nlast";
   std::string const file = dir_.write("lines", std::string(kLines, sizeof kLines - 1));
   EXPECT_EQ(qor::core::generate_abbreviation_expression({file}),
-            "a b|c|\xC2\xA0" "d|e#f|last");
+            "a b|c|\xC2\xA0"
+            "d|e#f|last");
 }
 
 TEST_F(AbbreviationExpressionTest, MissingFilesAreWarnedAboutEmptyOnesNot) {
@@ -76,8 +79,7 @@ TEST_F(AbbreviationExpressionTest, AnExpressionThatDoesNotCompileNamesItsFiles) 
     FAIL() << "an unbalanced parenthesis compiled";
   } catch (qor::Exception const& error) {
     std::string const message = error.what();
-    EXPECT_EQ(message.rfind("Could not load regex pattern invalid expression: ", 0), 0u)
-        << message;
+    EXPECT_EQ(message.rfind("Could not load regex pattern invalid expression: ", 0), 0u) << message;
     std::string const files = "in [" + file + ", " + file + ".user, ]";
     ASSERT_GE(message.size(), files.size());
     EXPECT_EQ(message.substr(message.size() - files.size()), files);

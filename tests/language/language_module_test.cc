@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -84,7 +85,7 @@ TEST_F(LanguageModuleTest, TokenizerOfCompiledRules) {
 
 // Each token of `text` with the rule status the tokenizer gives it.
 std::vector<std::pair<std::string, int>> statuses(qor::TokenizerFacade& tokenizer,
-                                                   char const* text) {
+                                                  char const* text) {
   icu::UnicodeString const unicode = icu::UnicodeString::fromUTF8(text);
   tokenizer.iterator->setText(unicode);
   std::vector<std::pair<std::string, int>> tokens;
@@ -113,21 +114,10 @@ TEST_F(LanguageModuleTest, TinyRulesGiveTheirStatuses) {
   ASSERT_NE(tokenizer, nullptr);
   ASSERT_EQ(tokenizer->rule_iterator, tokenizer->iterator.get());
   using Tokens = std::vector<std::pair<std::string, int>>;
-  EXPECT_EQ(statuses(*tokenizer, "Mr. Smith paid $20, (x86)!"),
-            (Tokens{{"Mr", 200},
-                    {".", 501},
-                    {" ", 0},
-                    {"Smith", 200},
-                    {" ", 0},
-                    {"paid", 200},
-                    {" ", 0},
-                    {"$20", 514},
-                    {",", 502},
-                    {" ", 0},
-                    {"(", 504},
-                    {"x86", 511},
-                    {")", 505},
-                    {"!", 501}}));
+  Tokens const sentence{{"Mr", 200},   {".", 501},   {" ", 0},   {"Smith", 200}, {" ", 0},
+                        {"paid", 200}, {" ", 0},     {"$20", 514}, {",", 502},     {" ", 0},
+                        {"(", 504},    {"x86", 511}, {")", 505},   {"!", 501}};
+  EXPECT_EQ(statuses(*tokenizer, "Mr. Smith paid $20, (x86)!"), sentence);
   struct Case {
     char const* text;
     int status;
@@ -150,6 +140,28 @@ TEST_F(LanguageModuleTest, TinyRulesGiveTheirStatuses) {
                                          {" \t\n", 0}}) {
     EXPECT_EQ(statuses(*tokenizer, c.text), (Tokens{{c.text, c.status}})) << c.text;
   }
+}
+
+TEST_F(LanguageModuleTest, ThreadsShareOneImage) {
+  // Documents of one language tokenize side by side, each with its own
+  // iterator over the one image that the language data owns.
+  zentak_test::TinyDapset const tiny;
+  ::testing::internal::CaptureStdout();
+  qor::check_tokenizer_cache_file(tiny.file("tiny.rules"), "tiny", *module_.data);
+  ::testing::internal::GetCapturedStdout();
+  char const* const text = "Mr. Smith paid $20, (x86)!";
+  auto const expected = statuses(*module_.get_tokenizer(), text);
+  std::vector<int> mismatches(4, 0);
+  std::vector<std::thread> threads;
+  for (int& count : mismatches) {
+    threads.emplace_back([&] {
+      for (int round = 0; round < 50; ++round) {
+        if (statuses(*module_.get_tokenizer(), text) != expected) ++count;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, std::vector<int>(4, 0));
 }
 
 TEST_F(LanguageModuleTest, ConfigOptionsAreStrings) {

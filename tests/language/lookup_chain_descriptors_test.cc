@@ -151,8 +151,8 @@ TEST_F(LookupChainDescriptorsTest, PropertiesOfTheEntry) {
     json properties;
     std::string text;
   };
-  for (auto const& c : std::vector<Case>{
-           {"nf", "+nf"}, {json::array({"guess", "+x"}), "+guess+x"}, {"x", "x"}}) {
+  for (auto const& c :
+       std::vector<Case>{{"nf", "+nf"}, {json::array({"guess", "+x"}), "+guess+x"}, {"x", "x"}}) {
     config_ = {{"morph_chain", {{{"file", "tiny.morph"}, {"properties", c.properties}}}}};
     auto const descriptors = chain();
     ASSERT_EQ(descriptors.size(), 1u);
@@ -183,9 +183,9 @@ TEST_F(LookupChainDescriptorsTest, ShapesOfAChain) {
 }
 
 TEST_F(LookupChainDescriptorsTest, NamedChains) {
-  config_ = {{"property_chain",
-              {{"abbrev", {{{"file", "tiny.morph"}, {"properties", "abbrev"}}}},
-               {"none", nullptr}}}};
+  config_ = {
+      {"property_chain",
+       {{"abbrev", {{{"file", "tiny.morph"}, {"properties", "abbrev"}}}}, {"none", nullptr}}}};
   std::lock_guard<std::mutex> const lock(engine_->get_mutex());
   auto const named = qor::create_named_lookup_descriptors(*engine_, config_, paths_);
   ASSERT_EQ(named.size(), 2u);
