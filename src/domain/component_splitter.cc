@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/pipeline.h"
+#include "domain/pipeline_log.h"
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 #include "foundation/version.h"
@@ -18,11 +19,6 @@ namespace pipeline {
 namespace fs = std::filesystem;
 
 namespace {
-
-template <typename Write>
-void log(unsigned short level, Write&& write) {
-  wlog::log(wlog::kRuntime, level, std::forward<Write>(write));
-}
 
 // True when anything exists at `path`, links followed; other errors than a
 // missing path throw.

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/component_splitter.h"
+#include "domain/pipeline_log.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/split_join.h"
@@ -36,11 +37,6 @@ std::vector<fs::path> convert2paths(std::vector<std::string> const& folders) {
 }
 
 namespace {
-
-template <typename Write>
-void log(unsigned short level, Write&& write) {
-  wlog::log(wlog::kRuntime, level, std::forward<Write>(write));
-}
 
 bool search(ComponentSplitter& splitter, Component& component) {
   for (fs::path const& folder : splitter.paths) {
