@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -59,6 +60,18 @@ TEST(DomainDatabaseTest, FreshFilesAreStampedAndMarkedBusyUntilReleased) {
   database.reset();
   EXPECT_THAT(store_rows(main_file), ElementsAre(kVersionRow));
   EXPECT_THAT(store_rows(side_file), IsEmpty());
+}
+
+TEST(DomainDatabaseTest, ABuildThatDiesLeavesTheBusyMark) {
+  zentak_test::TempDir const dir;
+  std::string const main_file = dir.file("d.dom");
+  EXPECT_EXIT(
+      {
+        new DomainDatabase(nullptr, main_file, -1, true);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_THAT(store_rows(main_file), ElementsAre(kBusyRow, kVersionRow));
 }
 
 TEST(DomainDatabaseTest, EarlierFilesKeptOnlyByAnIncrementalBuildOfAnExistingDomain) {
