@@ -9,6 +9,8 @@
 #include <ostream>
 #include <string_view>
 
+#include "foundation/json_escape.h"
+
 namespace qor {
 
 // Writes to the buffer of `out`, which must outlive it. A stream that is not
@@ -27,11 +29,7 @@ class JsonStream {
   }
   // Bytes as they are: punctuation and texts known to need no escaping.
   void raw(std::string_view text) {
-    if (buffer_ != nullptr &&
-        buffer_->sputn(text.data(), static_cast<std::streamsize>(text.size())) !=
-            static_cast<std::streamsize>(text.size())) {
-      fail();
-    }
+    if (buffer_ != nullptr && !json::put_bytes(*buffer_, text)) fail();
   }
   // In decimal, without leading zeros.
   void number(std::int64_t value);

@@ -143,8 +143,7 @@ std::string escape_string(std::string const& text) {
 
 bool write_escaped(std::streambuf& out, std::string_view text) {
   return escape(text, [&out](char const* data, std::size_t size) {
-    return out.sputn(data, static_cast<std::streamsize>(size)) ==
-           static_cast<std::streamsize>(size);
+    return put_bytes(out, std::string_view(data, size));
   });
 }
 

@@ -24,6 +24,21 @@ std::string escape_string(std::string const& text);
 // it. False when the buffer refused some of it.
 bool write_escaped(std::streambuf& out, std::string_view text);
 
+// Writes `text` unchanged into `out`. Short texts go byte by byte through
+// the buffer's inline path, which beats its virtual bulk write for the
+// handful of bytes that most JSON pieces are. False when the buffer refused
+// some of it.
+inline bool put_bytes(std::streambuf& out, std::string_view text) {
+  if (text.size() > 16) {
+    return out.sputn(text.data(), static_cast<std::streamsize>(text.size())) ==
+           static_cast<std::streamsize>(text.size());
+  }
+  for (char const c : text) {
+    if (out.sputc(c) == std::streambuf::traits_type::eof()) return false;
+  }
+  return true;
+}
+
 }  // namespace json
 }  // namespace qor
 
