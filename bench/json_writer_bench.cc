@@ -158,7 +158,8 @@ void write_document(benchmark::State& state, char const* options) {
   }
   double const allocated = static_cast<double>(allocations.load() - before);
   state.SetBytesProcessed(bytes);
-  state.counters["json_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+  state.counters["json_bytes"] =
+      static_cast<double>(bytes) / static_cast<double>(state.iterations());
   state.counters["tokens"] = static_cast<double>(document.tokens());
   state.counters["allocs_per_token"] =
       allocated / static_cast<double>(state.iterations()) / static_cast<double>(document.tokens());

@@ -348,6 +348,23 @@ TEST(ResultsJsonTest, EveryTextIsEscaped) {
   EXPECT_EQ(members[2][3], "bad\xef\xbf\xbd.");
 }
 
+// Every single byte as a literal: ASCII reads back as itself, a lone byte
+// from 0x80 up (never well-formed UTF-8) as U+FFFD.
+TEST(ResultsJsonTest, EveryByteReadsBack) {
+  WrittenDocument document;
+  qor::Sentence* sentence = document.sentence(0, 256);
+  for (int byte = 0; byte < 256; ++byte) {
+    document.token(sentence, std::string(1, static_cast<char>(byte)), 0, 1);
+  }
+  auto const members = nlohmann::json::parse(document.results())["sentences"][0][3];
+  ASSERT_EQ(members.size(), 256u);
+  for (int byte = 0; byte < 256; ++byte) {
+    EXPECT_EQ(members[byte][3],
+              byte < 0x80 ? std::string(1, static_cast<char>(byte)) : "\xef\xbf\xbd")
+        << byte;
+  }
+}
+
 // Takes `room` bytes, then refuses every byte.
 class FullBuffer : public std::streambuf {
  public:
