@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <ostream>
+#include <utility>
 
 #include "api/json_filters.h"
 #include "api/json_printer.h"
