@@ -8,7 +8,8 @@
 
 namespace qor {
 
-// Writes the wrapped text between double quotes, JSON-escaped:
+// Writes the wrapped text between double quotes, JSON-escaped as
+// json::escape_string does, straight into the stream's buffer:
 //
 //   out << qor::encoded_quoted_string(key) << ':';
 //

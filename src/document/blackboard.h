@@ -23,6 +23,7 @@
 
 #include "api/handles.h"
 #include "document/annotation.h"
+#include "document/named_objects.h"
 #include "document/option_views.h"
 #include "engine/analyzer.h"
 #include "foundation/regex.h"
@@ -193,6 +194,8 @@ class Blackboard : public api::BlackboardInterface {
   std::shared_ptr<qor::plugins::PluginCollection> plugins;
   std::shared_ptr<core::MorphData> morph_data;
   std::map<std::string, core::LookupChain> named_lookups;
+  // Per-document objects of the processing steps, by name.
+  NamedObjects named_objects;
 };
 
 }  // namespace qor

@@ -1,9 +1,13 @@
 #include "entities/instances.h"
 
+#include "entities/instance.h"
+
 namespace qor {
 namespace instances {
 
 IStore::~IStore() = default;
+
+std::shared_ptr<Instance> IStore::get_instance(Blackboard&, Concept const*) { return nullptr; }
 
 namespace short_term {
 

@@ -9,13 +9,20 @@
 namespace qor {
 
 class Blackboard;
+class Concept;
 
 namespace instances {
+
+class Instance;
 
 // A store of instances, within one document or across documents.
 class IStore {
  public:
   virtual ~IStore();
+
+  // The instance that `concept` mentions, or null when the store has none
+  // for it. This base store has none.
+  virtual std::shared_ptr<Instance> get_instance(Blackboard& blackboard, Concept const* concept);
 };
 
 namespace short_term {
