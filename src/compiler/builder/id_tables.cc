@@ -117,8 +117,8 @@ std::uint64_t id_from_json(json const& value) {
 }
 
 // Converts the stored value with `convert` and replaces the table by the
-// result; on an error of form reports it under `name` (unless null) and
-// keeps the table.
+// result (null reads as an empty table); on an error of form reports it
+// under `name` and keeps the table.
 template <typename Table, typename Convert>
 void read_table(Table& table, std::istream& in, char const* name, Convert convert) {
   json const stored = parse_first_members(in);
@@ -130,7 +130,7 @@ void read_table(Table& table, std::istream& in, char const* name, Convert conver
     }
     table = std::move(read);
   } catch (json::exception const& error) {
-    if (name != nullptr) std::cout << "Invalid json stream " << name << error.what() << std::endl;
+    std::cout << "Invalid json stream " << name << error.what() << std::endl;
   }
 }
 
