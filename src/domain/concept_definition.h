@@ -5,6 +5,8 @@
 #ifndef ZENTAK_DOMAIN_CONCEPT_DEFINITION_H_
 #define ZENTAK_DOMAIN_CONCEPT_DEFINITION_H_
 
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,17 @@ struct ConceptDefinition {
   Attributes attributes;
   std::vector<ZekFunctionPlaceHolder> functions;
 };
+
+// The concepts that one rule namespace (or "last", after all namespaces)
+// acts on once its rules have run.
+struct NamespaceAction {
+  std::set<std::string> concept_names;
+};
+
+// Takes every "scope" attribute out of the definitions and lists each
+// concept under the namespace action of each of its scopes, by scope text.
+std::map<std::string, NamespaceAction> dispatch_concept_definitions(
+    std::map<std::string, ConceptDefinition>& definitions);
 
 // The pairs with their texts stripped of quotes, as an attribute list.
 Attributes convert_attributes(AttributeList const& pairs);

@@ -24,6 +24,39 @@
 
 namespace zentak_test {
 
+// Appends to the document the sentence over text[begin, end), cut into
+// tokens at any of `separators`, with the concept "Sentence" around the
+// tokens, its end marker and the end of stream; calls on_token(token) for
+// each token in order as it is made. The sentence is not marked changed.
+template <typename OnToken>
+qor::Sentence* add_sentence(qor::Blackboard& blackboard, std::string const& text, std::size_t begin,
+                            std::size_t end, char const* separators, OnToken on_token) {
+  auto const b = static_cast<std::uint32_t>(begin);
+  auto const e = static_cast<std::uint32_t>(end);
+  auto* sentence = new qor::Sentence(b, e);
+  auto* sentence_concept = new qor::Concept("Sentence", b, e);
+  sentence->annotations.push_back(sentence_concept);
+  for (std::size_t from = begin; from < end;) {
+    std::size_t const stop = std::min(text.find_first_of(separators, from), end);
+    if (stop > from) {
+      auto* token = new qor::Token(text.substr(from, stop - from), static_cast<std::uint32_t>(from),
+                                   static_cast<std::uint32_t>(stop));
+      sentence->annotations.push_back(token);
+      on_token(token);
+    }
+    from = stop + 1;
+  }
+  auto* sentence_end = new qor::EndAnnotation(e);
+  sentence_end->add(sentence_concept);
+  sentence_concept->end_annotation = sentence_end;
+  sentence->annotations.push_back(sentence_end);
+  sentence->annotations.push_back(new qor::EndOfStream(e));
+  blackboard.annotations->push_back(sentence);
+  blackboard.sentences.emplace_back(b, qor::SentenceInfo(sentence));
+  sentence->changed = false;
+  return sentence;
+}
+
 class SentenceDocument {
  public:
   // `pos` gives the part of speech of each token in order; missing ones
@@ -41,32 +74,12 @@ class SentenceDocument {
     blackboard_->text = text_.c_str();
     blackboard_->text_length = text_.size();
 
-    auto const end = static_cast<std::uint32_t>(text_.size());
-    sentence_ = new qor::Sentence(0, end);
-    auto* sentence_concept = new qor::Concept("Sentence", 0, end);
-    sentence_->annotations.push_back(sentence_concept);
-    std::size_t begin = 0;
-    while (begin < text_.size()) {
-      std::size_t const stop = std::min(text_.find_first_of(" \n\r", begin), text_.size());
-      if (stop > begin) {
-        auto* token =
-            new qor::Token(text_.substr(begin, stop - begin), static_cast<std::uint32_t>(begin),
-                           static_cast<std::uint32_t>(stop));
-        if (tokens_.size() < pos.size())
-          token->morph_data.emplace_back(pos[tokens_.size()], token->literal, 0.0);
-        sentence_->annotations.push_back(token);
-        tokens_.push_back(token);
-      }
-      begin = stop + 1;
-    }
-    auto* sentence_end = new qor::EndAnnotation(end);
-    sentence_end->add(sentence_concept);
-    sentence_concept->end_annotation = sentence_end;
-    sentence_->annotations.push_back(sentence_end);
-    sentence_->annotations.push_back(new qor::EndOfStream(end));
-    blackboard_->annotations->push_back(sentence_);
-    blackboard_->sentences.emplace_back(0, qor::SentenceInfo(sentence_));
-    sentence_->changed = false;
+    sentence_ = add_sentence(
+        *blackboard_, text_, 0, text_.size(), " \n\r", [this, &pos](qor::Token* token) {
+          if (tokens_.size() < pos.size())
+            token->morph_data.emplace_back(pos[tokens_.size()], token->literal, 0.0);
+          tokens_.push_back(token);
+        });
   }
 
   qor::Blackboard& blackboard() { return *blackboard_; }

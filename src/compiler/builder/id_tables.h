@@ -1,14 +1,23 @@
 // The small tables that a domain build keeps beside its transducers (the
-// ids of tokens, concepts and captures, the source files of the rules), and
-// their stored text form: one compact JSON value per table, which the
-// runtime reads back when it loads or profiles a domain.
+// ids of tokens, concepts and captures, the concept definitions, the source
+// files of the rules), and their stored text form: one compact JSON value
+// per table, which the runtime reads back when it loads or profiles a
+// domain. The text forms are a file format: writers produce them byte for
+// byte, with object members in ascending byte order and no white space.
 
 #ifndef ZENTAK_COMPILER_BUILDER_ID_TABLES_H_
 #define ZENTAK_COMPILER_BUILDER_ID_TABLES_H_
 
+#include <cstdint>
 #include <iosfwd>
 #include <map>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "compiler/frontend/assign_capture_group.h"
+#include "foundation/attribute_string.h"
 
 namespace qor {
 namespace compiler {
@@ -17,18 +26,74 @@ namespace compiler {
 // Stored as a JSON object of strings; "null" when empty.
 using StringStringMap = std::map<std::string, std::string>;
 
-// Writes the stored form; the stream's field width, when not 0, indents it
-// as the JSON library does. Text that is not UTF-8 raises the JSON library's
-// error.
-void ostream(StringStringMap const& table, std::ostream& out);
+// The number given to a name (a token pattern, a concept, a capture).
+struct IdInfo {
+  std::uint64_t id = 0;
 
-// Replaces the table by the one stored in the whole of `in`. Text that is
-// not JSON raises the JSON library's parse error. JSON of another form (not
-// an object of strings, nor null) leaves the table as it was and writes
-// "Invalid json stream StringStringMap" and the JSON library's message as
-// one line on standard output. Of two members with one name the first
-// counts.
+  bool operator==(IdInfo const& other) const { return id == other.id; }
+};
+
+// Name to number, such as {"City": 4, "Person": 3}. Stored as a JSON object
+// of unsigned integers, {"City":4,"Person":3}; "{}" when empty.
+using Id2Info = std::map<std::string, IdInfo>;
+
+// One value of a concept definition, by the position of its alternative:
+// 0 a text, 1 one function target, 2 a list of them, 3 a list of pairs.
+using DefinitionValue = std::variant<std::string, ast::node::AssignCaptureGroup,
+                                     std::vector<ast::node::AssignCaptureGroup>, AttributeList>;
+
+// Concept name to the (property, value) pairs of its definition, in the
+// order they were added; a property may occur more than once. Stored as a
+// JSON object with one member per concept, whose value is an array of
+// [property, value form] arrays (null for an empty list); "null" when the
+// table is empty. Value forms:
+//   text               "entities"
+//   one target         {"attributes":[["k","v"]],"function":"uri","type":"AssignCaptureGroup"}
+//                      ("attributes" left out when it has none)
+//   list of targets    {"array":[<one target>...],"type":"vector<AssignCaptureGroup>"}
+//                      ("array" left out when empty)
+//   list of pairs      {"array":[["k","v"]...],"type":"AttributeCollection"}
+using AttributeCollectionMap =
+    std::map<std::string, std::vector<std::pair<std::string, DefinitionValue>>>;
+
+// One word stored as text, such as the builder's version "3.1.2".
+template <typename T>
+struct StreamObjectInfo;
+
+template <>
+struct StreamObjectInfo<std::string> {
+  std::string value;
+};
+
+// Write the stored form; the stream's field width, when not 0, indents it
+// as the JSON library does. Text that is not UTF-8 raises the JSON
+// library's error.
+void ostream(StringStringMap const& table, std::ostream& out);
+void ostream(Id2Info const& table, std::ostream& out);
+void ostream(AttributeCollectionMap const& table, std::ostream& out);
+
+// Replace the table by the one stored in the whole of `in`. Text that is
+// not JSON raises the JSON library's parse error and changes nothing. JSON
+// of another form leaves the table as it was; except for Id2Info, which is
+// silent, that writes "Invalid json stream <table type>" and the JSON
+// library's message as one line on standard output. Of two members with
+// one name in the outer object the first counts.
+//
+// Id2Info: integers are taken modulo 2^64, floating numbers truncated.
+// AttributeCollectionMap: a list of targets reads back as one pair per
+// target under the list's property name, at the list's place (so a stored
+// empty list adds nothing); an object of a type not listed above adds
+// nothing; other values that are no value form (numbers, booleans, null)
+// add nothing. An object without "type", a target without "function", a
+// list of pairs without "array" and a pair of fewer than two strings are
+// errors of form.
 void istream(StringStringMap& table, std::istream& in);
+void istream(Id2Info& table, std::istream& in);
+void istream(AttributeCollectionMap& table, std::istream& in);
+
+// The first word of `in`, leading white space skipped; "" when there is
+// none.
+void istream(StreamObjectInfo<std::string>& word, std::istream& in);
 
 }  // namespace compiler
 }  // namespace qor

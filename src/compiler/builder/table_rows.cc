@@ -33,11 +33,18 @@ Table get_object(sqlite3* db, std::string const& key) {
   return table;
 }
 
-template void store_object<compiler::StringStringMap>(sqlite3*, std::string const&,
-                                                      compiler::StringStringMap const&,
-                                                      std::string const&);
-template compiler::StringStringMap get_object<compiler::StringStringMap>(sqlite3*,
-                                                                         std::string const&);
+#define ZENTAK_TABLE_ROWS(Table)                                                \
+  template void store_object<Table>(sqlite3*, std::string const&, Table const&, \
+                                    std::string const&);                        \
+  template Table get_object<Table>(sqlite3*, std::string const&);
+
+ZENTAK_TABLE_ROWS(compiler::StringStringMap)
+ZENTAK_TABLE_ROWS(compiler::Id2Info)
+ZENTAK_TABLE_ROWS(compiler::AttributeCollectionMap)
+#undef ZENTAK_TABLE_ROWS
+
+template compiler::StreamObjectInfo<std::string>
+get_object<compiler::StreamObjectInfo<std::string>>(sqlite3*, std::string const&);
 
 }  // namespace serialization
 }  // namespace afst

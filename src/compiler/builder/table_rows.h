@@ -3,7 +3,9 @@
 // writes them into a domain file and its side file; the runtime reads them
 // back when it loads a domain or names the source files of its rules.
 //
-// Defined for qor::compiler::StringStringMap.
+// Defined for qor::compiler::StringStringMap, Id2Info and
+// AttributeCollectionMap; get_object also for StreamObjectInfo<std::string>,
+// the first word of a row (a domain file's "sdk_version").
 
 #ifndef ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_
 #define ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_

@@ -1,23 +1,31 @@
 #include "compiler/builder/id_tables.h"
 
-#include <sstream>
-#include <string>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
+using qor::compiler::AttributeCollectionMap;
+using qor::compiler::Id2Info;
 using qor::compiler::StringStringMap;
+using Target = qor::compiler::ast::node::AssignCaptureGroup;
+using Targets = std::vector<Target>;
 
-std::string stored(StringStringMap const& table) {
+template <typename Table = StringStringMap>
+std::string stored(Table const& table) {
   std::ostringstream out;
   qor::compiler::ostream(table, out);
   return out.str();
 }
 
-StringStringMap read(std::string const& text, StringStringMap table = {}) {
+template <typename Table = StringStringMap>
+Table read(std::string const& text, Table table = {}) {
   std::istringstream in(text);
   qor::compiler::istream(table, in);
   return table;
@@ -40,7 +48,7 @@ TEST(StringStringMapTest, OtherJsonIsReportedAndChangesNothing) {
   StringStringMap const before{{"kept", "yes"}};
   for (char const* text : {"[1,2]", R"({"a":1})", R"("text")", R"({"a":"1","b":{"a":"x"}})"}) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read(text, before), before) << text;
+    EXPECT_EQ(read<StringStringMap>(text, before), before) << text;
     std::string const output = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, ::testing::StartsWith(
                             "Invalid json stream StringStringMap[json.exception.type_error."))
@@ -49,6 +57,100 @@ TEST(StringStringMapTest, OtherJsonIsReportedAndChangesNothing) {
   }
   EXPECT_THROW(read(R"({"a":)", before), nlohmann::json::parse_error);
   EXPECT_THROW(read("", before), nlohmann::json::parse_error);
+}
+
+TEST(Id2InfoTest, StoredAsCompactJson) {
+  Id2Info const table{{"Person", {3}},
+                      {"City", {4}},
+                      {"Stra\xC3\x9F"
+                       "e",
+                       {5}}};
+  EXPECT_EQ(stored(table),
+            "{\"City\":4,\"Person\":3,\"Stra\xC3\x9F"
+            "e\":5}");
+  EXPECT_EQ(read<Id2Info>(stored(table)), table);
+  EXPECT_EQ(stored(Id2Info{}), "{}");
+}
+
+TEST(Id2InfoTest, NumbersAndOtherJson) {
+  EXPECT_EQ(read<Id2Info>(R"({"a":-1,"b":7.9,"c":18446744073709551615})"),
+            (Id2Info{{"a", {18446744073709551615u}}, {"b", {7}}, {"c", {18446744073709551615u}}}));
+  // Any other form changes nothing and says nothing.
+  Id2Info const before{{"kept", {1}}};
+  for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})"}) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(read<Id2Info>(text, before), before) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
+  }
+  EXPECT_THROW(read<Id2Info>(R"({"a":)"), nlohmann::json::parse_error);
+}
+
+TEST(AttributeCollectionMapTest, EveryValueFormStoredAndReadBack) {
+  AttributeCollectionMap const table{
+      {"City",
+       {{"scope", std::string("entities")},
+        {"attributes", qor::AttributeList{{"kind", "\"city\""}, {"level", "2"}}},
+        {"triggers", Target("::p::m::f", {{"a", "\"1\""}})},
+        {"triggers", Target("zek::push_att", {})},
+        {"map", qor::AttributeList{}}}},
+      {"Empty", {}}};
+  std::string const text = stored(table);
+  EXPECT_EQ(
+      text,
+      R"({"City":[["scope","entities"],)"
+      R"(["attributes",{"array":[["kind","\"city\""],["level","2"]],"type":"AttributeCollection"}],)"
+      R"(["triggers",{"attributes":[["a","\"1\""]],"function":"::p::m::f","type":"AssignCaptureGroup"}],)"
+      R"(["triggers",{"function":"zek::push_att","type":"AssignCaptureGroup"}],)"
+      R"(["map",{"array":[],"type":"AttributeCollection"}]],"Empty":null})");
+  EXPECT_EQ(read<AttributeCollectionMap>(text), table);
+  EXPECT_EQ(stored(AttributeCollectionMap{}), "null");
+  EXPECT_THAT(read<AttributeCollectionMap>("null", table), ::testing::IsEmpty());
+}
+
+TEST(AttributeCollectionMapTest, ListsOfTargetsReadAsOnePairPerTarget) {
+  AttributeCollectionMap const lists{
+      {"A",
+       {{"triggers", Targets{Target("f", {}), Target("g", {{"k", "v"}})}},
+        {"scope", std::string("grammar")},
+        {"triggers", Targets{}}}}};
+  std::string const text = stored(lists);
+  EXPECT_THAT(text, ::testing::HasSubstr(R"(["triggers",{"type":"vector<AssignCaptureGroup>"}])"));
+  EXPECT_EQ(read<AttributeCollectionMap>(text),
+            (AttributeCollectionMap{{"A",
+                                     {{"triggers", Target("f", {})},
+                                      {"triggers", Target("g", {{"k", "v"}})},
+                                      {"scope", std::string("grammar")}}}}));
+  // Values of no known form add nothing; the first of two concepts counts.
+  EXPECT_EQ(read<AttributeCollectionMap>(
+                R"({"A":[["a",1],["b",null],["c",{"type":"other"}],["d",["x","y"]]],"A":null})"),
+            (AttributeCollectionMap{{"A", {{"d", std::string("x")}, {"d", std::string("y")}}}}));
+}
+
+TEST(AttributeCollectionMapTest, OtherJsonIsReportedAndChangesNothing) {
+  AttributeCollectionMap const before{{"kept", {{"scope", std::string("x")}}}};
+  for (char const* text :
+       {"[1,2]", R"({"A":"text"})", R"({"A":[["k"]]})", R"({"A":[[1,"v"]]})",
+        R"({"A":[["k",{"function":"f"}]]})", R"({"A":[["k",{"type":"AssignCaptureGroup"}]]})",
+        R"({"A":[["k",{"type":"AttributeCollection"}]]})",
+        R"({"A":[["k",{"array":[["only"]],"type":"AttributeCollection"}]]})"}) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(read<AttributeCollectionMap>(text, before), before) << text;
+    std::string const output = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, ::testing::StartsWith("Invalid json stream AttributeCollectionMap[json."))
+        << text;
+    EXPECT_THAT(output, ::testing::EndsWith("\n"));
+  }
+  EXPECT_THROW(read<AttributeCollectionMap>(R"({"a":)", before), nlohmann::json::parse_error);
+}
+
+TEST(StreamObjectInfoTest, FirstWord) {
+  for (auto const& [text, word] : std::vector<std::pair<std::string, std::string>>{
+           {" 3.1.2\n", "3.1.2"}, {"3.1.2 x", "3.1.2"}, {"", ""}, {" \t\n", ""}}) {
+    qor::compiler::StreamObjectInfo<std::string> info{"before"};
+    std::istringstream in(text);
+    qor::compiler::istream(info, in);
+    EXPECT_EQ(info.value, word) << text;
+  }
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "compiler/builder/table_rows.h"
 
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "afst/store.h"
 #include "compiler/builder/id_tables.h"
@@ -73,6 +73,26 @@ TEST_F(TableRowsTest, PayloadsThatAreNoTable) {
   EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), "array"), ::testing::IsEmpty());
   EXPECT_THAT(::testing::internal::GetCapturedStdout(),
               ::testing::StartsWith("Invalid json stream StringStringMap"));
+}
+
+TEST_F(TableRowsTest, EveryTableTypeGoesThroughARow) {
+  qor::compiler::Id2Info const ids{{"Person", {3}}, {"City", {4}}};
+  store::store_object(db_.get(), "uniq_concept_map", ids, "");
+  EXPECT_EQ(store::get_binary_data(db_.get(), "uniq_concept_map"),
+            row("", R"({"City":4,"Person":3})"));
+  EXPECT_EQ(store::get_object<qor::compiler::Id2Info>(db_.get(), "uniq_concept_map"), ids);
+
+  qor::compiler::AttributeCollectionMap const definitions{
+      {"City", {{"scope", std::string("entities")}}}};
+  store::store_object(db_.get(), "uniq_concept_definitions", definitions, "");
+  EXPECT_EQ(store::get_object<qor::compiler::AttributeCollectionMap>(db_.get(),
+                                                                     "uniq_concept_definitions"),
+            definitions);
+
+  using Word = qor::compiler::StreamObjectInfo<std::string>;
+  put("sdk_version", "\t3.1.2 beta\n");
+  EXPECT_EQ(store::get_object<Word>(db_.get(), "sdk_version").value, "3.1.2");
+  EXPECT_EQ(store::get_object<Word>(db_.get(), "missing").value, "");
 }
 
 TEST_F(TableRowsTest, WriteFailures) {

@@ -1,0 +1,87 @@
+#include "domain/domain_tables.h"
+
+#include <variant>
+
+#include "afst/store.h"
+#include "compiler/builder/id_tables.h"
+#include "compiler/builder/table_rows.h"
+
+namespace qor {
+namespace core {
+namespace {
+
+namespace store = afst::serialization;
+using compiler::ast::node::AssignCaptureGroup;
+
+IdMap load_ids(std::shared_ptr<sqlite3> const& db, char const* row, bool all) {
+  IdMap ids;
+  for (auto const& entry : store::get_object<compiler::Id2Info>(db.get(), row)) {
+    if (!all && !entry.first.empty() && entry.first[0] == '$') continue;
+    ids.emplace(static_cast<std::uint32_t>(entry.second.id), entry.first);
+  }
+  return ids;
+}
+
+// Adds one stored (key, value) pair to a definition.
+struct AddToDefinition {
+  void operator()(std::string const& text) const { definition.attributes.add(key, text); }
+  void operator()(AssignCaptureGroup const& target) const {
+    definition.functions.emplace_back(target.uri(), target.attributes());
+  }
+  void operator()(std::vector<AssignCaptureGroup> const& targets) const {
+    for (auto const& target : targets) (*this)(target);
+  }
+  void operator()(AttributeList const& pairs) const {
+    for (auto const& pair : convert_attributes(pairs)) definition.attributes.add(pair);
+  }
+
+  std::string const& key;
+  ConceptDefinition& definition;
+};
+
+}  // namespace
+
+std::string load_sdk_version(std::shared_ptr<sqlite3> const& db) {
+  if (!store::has_binary_data(db.get(), "sdk_version")) return "";
+  return store::get_object<compiler::StreamObjectInfo<std::string>>(db.get(), "sdk_version").value;
+}
+
+IdMap load_concept_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all) {
+  return load_ids(db, "uniq_concept_map", all);
+}
+
+IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all) {
+  return load_ids(db, "uniq_capture_map", all);
+}
+
+ReverseIdMap reverse_map(IdMap const& ids) {
+  ReverseIdMap names;
+  for (auto const& entry : ids) names.emplace(entry.second, entry.first);
+  return names;
+}
+
+std::vector<std::string> get_dom_db_annotations(std::shared_ptr<sqlite3> const& db) {
+  std::vector<std::string> names;
+  if (db == nullptr) return names;
+  for (auto const& entry : load_capture_groups_pairs(db, true)) {
+    if (entry.second.empty() || entry.second[0] != '$') names.push_back(entry.second);
+  }
+  return names;
+}
+
+std::map<std::string, ConceptDefinition> load_concept_definitions(
+    std::shared_ptr<sqlite3> const& db) {
+  std::map<std::string, ConceptDefinition> definitions;
+  auto const stored =
+      store::get_object<compiler::AttributeCollectionMap>(db.get(), "uniq_concept_definitions");
+  for (auto const& concept : stored) {
+    ConceptDefinition& definition = definitions[concept.first];
+    for (auto const& pair : concept.second) {
+      std::visit(AddToDefinition{pair.first, definition}, pair.second);
+    }
+  }
+  return definitions;
+}
+
+}  // namespace core
+}  // namespace qor

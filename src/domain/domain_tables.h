@@ -1,0 +1,56 @@
+// Readers of the tables of a compiled domain file: the builder's version,
+// the ids of concepts and captures, and the concept definitions. They run
+// when a domain file is loaded; each reads its row afresh and keeps nothing.
+//
+// `db` is the open store of the domain file (afst/store.h). Missing rows
+// read as empty; rows whose JSON does not parse raise the JSON library's
+// error, and JSON of another form reads as an empty table (see
+// compiler/builder/id_tables.h for the stored forms).
+
+#ifndef ZENTAK_DOMAIN_DOMAIN_TABLES_H_
+#define ZENTAK_DOMAIN_DOMAIN_TABLES_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "domain/concept_definition.h"
+
+struct sqlite3;
+
+namespace qor {
+namespace core {
+
+using IdMap = std::map<std::uint32_t, std::string>;
+using ReverseIdMap = std::map<std::string, std::uint32_t>;
+
+// The first word of the row "sdk_version" (the builder's version); "" when
+// the row is missing or holds no word.
+std::string load_sdk_version(std::shared_ptr<sqlite3> const& db);
+
+// Id to name from "uniq_concept_map" / "uniq_capture_map", ids taken as 32
+// bits. Names beginning with "$" (internal) are left out unless `all`. When
+// several names share an id, the first in byte order keeps it.
+IdMap load_concept_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
+IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
+
+// Name to id; a name under several ids keeps the smallest.
+ReverseIdMap reverse_map(IdMap const& ids);
+
+// The capture names of the domain in id order, internal ones ("$...") left
+// out: the concepts the domain publishes. Empty for a null handle.
+std::vector<std::string> get_dom_db_annotations(std::shared_ptr<sqlite3> const& db);
+
+// The definitions of "uniq_concept_definitions", by concept name. A text
+// value becomes an attribute as it stands (quotes kept); a list of pairs
+// becomes attributes whose texts lose their quotes (the list's own key is
+// not kept); each function target becomes a placeholder, in stored order.
+std::map<std::string, ConceptDefinition> load_concept_definitions(
+    std::shared_ptr<sqlite3> const& db);
+
+}  // namespace core
+}  // namespace qor
+
+#endif  // ZENTAK_DOMAIN_DOMAIN_TABLES_H_

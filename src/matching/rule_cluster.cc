@@ -1,0 +1,115 @@
+#include "matching/rule_cluster.h"
+
+#include <unordered_map>
+#include <utility>
+
+#include "foundation/environment.h"
+
+namespace qor {
+namespace {
+
+void copy_rules(RuleCollectionBase const& cluster, std::vector<RuleInterface*>& rules) {
+  rules.reserve(cluster.rules.size());
+  for (auto const& rule : cluster.rules) rules.push_back(rule.get());
+}
+
+}  // namespace
+
+int get_cluster_id(std::string const& name) {
+  static std::unordered_map<std::string, int> const ids{
+      {"conjecture", 1}, {"grammar", 2},        {"entities", 3},     {"instances", 4},
+      {"anaphora", 5},   {"unknown_things", 6}, {"unnamed", 0xFFFF},
+  };
+  auto const found = ids.find(name);
+  return found == ids.end() ? 255 : found->second;
+}
+
+std::vector<std::string> const& rule_cluster() {
+  static std::vector<std::string> const names{"conjecture", "grammar",        "entities",
+                                              "instances",  "unknown_things", "anaphora"};
+  return names;
+}
+
+std::set<std::string> create_all_filters(std::vector<std::string> const& names) {
+  std::set<std::string> filters;
+  if (!names.empty()) filters.insert(names.begin() + 1, names.end());
+  filters.insert("unnamed");
+  return filters;
+}
+
+std::set<std::string> const& all_namespace_except_conjecture() {
+  static std::set<std::string> const names = create_all_filters(rule_cluster());
+  return names;
+}
+
+int optimization_level() {
+  static int const level = system::get_environment_int("ZENTAK_OPTIMIZATION_LEVEL", 1);
+  return level;
+}
+
+RuleCollectionBase::RuleCollectionBase(std::string name, std::string collection_name,
+                                       RuleCollectionBaseId kind)
+    : cluster_id(get_cluster_id(name)),
+      name(std::move(name)),
+      collection_name(std::move(collection_name)),
+      kind(kind) {}
+
+RuleCandidateCollectionBase RuleCandidateCollectionBase::get_candidates(Sentence const*) {
+  return RuleCandidateCollectionBase(kPlainCollection);
+}
+
+void RuleCandidateCollectionBase::remove(
+    std::shared_ptr<RuleCandidateCollectionBase> const& other) {
+  for (RuleInterface const* gone : other->rules_) {
+    if (rules_.empty()) return;
+    for (auto rule = rules_.begin(); rule != rules_.end(); ++rule) {
+      if ((*rule)->id() == gone->id()) {
+        rules_.erase(rule);
+        break;
+      }
+    }
+  }
+}
+
+RuleCandidateCollection::RuleCandidateCollection(RuleCollectionBase const& cluster)
+    : RuleCandidateCollection() {
+  copy_rules(cluster, rules_);
+}
+
+RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence const* sentence) {
+  RuleCandidateCollectionBase candidates = make_new_collection(*this);
+  // The rules that stay move to the front in order, the others go out.
+  auto kept = rules_.begin();
+  for (RuleInterface* rule : rules_) {
+    if (rule->is_candidate(sentence)) {
+      candidates.rules().push_back(rule);
+    } else {
+      *kept++ = rule;
+    }
+  }
+  rules_.erase(kept, rules_.end());
+  return candidates;
+}
+
+PriorityGroupRuleCandidateCollection::PriorityGroupRuleCandidateCollection(
+    RuleCollectionBase const& cluster)
+    : PriorityGroupRuleCandidateCollection() {
+  copy_rules(cluster, rules_);
+}
+
+RuleCandidateCollectionBase PriorityGroupRuleCandidateCollection::get_candidates(
+    Sentence const* sentence) {
+  RuleCandidateCollectionBase candidates = make_new_collection(*this);
+  for (RuleInterface* rule : rules_) {
+    if (rule->is_candidate(sentence)) candidates.rules().push_back(rule);
+  }
+  rules_.clear();
+  return candidates;
+}
+
+RuleCandidateCollectionBase make_new_collection(RuleCandidateCollectionBase const& collection) {
+  return RuleCandidateCollectionBase(collection.kind() == kPriorityGroup ? kPriorityGroup
+                                                                         : kPlainCollection);
+}
+
+}  // namespace qor

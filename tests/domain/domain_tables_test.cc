@@ -1,0 +1,146 @@
+#include "domain/domain_tables.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "afst/store.h"
+#include "domain/concept_definition.h"
+#include "support/domfix/domain_spec.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace core = qor::core;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::Pair;
+using Target = qor::compiler::ast::node::AssignCaptureGroup;
+
+class DomainTablesTest : public ::testing::Test {
+ protected:
+  std::shared_ptr<sqlite3> open(domfix::DomainSpec const& spec) {
+    auto const path = dir_.file("geo.dom");
+    domfix::write_domain(spec, path);
+    return qor::afst::serialization::open_file(path);
+  }
+
+  // The attributes of a definition as "key=value" texts, in list order.
+  static std::vector<std::string> texts(qor::Attributes const& attributes) {
+    std::vector<std::string> out;
+    for (auto const& pair : attributes)
+      out.push_back(pair.first + "=" + qor::to_string(pair.second));
+    return out;
+  }
+
+  zentak_test::TempDir dir_;
+};
+
+TEST_F(DomainTablesTest, SdkVersionIsTheFirstWord) {
+  for (auto const& [data, word] : std::vector<std::pair<std::string, std::string>>{
+           {"3.1.2", "3.1.2"}, {" 3.1.2\n", "3.1.2"}, {"3.1.2 x", "3.1.2"}, {"", ""}}) {
+    domfix::DomainSpec spec;
+    spec.sdk_version = data;
+    EXPECT_EQ(core::load_sdk_version(open(spec)), word) << data;
+  }
+  domfix::DomainSpec none;
+  none.sdk_version.reset();
+  EXPECT_EQ(core::load_sdk_version(open(none)), "");
+}
+
+TEST_F(DomainTablesTest, IdTablesReadById) {
+  domfix::DomainSpec spec;
+  spec.concepts = qor::compiler::Id2Info{{"Person", {7}}, {"Place", {7}}, {"$tmp", {2}}};
+  spec.captures =
+      qor::compiler::Id2Info{{"Person", {3}}, {"$tmp", {1}}, {"City", {4}}, {"Big", {0x100000005}}};
+  auto const db = open(spec);
+
+  auto const concepts = core::load_concept_groups_pairs(db, false);
+  EXPECT_THAT(concepts, ElementsAre(Pair(7u, "Person")));
+  EXPECT_THAT(core::reverse_map(concepts), ElementsAre(Pair("Person", 7u)));
+  EXPECT_THAT(core::load_concept_groups_pairs(db, true),
+              ElementsAre(Pair(2u, "$tmp"), Pair(7u, "Person")));
+
+  // Ids are taken as 32 bits.
+  EXPECT_THAT(core::load_capture_groups_pairs(db, false),
+              ElementsAre(Pair(3u, "Person"), Pair(4u, "City"), Pair(5u, "Big")));
+  EXPECT_THAT(core::load_capture_groups_pairs(db, true),
+              ElementsAre(Pair(1u, "$tmp"), Pair(3u, "Person"), Pair(4u, "City"), Pair(5u, "Big")));
+  EXPECT_THAT(core::get_dom_db_annotations(db), ElementsAre("Person", "City", "Big"));
+  EXPECT_THAT(core::get_dom_db_annotations(nullptr), IsEmpty());
+}
+
+TEST_F(DomainTablesTest, ReverseMapKeepsTheSmallestId) {
+  EXPECT_THAT(core::reverse_map({{9, "A"}, {2, "A"}, {5, "B"}}),
+              ElementsAre(Pair("A", 2u), Pair("B", 5u)));
+}
+
+TEST_F(DomainTablesTest, MissingAndBrokenTables) {
+  domfix::DomainSpec spec;
+  spec.raw_rows["uniq_capture_map"] = "[1,2]";
+  spec.raw_rows["uniq_concept_definitions"] = R"({"a":)";
+  auto const db = open(spec);
+  EXPECT_THAT(core::load_concept_groups_pairs(db, true), IsEmpty());
+  EXPECT_THAT(core::get_dom_db_annotations(db), IsEmpty());
+  EXPECT_THROW(core::load_concept_definitions(db), nlohmann::json::parse_error);
+}
+
+TEST_F(DomainTablesTest, ConceptDefinitionsAndTheirScopes) {
+  domfix::DomainSpec spec;
+  spec.raw_rows["uniq_concept_definitions"] =
+      R"({"City":[["scope","entities"],["attributes",{"array":[["kind","\"city\""],["level","2"]],)"
+      R"("type":"AttributeCollection"}]],"Town":[["scope","entities"],["note","\"q\""]],)"
+      R"("Hub":[["scope","grammar"],["scope","last"],["scope","grammar"]]})";
+  auto definitions = core::load_concept_definitions(open(spec));
+  ASSERT_EQ(definitions.size(), 3u);
+  EXPECT_THAT(texts(definitions["City"].attributes),
+              ::testing::UnorderedElementsAre("scope=entities", "kind=city", "level=2"));
+  // A text keeps its quotes; only pairs lose them.
+  EXPECT_THAT(texts(definitions["Town"].attributes),
+              ::testing::UnorderedElementsAre("scope=entities", "note=\"q\""));
+
+  auto const actions = qor::dispatch_concept_definitions(definitions);
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_THAT(actions.at("entities").concept_names, ElementsAre("City", "Town"));
+  EXPECT_THAT(actions.at("grammar").concept_names, ElementsAre("Hub"));
+  EXPECT_THAT(actions.at("last").concept_names, ElementsAre("Hub"));
+  EXPECT_THAT(texts(definitions["City"].attributes),
+              ::testing::UnorderedElementsAre("kind=city", "level=2"));
+  EXPECT_THAT(texts(definitions["Town"].attributes), ElementsAre("note=\"q\""));
+  EXPECT_THAT(definitions["Hub"].attributes, IsEmpty());
+}
+
+TEST_F(DomainTablesTest, TriggersBecomePlaceholdersInOrder) {
+  domfix::DomainSpec spec;
+  spec.raw_rows["uniq_concept_definitions"] =
+      R"({"City":[["triggers",{"array":[{"function":"::p::m::f","type":"AssignCaptureGroup"},)"
+      R"({"function":"zek::push_att","type":"AssignCaptureGroup"}],"type":"vector<AssignCaptureGroup>"}]],)"
+      R"("Lone":[["triggers",{"attributes":[["k","\"v\""]],"function":"Capital","type":"AssignCaptureGroup"}]],)"
+      R"("None":[["triggers",{"type":"vector<AssignCaptureGroup>"}]]})";
+  auto const definitions = core::load_concept_definitions(open(spec));
+  auto const& city = definitions.at("City");
+  EXPECT_THAT(city.attributes, IsEmpty());
+  ASSERT_EQ(city.functions.size(), 2u);
+  EXPECT_EQ(city.functions[0].uri, "::p::m::f");
+  EXPECT_EQ(city.functions[1].uri, "zek::push_att");
+
+  auto const& lone = definitions.at("Lone");
+  ASSERT_EQ(lone.functions.size(), 1u);
+  EXPECT_EQ(lone.functions[0].uri, "Capital");
+  EXPECT_EQ(lone.functions[0].attributes.get_attribute("k"), "v");
+  EXPECT_THAT(definitions.at("None").functions, IsEmpty());
+}
+
+TEST_F(DomainTablesTest, DefinitionsWrittenByTheTableWriterReadBack) {
+  domfix::DomainSpec spec;
+  spec.definitions = qor::compiler::AttributeCollectionMap{
+      {"City", {{"triggers", std::vector<Target>{Target("f", {}), Target("g", {{"a", "1"}})}}}}};
+  auto const definitions = core::load_concept_definitions(open(spec));
+  ASSERT_EQ(definitions.at("City").functions.size(), 2u);
+  EXPECT_EQ(definitions.at("City").functions[1].attributes.get_attribute("a"), "1");
+}
+
+}  // namespace

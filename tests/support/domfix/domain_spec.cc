@@ -1,0 +1,180 @@
+#include "support/domfix/domain_spec.h"
+
+#include <fst/vector-fst.h>
+
+#include <fstream>
+#include <iomanip>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "afst/fsm_store.h"
+#include "afst/store.h"
+#include "compiler/builder/table_rows.h"
+#include "support/domfix/net_spec.h"
+#include "support/domfix/trie.h"
+
+namespace domfix {
+namespace {
+
+namespace store = qor::afst::serialization;
+
+std::string file_name(std::string const& path) {
+  std::size_t const slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string file_id(RuleSpec const& rule) {
+  std::ostringstream id;
+  id << std::hex << rule.file_index << "_" << file_name(rule.file);
+  return id.str();
+}
+
+std::string joined(std::vector<std::uint32_t> const& numbers) {
+  std::string text;
+  for (std::uint32_t n : numbers) text += (text.empty() ? "" : ",") + std::to_string(n);
+  return text;
+}
+
+// The low 24 bits of the network's labels of the given kinds, ascending.
+std::vector<std::uint32_t> ids_of(std::string const& spec, std::set<std::uint32_t> const& kinds) {
+  std::set<std::uint32_t> ids;
+  auto const net = network(spec);
+  for (int s = 0; s < net->NumStates(); ++s) {
+    for (fst::ArcIterator<fst::StdVectorFst> arc(*net, s); !arc.Done(); arc.Next()) {
+      auto const label = static_cast<std::uint32_t>(arc.Value().ilabel);
+      if (kinds.count(label & 0xFF000000u) != 0) ids.insert(label & 0x00FFFFFFu);
+    }
+  }
+  return {ids.begin(), ids.end()};
+}
+
+std::shared_ptr<fst::StdVectorFst> bitset_network(RuleSpec const& rule) {
+  return network(rule.bitset.empty() ? "final 0" : rule.bitset);
+}
+
+std::shared_ptr<fst::StdVectorFst> lexicon_network(std::vector<LexiconEntry> const& entries) {
+  std::vector<detail::SymbolPath> paths;
+  for (auto const& entry : entries) {
+    detail::SymbolPath path;
+    for (auto& character : detail::characters(entry.text)) path.emplace_back(character, "eps");
+    if (!entry.canonical.empty()) {
+      for (char byte : entry.canonical) path.emplace_back("eps", std::string(1, byte));
+      path.emplace_back("eps", "+");
+    }
+    path.emplace_back("eps", entry.uri);
+    if (!entry.attributes.empty()) {
+      std::ostringstream attributes;
+      attributes << "@" << entry.attributes;
+      path.emplace_back("eps", attributes.str());
+    }
+    paths.push_back(std::move(path));
+  }
+  return detail::trie(paths);
+}
+
+void write_lexicons(DomainSpec const& spec, std::shared_ptr<sqlite3> const& db) {
+  if (spec.lexicons.empty()) return;
+  nlohmann::json info = {{"entries", 0}};
+  for (auto const& lexicon : spec.lexicons) {
+    store::store_fsm(*lexicon_network(lexicon.second), db, "entities_" + lexicon.first,
+                     "input=" + lexicon.first);
+    if (lexicon.second.empty()) continue;
+    info[lexicon.first] = lexicon.second.size();
+    info["entries"] = info["entries"].get<std::size_t>() + lexicon.second.size();
+  }
+  if (info["entries"] == 0) return;
+  std::string const text = info.dump();
+  store::store_binary_data(db.get(), "lexicon_info", "", text.data(), text.size());
+}
+
+void write_side_file(DomainSpec const& spec, std::filesystem::path const& path) {
+  qor::compiler::StringStringMap files;
+  for (auto const& rule : spec.rules) {
+    files.emplace(file_id(rule), rule.file);
+    files.emplace(debug_id(rule.file), rule.file);
+  }
+  std::filesystem::path side = path;
+  side += "_inc";
+  std::filesystem::remove(side);
+  auto const db = store::open_file(side);
+  store::create_cbf_table(db.get());
+  store::store_object(db.get(), "uniq_id_2_filename_map", files, "");
+}
+
+}  // namespace
+
+std::string RuleSpec::id() const {
+  std::ostringstream id;
+  for (auto const& name : namespaces) id << name << "_";
+  id << "$VOZ:" << file_id(*this) << "__l" << std::setw(3) << std::setfill('0') << line << "_";
+  if (!group.empty()) id << "$GRUUID:" << group << "-" << group_counter << "_";
+  id << identity;
+  return id.str();
+}
+
+std::string RuleSpec::attributes() const {
+  std::vector<std::uint32_t> const capture_ids =
+      captures ? *captures : ids_of(network, {kCaptureBegin});
+  std::vector<std::uint32_t> const group_ids =
+      groups ? *groups : ids_of(network, {kConcept, kConceptBegin});
+  return "captures=" + joined(capture_ids) + ";groups=" + joined(group_ids) +
+         ";;debug_info=" + debug_id(file) + ":" + std::to_string(line) +
+         ";rt=" + std::to_string(rt);
+}
+
+std::string RuleSpec::bitset_attributes() const {
+  std::vector<std::uint32_t> labels;
+  if (tlb) {
+    labels = *tlb;
+  } else {
+    auto const net = bitset_network(*this);
+    for (fst::ArcIterator<fst::StdVectorFst> arc(*net, net->Start()); !arc.Done(); arc.Next()) {
+      labels.push_back(static_cast<std::uint32_t>(arc.Value().ilabel));
+    }
+  }
+  return nlohmann::json{{"tlb", labels}}.dump();
+}
+
+std::string debug_id(std::string const& path) {
+  std::size_t begin = path.size();
+  for (int parts = 0; parts < 3 && begin != std::string::npos && begin > 0; ++parts) {
+    begin = path.find_last_of('/', begin - 1);
+  }
+  return begin == std::string::npos || begin == path.size() ? path : path.substr(begin + 1);
+}
+
+void write_domain(DomainSpec const& spec, std::filesystem::path const& path) {
+  std::filesystem::remove(path);
+  auto const db = store::open_file(path);
+  if (!store::create_cbf_table(db.get())) throw std::runtime_error("no store at " + path.string());
+  if (spec.sdk_version) {
+    store::store_binary_data(db.get(), "sdk_version", "", spec.sdk_version->data(),
+                             spec.sdk_version->size());
+  }
+  if (spec.concepts) store::store_object(db.get(), "uniq_concept_map", *spec.concepts, "");
+  if (spec.captures) store::store_object(db.get(), "uniq_capture_map", *spec.captures, "");
+  if (spec.tokens) store::store_object(db.get(), "uniq_token_map", *spec.tokens, "");
+  if (spec.definitions) {
+    store::store_object(db.get(), "uniq_concept_definitions", *spec.definitions, "");
+  }
+  if (!spec.encoder.empty()) {
+    store::store_fsm(*encoder_network(spec.encoder), db, "token_encoder", "");
+  }
+  write_lexicons(spec, db);
+  for (auto const& rule : spec.rules) {
+    store::store_fsm(*network(rule.network), db, rule.rule_key(), rule.attributes());
+    store::store_fsm(*bitset_network(rule), db, rule.bitset_key(), rule.bitset_attributes());
+  }
+  for (auto const& row : spec.raw_rows) {
+    store::store_binary_data(db.get(), row.first, "", row.second.data(), row.second.size());
+  }
+  if (spec.side_file) write_side_file(spec, path);
+  if (spec.dom_info) {
+    std::filesystem::path info = path;
+    std::ofstream(info.replace_extension(".dom_info"), std::ios::binary) << *spec.dom_info;
+  }
+}
+
+}  // namespace domfix

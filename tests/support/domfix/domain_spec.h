@@ -1,0 +1,134 @@
+// Compiled domain files (".dom") written the way the domain compiler
+// writes them, for tests of everything that reads domains: the table
+// readers, domain loading, rule matching. A test describes the rows it
+// needs and leaves the others out:
+//
+//   domfix::RuleSpec rule;
+//   rule.namespaces = {"grammar"};
+//   rule.file = "geo.zek";
+//   rule.line = 1;
+//   rule.identity = "rule:City{lNewllYorkl}";
+//   rule.network = "0 1 cap:4\n1 2 tk:1\n2 3 tk:2\n3 4 capend:4\nfinal 4";
+//   rule.bitset = "0 1 tk:1\n1 2 tk:2\nfinal 2";
+//   rule.rt = 2;
+//
+//   domfix::DomainSpec spec;
+//   spec.concepts = qor::compiler::Id2Info{{"City", {4}}};
+//   spec.rules = {rule};
+//   domfix::write_domain(spec, dir.file("geo.dom"));
+//
+// which stores the rows
+//   rule_grammar_$VOZ:0_geo.zek__l001_rule:City{lNewllYorkl}
+//       captures=4;groups=;;debug_info=geo.zek:1;rt=2   (the rule network)
+//   bitset_grammar_$VOZ:0_geo.zek__l001_rule:City{lNewllYorkl}
+//       {"tlb":[268435457]}                                (the pre-filter)
+//   uniq_concept_map   {"City":4}
+//   sdk_version        3.1.2
+// and the side file geo.dom_inc with the source files of the rules.
+//
+// Networks are written in net_spec.h's notation, encoders as in
+// encoder.h. Rows are written through the project's own store
+// (afst/store.h) and table writers (compiler/builder/table_rows.h).
+
+#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_SPEC_H_
+#define ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_SPEC_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "compiler/builder/id_tables.h"
+#include "foundation/attribute_string.h"
+#include "support/domfix/encoder.h"
+
+namespace domfix {
+
+struct RuleSpec {
+  // Enclosing namespaces, outermost first.
+  std::vector<std::string> namespaces;
+  // The source: its index among the sources of the build, and its path.
+  unsigned file_index = 0;
+  std::string file = "rules.zek";
+  int line = 1;
+  // For a rule of a priority group: the group's id (a UUID) and the
+  // process-wide counter value the compiler gave the rule.
+  std::string group;
+  int group_counter = 0;
+  // The identity string; it must contain "rule:".
+  std::string identity = "rule:x";
+
+  // The rule network (net_spec.h).
+  std::string network;
+  // The pre-filter network; empty: one final start state, which passes
+  // every sentence.
+  std::string bitset;
+  // The first labels; absent: the labels of the pre-filter's start arcs.
+  std::optional<std::vector<std::uint32_t>> tlb;
+  // 1 backtracking, 2 forward.
+  int rt = 1;
+  // The rule row's "captures" and "groups"; absent: the numbers of the
+  // network's capture labels, and of its concept and concept-begin labels.
+  std::optional<std::vector<std::uint32_t>> captures;
+  std::optional<std::vector<std::uint32_t>> groups;
+
+  // namespaces "_"..., "$VOZ:", file index (hex), "_", file name, "__l",
+  // line (three digits at least), "_", ["$GRUUID:" group "-" counter "_"],
+  // identity.
+  std::string id() const;
+  // "rule_" + id(), "bitset_" + id().
+  std::string rule_key() const { return "rule_" + id(); }
+  std::string bitset_key() const { return "bitset_" + id(); }
+  // captures=...;groups=...;;debug_info=<last three path parts>:<line>;rt=<rt>
+  std::string attributes() const;
+  // {"tlb":[...]}
+  std::string bitset_attributes() const;
+};
+
+// One lexicon entry: the text matched in its stream and the concept made.
+// The output of its path reads canonical "+" uri "@" attributes, the
+// canonical part and the attributes only when set.
+struct LexiconEntry {
+  std::string text;
+  std::string uri;
+  std::string canonical;
+  qor::AttributeList attributes;
+};
+
+struct DomainSpec {
+  // DATA of "sdk_version", written as given (" 3.1.2\n" included).
+  std::optional<std::string> sdk_version = "3.1.2";
+  std::optional<qor::compiler::Id2Info> concepts;                    // "uniq_concept_map"
+  std::optional<qor::compiler::Id2Info> captures;                    // "uniq_capture_map"
+  std::optional<qor::compiler::Id2Info> tokens;                      // "uniq_token_map"
+  std::optional<qor::compiler::AttributeCollectionMap> definitions;  // "uniq_concept_definitions"
+  // Raw DATA for rows, written after everything else (replacing rows of
+  // the same key): for payloads that the table writers would not produce.
+  std::map<std::string, std::string> raw_rows;
+  // "token_encoder"; no row when empty.
+  std::vector<EncoderPath> encoder;
+  // Entries by stream name ("literal", "lemma", ...): a row
+  // "entities_<stream>" with the attributes "input=<stream>" each, and
+  // "lexicon_info" with the counts ({"entries":3,"literal":2,"lemma":1}).
+  std::map<std::string, std::vector<LexiconEntry>> lexicons;
+  std::vector<RuleSpec> rules;
+  // The text of "<name>.dom_info" beside the domain file; none when absent.
+  std::optional<std::string> dom_info;
+  // Write "<name>.dom_inc" with "uniq_id_2_filename_map": the file id
+  // ("<hex index>_<file name>") and the debug id of each rule's source to
+  // its path.
+  bool side_file = true;
+};
+
+// Writes the domain file at `path` (a new store; an existing file is
+// replaced) and, as the spec says, its side and information files.
+void write_domain(DomainSpec const& spec, std::filesystem::path const& path);
+
+// The last three components of `path` joined by "/" (the rules' debug id).
+std::string debug_id(std::string const& path);
+
+}  // namespace domfix
+
+#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_SPEC_H_
