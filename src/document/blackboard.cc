@@ -7,6 +7,7 @@
 
 #include "afst/store.h"
 #include "api/profiler.h"
+#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/id_tables.h"
 #include "compiler/builder/table_rows.h"
 #include "document/concept_collector.h"
@@ -160,11 +161,12 @@ void Blackboard::set_current_domain(std::shared_ptr<DomainFacade> const& domain)
   auto const db = afst::serialization::open_file(side_file);
   compiler::StringStringMap files;
   try {
-    files = afst::serialization::get_object<compiler::StringStringMap>(db.get(),
-                                                                       "uniq_id_2_filename_map");
+    files = afst::serialization::get_object<compiler::StringStringMap>(
+        db.get(), compiler::domain_file::kUniqId2FilenameMap);
   } catch (nlohmann::json::parse_error const& error) {
-    throw afst::serialization::FileFormatException("Damaged database " + side_file.string() +
-                                                   ": uniq_id_2_filename_map: " + error.what());
+    throw afst::serialization::FileFormatException(
+        "Damaged database " + side_file.string() + ": " +
+        compiler::domain_file::kUniqId2FilenameMap + ": " + error.what());
   }
   rule_files.merge(files);  // ids known from an earlier domain keep their files
 }

@@ -1,7 +1,8 @@
-// Records the runtime's log lines of every level while the object lives.
-// Loggers cannot be removed, so one recording logger is installed on first
-// use and stays; it records nothing while no LogCapture exists. One capture
-// at a time.
+// Records the log lines of every level of one component (the runtime's by
+// default, or the compiler's) while the object lives. Loggers cannot be
+// removed, so one recording logger per component is installed on first use
+// and stays; it records nothing while no LogCapture of its component exists.
+// One capture at a time.
 
 #ifndef ZENTAK_TESTS_SUPPORT_LOG_CAPTURE_H_
 #define ZENTAK_TESTS_SUPPORT_LOG_CAPTURE_H_
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,15 +25,8 @@ class LogCapture {
     std::string text;
   };
 
-  LogCapture() {
-    static bool const installed = qor::wlog::add_logger(
-        {qor::wlog::kRuntime, qor::wlog::kTrace, [](unsigned short level, char const* text) {
-           LogCapture* const capture = active().load();
-           if (capture == nullptr) return;
-           std::lock_guard<std::mutex> const lock(capture->mutex_);
-           capture->lines_.push_back({level, text});
-         }});
-    (void)installed;
+  explicit LogCapture(unsigned short component = qor::wlog::kRuntime) : component_(component) {
+    install(component);
     active().store(this);
   }
   ~LogCapture() { active().store(nullptr); }
@@ -54,11 +49,26 @@ class LogCapture {
   }
 
  private:
+  static void install(unsigned short component) {
+    static std::mutex mutex;
+    static std::set<unsigned short> installed;
+    std::lock_guard<std::mutex> const lock(mutex);
+    if (!installed.insert(component).second) return;
+    qor::wlog::add_logger(
+        {component, qor::wlog::kTrace, [component](unsigned short level, char const* text) {
+           LogCapture* const capture = active().load();
+           if (capture == nullptr || capture->component_ != component) return;
+           std::lock_guard<std::mutex> const lock(capture->mutex_);
+           capture->lines_.push_back({level, text});
+         }});
+  }
+
   static std::atomic<LogCapture*>& active() {
     static std::atomic<LogCapture*> capture{nullptr};
     return capture;
   }
 
+  unsigned short const component_;
   mutable std::mutex mutex_;
   std::vector<Line> lines_;
 };

@@ -1,0 +1,110 @@
+#include "compiler/builder/domain_database.h"
+
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <ostream>
+
+#include "afst/store.h"
+#include "compiler/builder/domain_file_keys.h"
+#include "foundation/exception.h"
+#include "foundation/logging.h"
+
+namespace qor {
+namespace compiler {
+
+namespace store = qor::afst::serialization;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The builder's version, stamped into every domain file it writes.
+constexpr char kBuilderVersion[] = "3.1.2";
+// The stored form of an empty id table.
+constexpr char kBusyMark[] = "{}";
+
+constexpr char kLexiconLiteral[] = "Literal";
+constexpr char kLexiconUri[] = "Uri";
+constexpr char kLexiconCanonical[] = "Canonical";
+
+void store_text(sqlite3* db, char const* key, std::string const& text) {
+  store::store_binary_data(db, key, "", text.data(), text.size());
+}
+
+}  // namespace
+
+DomainDatabase::DomainDatabase(Blackboard* /*blackboard*/, std::string const& file_name,
+                               std::int64_t domain_timestamp, bool full)
+    : file_name(file_name), domain_timestamp(domain_timestamp) {
+  wlog::log(wlog::kCompiler, wlog::kTrace,
+            [&](std::ostream& out) { out << "domain_timestamp :" << domain_timestamp; });
+  if (!store::qor_sqlite3_initialize()) {
+    // Opening the files below reports the failure to the caller.
+    wlog::log(wlog::kCompiler, wlog::kError,
+              [](std::ostream& out) { out << "Failed to initialize library"; });
+  }
+  fs::path const main_path(file_name);
+  wlog::log(wlog::kCompiler, wlog::kTrace, [&](std::ostream& out) { out << "DB :" << main_path; });
+  fs::path side_path(main_path);
+  side_path += domain_file::kSideFileSuffix;
+  wlog::log(wlog::kCompiler, wlog::kTrace,
+            [&](std::ostream& out) { out << "DBINC :" << side_path; });
+
+  if (!fs::exists(main_path) && fs::exists(side_path)) fs::remove(side_path);
+  if (full) {
+    fs::remove(main_path);
+    fs::remove(side_path);
+  }
+
+  db = open_result_db(main_path.string());
+  create_lexicon_tables(db);
+  db_inc = open_result_db(side_path.string());
+  create_lexicon_tables(db_inc);
+  store_text(db.get(), domain_file::kBusy, kBusyMark);
+}
+
+DomainDatabase::~DomainDatabase() {
+  // A failing delete leaves the mark, as a build that died would.
+  if (db) store::delete_binary_data(db.get(), domain_file::kBusy);
+  db_inc.reset();
+  db.reset();
+}
+
+void DomainDatabase::create_lexicon_tables(std::shared_ptr<sqlite3> const& handle) {
+  create_cbf_tables(handle);
+  store_text(db.get(), domain_file::kSdkVersion, kBuilderVersion);
+}
+
+std::shared_ptr<sqlite3> open_result_db(std::string const& path) {
+  std::shared_ptr<sqlite3> handle;
+  try {
+    // Full mutex: the lexicon build's tasks write through one connection.
+    handle = store::open_shared_db(
+        path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+  } catch (store::FileFormatException const&) {
+    throw FatalException("Can not create database: " + path);
+  }
+  create_cbf_tables(handle);
+  return handle;
+}
+
+bool create_cbf_tables(std::shared_ptr<sqlite3> const& handle) {
+  return store::create_cbf_table(handle.get());
+}
+
+std::string make_lexicon_table_name(std::string const& type) {
+  return domain_file::kEntitiesPrefix + type;
+}
+
+void create_lexicon_table(sqlite3* db, std::string const& type) {
+  std::string const table = make_lexicon_table_name(type);
+  std::string const create = "CREATE TABLE IF NOT EXISTS " + table + "(" + kLexiconLiteral +
+                             " VARCHAR(255)," + kLexiconUri + " VARCHAR(255)," +
+                             kLexiconCanonical + " TEXT" + ");";
+  std::string const index = "CREATE UNIQUE INDEX IF NOT EXISTS " + table + "_idx ON " + table +
+                            "(" + kLexiconLiteral + "," + kLexiconUri + ");";
+  store::create_table(db, "Lexicon", create, index);
+}
+
+}  // namespace compiler
+}  // namespace qor

@@ -1,0 +1,180 @@
+#include "compiler/builder/file_guard.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "afst/store.h"
+#include "foundation/logging.h"
+#include "support/log_capture.h"
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace store = qor::afst::serialization;
+using qor::compiler::OriginalFileGuard;
+using qor::compiler::TempFileGuard;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+std::string read(fs::path const& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write(fs::path const& path, std::string const& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+// The temporary folder (TMPDIR) and the target's folder are folders of
+// their own, so that a test sees every file a guard leaves in either.
+class FileGuardTest : public ::testing::Test {
+ protected:
+  FileGuardTest() : tmpdir_("TMPDIR", root_.file("tmp").c_str()) {
+    fs::create_directories(tmp());
+    fs::create_directories(root_.path() / "domain");
+  }
+
+  fs::path tmp() const { return root_.path() / "tmp"; }
+  fs::path target() const { return root_.path() / "domain" / "d.dom"; }
+  fs::path target_inc() const { return root_.path() / "domain" / "d.dom_inc"; }
+
+  static std::vector<std::string> names_in(fs::path const& folder) {
+    std::vector<std::string> names;
+    for (auto const& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  zentak_test::TempDir const root_;
+  zentak_test::ScopedEnv const tmpdir_;
+};
+
+TEST_F(FileGuardTest, MissingTargetGivesNoWorkFiles) {
+  TempFileGuard const guard(target());
+  EXPECT_EQ(guard.dom(), target());
+  EXPECT_EQ(guard.copy_to_work_on().parent_path(), tmp());
+  EXPECT_EQ(guard.copy_inc_to_work_on(), guard.copy_to_work_on().string() + "_inc");
+  EXPECT_THAT(names_in(tmp()), IsEmpty());
+  EXPECT_THAT(names_in(target().parent_path()), IsEmpty());
+}
+
+TEST_F(FileGuardTest, TargetWithoutSideFileIsCopiedAlone) {
+  write(target(), std::string("SQLite\0bytes", 12));
+  TempFileGuard const guard(target());
+  EXPECT_EQ(read(guard.copy_to_work_on()), read(target()));
+  EXPECT_FALSE(fs::exists(guard.copy_inc_to_work_on()));
+  EXPECT_THAT(names_in(tmp()), ElementsAre(guard.copy_to_work_on().filename().string()));
+}
+
+TEST_F(FileGuardTest, EveryGuardWorksOnAFreshlyNamedCopy) {
+  write(target(), "main");
+  write(target_inc(), "side");
+  TempFileGuard const first(target());
+  TempFileGuard const second(target());
+  for (TempFileGuard const* guard : {&first, &second}) {
+    EXPECT_THAT(guard->copy_to_work_on().filename().string(),
+                ::testing::MatchesRegex("vov-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
+                                        "[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.dom"));
+    EXPECT_EQ(read(guard->copy_to_work_on()), "main");
+    EXPECT_EQ(read(guard->copy_inc_to_work_on()), "side");
+  }
+  EXPECT_NE(first.copy_to_work_on(), second.copy_to_work_on());
+  EXPECT_EQ(names_in(tmp()).size(), 4u);
+}
+
+TEST_F(FileGuardTest, TargetChangesOnlyWhenSaved) {
+  for (bool const saved : {true, false}) {
+    SCOPED_TRACE(saved ? "saved" : "not saved");
+    write(target(), "old main");
+    write(target_inc(), "old side");
+    {
+      TempFileGuard guard(target());
+      write(guard.copy_to_work_on(), "new main");
+      write(guard.copy_inc_to_work_on(), "new side");
+      if (saved) guard.save();
+    }
+    EXPECT_EQ(read(target()), saved ? "new main" : "old main");
+    EXPECT_EQ(read(target_inc()), saved ? "new side" : "old side");
+    EXPECT_THAT(names_in(tmp()), IsEmpty());
+    EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom", "d.dom_inc"));
+  }
+}
+
+TEST_F(FileGuardTest, ReaderOfTheOldTargetKeepsReadingItAfterSave) {
+  auto const put = [](std::shared_ptr<sqlite3> const& db, std::string const& value) {
+    ASSERT_TRUE(store::create_cbf_table(db.get()));
+    store::store_binary_data(db.get(), "row", "", value.data(), value.size());
+  };
+  auto const value = [](std::shared_ptr<sqlite3> const& db) {
+    std::vector<char> const data = store::get_binary_data(db.get(), "row").second;
+    return std::string(data.begin(), data.end());
+  };
+  put(store::open_file(target()), "old");
+
+  TempFileGuard guard(target());
+  put(store::open_file(guard.copy_to_work_on()), "new");
+  put(store::open_file(guard.copy_inc_to_work_on()), "new side");
+  auto const reader = store::open_file(target());
+  ASSERT_EQ(value(reader), "old");
+  guard.save();
+  EXPECT_EQ(value(reader), "old");
+  EXPECT_EQ(value(store::open_file(target())), "new");
+}
+
+TEST_F(FileGuardTest, SaveWithoutAWorkFileFailsAndLeavesTheTarget) {
+  write(target_inc(), "side");
+  TempFileGuard guard(target());
+  EXPECT_THROW(guard.save(), fs::filesystem_error);
+  EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom_inc"));
+  EXPECT_EQ(read(target_inc()), "side");
+}
+
+TEST_F(FileGuardTest, FailedCopyLeavesNoWorkFile) {
+  write(target(), "main");
+  fs::create_directory(target_inc());  // a side file that cannot be copied
+  EXPECT_THROW(TempFileGuard{target()}, fs::filesystem_error);
+  EXPECT_THAT(names_in(tmp()), IsEmpty());
+}
+
+TEST_F(FileGuardTest, WorkFileThatCannotBeRemovedStaysWithAWarning) {
+  zentak_test::LogCapture const log(qor::wlog::kCompiler);
+  fs::path work;
+  {
+    TempFileGuard const guard(target());
+    work = guard.copy_to_work_on();
+    fs::create_directories(work / "blocker");
+  }
+  EXPECT_TRUE(fs::exists(work / "blocker"));
+  std::vector<std::string> const warnings = log.texts(qor::wlog::kWarning);
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_THAT(warnings[0], ::testing::StartsWith("Can not remove temporary file \"" +
+                                                 work.string() + "\": "));
+}
+
+TEST_F(FileGuardTest, OriginalGuardWorksOnTheTargetAndTouchesNothing) {
+  write(target(), "main");
+  {
+    OriginalFileGuard guard(target());
+    EXPECT_EQ(guard.dom(), target());
+    EXPECT_EQ(guard.copy_to_work_on(), target());
+    EXPECT_EQ(guard.copy_inc_to_work_on(), target_inc());
+    guard.save();
+  }
+  EXPECT_EQ(read(target()), "main");
+  EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom"));
+  EXPECT_THAT(names_in(tmp()), IsEmpty());
+}
+
+}  // namespace
