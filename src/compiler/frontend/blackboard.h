@@ -58,6 +58,8 @@ class Blackboard {
   // "raw_lexicon_entries" (booleans, default false) and "result_type"
   // ("console" exactly selects console output; anything else json).
   // Throws what engine or analyzer creation throws; no Blackboard is made.
+  // Until the class wrapper is part of the library, "language" always
+  // throws qor::Exception ("... is not available yet ...").
   explicit Blackboard(std::shared_ptr<IOptions> options);
 
   // Members go in reverse order, so the analyzer before its engine.
