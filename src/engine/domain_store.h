@@ -21,11 +21,17 @@ using DomainCollection = std::vector<std::pair<std::string, std::shared_ptr<Doma
 // Loaded domain files by name, in byte order of the names. Held by
 // std::shared_ptr; the engine's store is named "Engine" and has no parent.
 struct DomainStore {
+  using Facades = std::map<std::string, std::shared_ptr<DomainFacade>>;
+
   explicit DomainStore(std::string name) : name(std::move(name)) {}
+
+  // The entry of `key` in the own map, else the parent's entry, else the own
+  // map's end.
+  Facades::iterator find(std::string const& key);
 
   // Printed in the registry's log lines.
   std::string name;
-  std::map<std::string, std::shared_ptr<DomainFacade>> facades;
+  Facades facades;
   // Consulted when the own map lacks a name; none for the engine's store.
   std::shared_ptr<DomainStore> parent;
 };

@@ -77,18 +77,6 @@ Engine::~Engine() {
   }
 }
 
-DomainCollection Engine::get_domains(std::string const&, bool) const {
-  not_available("get_domains");
-}
-
-void Engine::get_domain_collection(DomainCollection&, std::string const&, bool) const {
-  not_available("get_domain_collection");
-}
-
-std::string Engine::get_domain_filename(std::string const&) const {
-  not_available("get_domain_filename");
-}
-
 plugins::PluginCollection* Engine::get_plugins() const { return plugins_.get(); }
 
 std::shared_ptr<plugins::PluginCollection> Engine::get_plugins_ptr() const { return plugins_; }
@@ -130,11 +118,14 @@ bool Engine::release_domain(std::string const& key) {
   return release_domain_no_lock(key);
 }
 
-bool Engine::release_domain_no_lock(std::string const&) const {
-  not_available("release_domain_no_lock");
+bool Engine::purge_domains(std::string const& config) {
+  // Built before the lock: a bad configuration purges nothing.
+  ResourceManagment policy(this, config);
+  std::lock_guard<std::mutex> const lock(get_mutex());
+  policy.purge_languages(false);
+  policy.purge_domains(false);
+  return true;
 }
-
-bool Engine::purge_domains(std::string const&) { not_available("purge_domains"); }
 
 void Engine::init_plugins() { not_available("init_plugins"); }
 
@@ -147,10 +138,6 @@ std::string Engine::property(std::string const& key) const {
   }
   return value;
 }
-
-std::string Engine::info() const { not_available("info"); }
-
-std::string Engine::languages() const { not_available("languages"); }
 
 void Engine::check_language_purge() const {
   if (resource_management_ != nullptr) resource_management_->purge_languages(true);

@@ -96,9 +96,29 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   // (language_loader.h); nothing is cached after an error.
   std::shared_ptr<LanguageModule> get_language_module_nolock(
       std::shared_ptr<IOptions> const& options) const;
-  // Fills `collection` for the domain `name`. Locks.
+  // Fills `collection` for the domain `name`: its dependencies, direct and
+  // indirect, each behind all it needs, then the domain itself. With
+  // `cache` the domain is kept in the store (dependencies always are under
+  // their file names); a cached domain whose file or source folder changed
+  // is loaded again. Ends with the interval-checked domain purge. Locks.
+  //
+  // Throws qor::Exception "Cannot find domain file <name>" when a domain
+  // file is missing, the errors of get_domain_filename for a dependency,
+  // the JSON library's type error for a dependency that is not a string,
+  // and the loader's errors. Facades stored before an error stay stored.
   void get_domain_collection(DomainCollection& collection, std::string const& name,
                              bool cache) const;
+  // Adds the dependencies of `facade`, recursively, to `collection`, each
+  // stored under its file name. Caller holds the mutex.
+  void load_domain_dependencies(std::shared_ptr<DomainFacade> const& facade,
+                                DomainCollection& collection,
+                                std::shared_ptr<DomainStore> const& store) const;
+  // Loads and stores the dependencies of `facade`, direct and indirect, and
+  // adds their domain files to `dependencies`; nothing when the facade's own
+  // file is already there. Caller holds the mutex.
+  void collect_dependencies(std::shared_ptr<DomainFacade> const& facade,
+                            std::set<std::string>& dependencies,
+                            std::shared_ptr<DomainStore> const& store) const;
   // Loads the plugin library `file` and registers it as `base_name`. Locks.
   void load_plugin(std::string const& file, std::string const& base_name) const;
   // Sets the plugin folder: ZENTAK_PLUGIN_DIR when set, replaced by `folder`
@@ -120,6 +140,15 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   }
 
  private:
+  // The stored facade of the dependency file `file` of `parent`, else one
+  // loaded beside `parent` or from the resource folders.
+  std::shared_ptr<DomainFacade> dependency_facade(DomainFacade const& parent,
+                                                  std::string const& file, DomainStore& store,
+                                                  bool log_load) const;
+  // collect_dependencies without its test of the facade's own file.
+  void gather_dependencies(DomainFacade const& facade, std::set<std::string>& dependencies,
+                           DomainStore& store) const;
+
   // Declaration order is destruction order in reverse; it follows the
   // engine's documented layout.
   mutable std::string plugin_folder_;

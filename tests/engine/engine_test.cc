@@ -190,10 +190,8 @@ TEST_F(EngineTest, APluginErrorDuringDestructionIsLoggedNotThrown) {
 TEST_F(EngineTest, OperationsOfLaterStagesSayTheyAreNotAvailable) {
   qor::Engine engine(tiny_.options());
   std::vector<std::function<void()>> const operations = {
-      [&] { engine.get_domains("d", true); },
       [&] { engine.get_plugin("python"); },
-      [&] { engine.purge_domains("{}"); },
-      [&] { engine.info(); },
+      [&] { engine.init_plugins(); },
   };
   for (auto const& operation : operations) {
     try {

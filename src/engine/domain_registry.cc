@@ -1,0 +1,56 @@
+#include "engine/domain_registry.h"
+
+#include <filesystem>
+
+#include "domain/domain_facade.h"
+#include "engine/afst_file.h"
+#include "foundation/logging.h"
+
+namespace qor {
+
+namespace fs = std::filesystem;
+
+DomainStore::Facades::iterator DomainStore::find(std::string const& key) {
+  auto const own = facades.find(key);
+  if (own != facades.end() || parent == nullptr) return own;
+  auto const inherited = parent->find(key);
+  return inherited != parent->facades.end() ? inherited : facades.end();
+}
+
+void add_domain(DomainCollection& collection, std::string const& name,
+                std::shared_ptr<DomainFacade> const& facade,
+                std::set<std::string> const& dependencies) {
+  std::size_t const size = collection.size();
+  std::size_t position = 0;
+  for (std::string const& dependency : dependencies) {
+    for (std::size_t i = position; i < size; ++i) {
+      if (collection[i].second->get_sqlite_filename() != dependency) continue;
+      if (i + 1 < size) position = i + 1;
+      break;
+    }
+  }
+  collection.insert(collection.begin() + static_cast<std::ptrdiff_t>(position), {name, facade});
+}
+
+bool domains_need_to_be_recompiled(DomainFacade const& facade, std::string const& name) {
+  std::int64_t const built = facade.build_time();
+  if (built == -1) return true;
+  std::int64_t const on_file = file_time_seconds(facade.get_sqlite_filename());
+  if (on_file == -1) return true;
+  wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
+    out << "timestamp: name=" << name << " on_file_ts=" << on_file << " > in_cache_ts=" << built;
+  });
+  if (on_file > built) return true;
+
+  std::error_code error;
+  if (!fs::is_directory(name, error)) return false;
+  for (fs::directory_entry const& entry : fs::directory_iterator(name)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".zek" &&
+        file_time_seconds(entry.path().string()) > built) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qor
