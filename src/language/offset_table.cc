@@ -1,5 +1,7 @@
 #include "language/offset_table.h"
 
+#include <unicode/unistr.h>
+
 #include "foundation/utf8.h"
 
 namespace qor {
@@ -30,6 +32,24 @@ std::shared_ptr<OffsetTable> generate_offset_mappings(char const* text, std::siz
 unsigned from_unicode_2_utf8_offset(OffsetTable const* table, unsigned const& offset) {
   if (offset >= table->utf16_to_byte.size()) return offset;
   return table->utf16_to_byte[offset];
+}
+
+void get_offset_mapping_table(char const* begin, char const* end, icu::UnicodeString& output,
+                              OffsetTable16& table) {
+  table.assign(static_cast<std::size_t>(end - begin) + 1, 0);
+  std::int32_t const base = output.length();
+  for (char const* position = begin; position != end;) {
+    UChar32 const code_point = static_cast<UChar32>(string::unicode::next(position, end));
+    output.append(code_point);
+    table[static_cast<std::size_t>(output.length() - base)] = static_cast<std::uint32_t>(position - begin);
+  }
+}
+
+std::shared_ptr<OffsetTable16> get_offset_mapping_table(char const* begin, char const* end,
+                                                        icu::UnicodeString& output) {
+  auto table = std::make_shared<OffsetTable16>();
+  get_offset_mapping_table(begin, end, output, *table);
+  return table;
 }
 
 }  // namespace qor
