@@ -150,7 +150,12 @@ TEST(SentenceSplitterTest, BadLineLimits) {
   EXPECT_THAT(split("aa\nbb\ncc\ndd\nee", R"({"sentyziser":"x"})"),
               ElementsAre("aa\nbb\ncc\ndd", "ee"));
   zentak_test::TinyDocument document("tiny", "{}", R"({"sentyziser":"99999999999"})");
-  EXPECT_THROW(document.split("a b"), qor::Exception);
+  try {
+    document.split("a b");
+    ADD_FAILURE() << "no error";
+  } catch (qor::Exception const& error) {
+    EXPECT_STREQ(error.what(), "Could not process document: stoi");
+  }
 }
 
 TEST(SentenceSplitterTest, HeaderEnds) {
@@ -160,6 +165,24 @@ TEST(SentenceSplitterTest, HeaderEnds) {
   EXPECT_EQ(at_break.second - text.data(), 11);  // after the period, past six code points
   std::string const long_line(120, 'x');
   EXPECT_FALSE(qor::find_end_of_header(long_line.data(), long_line.data() + 120).first);
+}
+
+TEST(SentenceSplitterTest, GenerateChoosesTheSplitter) {
+  struct Case {
+    char const* options;
+    std::string text;
+    unsigned second_begin;
+  };
+  // ICU's own rules end a sentence after "Mr.", so its text has none.
+  for (Case c : {Case{"{}", "Mr. Smith left. He came back.", 16},
+                 Case{R"({"sentyziser":"icu"})", "One here. Two there.", 10}}) {
+    zentak_test::TinyDocument document("tiny", "{}", c.options);
+    ASSERT_TRUE(document.analyzer().generate(document.blackboard(), c.text.data(), c.text.size()));
+    auto const& index = document.blackboard().sentences;
+    ASSERT_EQ(index.size(), 2u) << c.options;
+    EXPECT_EQ(index[1].first, c.second_begin) << c.options;
+    EXPECT_EQ(index[1].second.sentence->end_offset, c.text.size()) << c.options;
+  }
 }
 
 }  // namespace
