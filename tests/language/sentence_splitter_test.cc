@@ -123,6 +123,14 @@ TEST(SentenceSplitterTest, IcuSplitter) {
   zentak_test::TinyDocument document("tiny", "{}", R"({"sentyziser":"icu"})");
   document.split("One here. Two there.", true);
   EXPECT_THAT(document.sentences(), ElementsAre("One here.", "Two there."));
+  // A single line break after a connector does not end an ICU sentence.
+  std::string const wrapped = "We went to the,\nshop today. Done now.";
+  zentak_test::TinyDocument plain;
+  plain.split(wrapped, true);
+  EXPECT_EQ(plain.sentences().size(), 3u);
+  zentak_test::TinyDocument connected("tiny", R"({"multiline":",;"})");
+  connected.split(wrapped, true);
+  EXPECT_THAT(connected.sentences(), ElementsAre("We went to the,\nshop today.", "Done now."));
   zentak_test::TinyDocument lone;
   lone.split("\n", true);
   EXPECT_THAT(lone.sentences(), IsEmpty());
