@@ -26,7 +26,10 @@ function(zentak_subsystem name)
     return()
   endif()
   add_library(zentak_${id} STATIC ${sources})
-  set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # The archives depend on each other in cycles; the linker needs each cycle
+  # repeated often enough to resolve what a late archive pulls in.
+  set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON
+                                                LINK_INTERFACE_MULTIPLICITY 4)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)
     string(REPLACE "/" "_" dep_id "${dep}")

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <set>
@@ -62,6 +63,18 @@ struct PluginCollection;
 namespace profiler {
 class Profiler;
 }  // namespace profiler
+
+// A stretch of text that the sentence splitter marks for the tokenizer to
+// keep as one token, whatever the word-break rules say.
+struct ProtectedSpan {
+  // Bits of `flags`.
+  static constexpr std::uint64_t kAbbreviation = 0x1;
+  static constexpr std::uint64_t kHeaderPrefix = 0x2;
+
+  std::uint32_t begin;
+  std::uint32_t end;  // exclusive
+  std::uint64_t flags;
+};
 
 // The analyzer behind a public analyzer handle. Throws std::bad_weak_ptr
 // when there is none (a null handle included).
@@ -158,6 +171,12 @@ class Blackboard : public api::BlackboardInterface {
   std::shared_ptr<IAddConcept> conjecture_collector;
   // One entry per sentence in document order, keyed by its begin offset.
   std::vector<std::pair<std::uint32_t, SentenceInfo>> sentences;
+  // Queued by the sentence splitter in text order, taken from the front by
+  // the tokenizer.
+  std::deque<ProtectedSpan> protected_spans;
+  // Byte offsets just after punctuation known to end something; a token of
+  // rule status 501 ending at one of them becomes plain "Punct".
+  std::set<std::uint32_t> punctuation_ends;
   // The JSON texts last handed to a client.
   std::string json_buffer;
   std::string json_metadata_buffer;

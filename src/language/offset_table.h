@@ -10,6 +10,12 @@
 #include <memory>
 #include <vector>
 
+#include <unicode/uversion.h>
+
+U_NAMESPACE_BEGIN
+class UnicodeString;
+U_NAMESPACE_END
+
 namespace qor {
 
 // The first two vectors have one entry per text byte and one more, the last
@@ -33,6 +39,21 @@ std::shared_ptr<OffsetTable> generate_offset_mappings(char const* text, std::siz
 // The byte offset of UTF-16 offset `offset`; an offset beyond the table is
 // returned as it is.
 unsigned from_unicode_2_utf8_offset(OffsetTable const* table, unsigned const& offset);
+
+// One sentence's UTF-16 unit positions to byte offsets relative to the
+// sentence begin: entry n (n at a code-point boundary of the UTF-16 text) is
+// the byte offset of that boundary; entries inside a surrogate pair are 0.
+using OffsetTable16 = std::vector<std::uint32_t>;
+
+// Appends the code points of the UTF-8 text [begin, end) to `output` and
+// fills `table` (indexed from the length `output` had before) (resized to end - begin + 1 entries, so that a reused table
+// keeps its storage) with their offsets. Malformed text raises the UTF-8
+// library's error.
+void get_offset_mapping_table(char const* begin, char const* end, icu::UnicodeString& output,
+                              OffsetTable16& table);
+// The same into a new table.
+std::shared_ptr<OffsetTable16> get_offset_mapping_table(char const* begin, char const* end,
+                                                        icu::UnicodeString& output);
 
 }  // namespace qor
 

@@ -1,11 +1,526 @@
-// The sentence splitters of the analyzer. Splitting is not available yet:
-// both leave the document as it is.
+// The sentence splitters of the analyzer and their pieces.
 
+#include "language/sentence_splitter.h"
+
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unicode/brkiter.h>
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include "document/annotation.h"
 #include "document/blackboard.h"
 #include "engine/analyzer.h"
+#include "foundation/char_class.h"
+#include "foundation/environment.h"
+#include "foundation/exception.h"
+#include "foundation/logging.h"
+#include "foundation/options.h"
+#include "foundation/regex.h"
+#include "foundation/utf8.h"
 #include "language/language_module.h"
+#include "language/offset_table.h"
+#include "language/tokenizer.h"
 
 namespace qor {
+namespace {
+
+using string::unicode::decrement;
+using string::unicode::get_char;
+using string::unicode::next;
+using string::unicode::prev_char;
+
+constexpr int kDefaultLineLimit = 3;
+constexpr std::ptrdiff_t kForcedCut = 1024;
+constexpr std::ptrdiff_t kLongestLine = 1023;
+constexpr std::ptrdiff_t kWordCut = 2048;
+
+std::string const kHeaderPrefixNumbers = "(:?[0-9]{1,2}[a-z]?[.)]){1,4}";
+std::string const kHeaderPrefixLetters = "(:?[a-z][1-9]?[.)]){1,4}";
+
+int limit_from_environment(char const* name, int default_value) {
+  return system::get_environment_int(name, default_value);
+}
+
+int const kFieldSizeLimit = limit_from_environment("ZENTAK_MAX_FIELD_SIZE", 60);
+int const kValueSizeLimit = limit_from_environment("ZENTAK_MAX_VALUE_SIZE", 80);
+
+Regex const& header_prefix_pattern() {
+  static Regex const pattern = zek_regex(get_header_prefix());
+  return pattern;
+}
+
+std::uint32_t at(char const* position, char const* end) {
+  return position == end ? 0 : get_char(position, end);
+}
+
+bool end_of_sentence(std::uint32_t c) { return c == '.' || c == '!' || c == '?' || c == 0x2026; }
+bool abbrev_end(std::uint32_t c) {
+  return c == '.' || c == '@' || c == '/' || u_isalnum(static_cast<UChar32>(c));
+}
+bool abbrev_allowed_abbrev(std::uint32_t c) {
+  return u_islower(static_cast<UChar32>(c)) || u_isupper(static_cast<UChar32>(c)) ||
+         u_isdigit(static_cast<UChar32>(c)) || c == '-' || c == '.' || c == '/' || c == ':' ||
+         c == '@';
+}
+bool is_line_break(std::uint32_t c) { return c == '\r' || c == '\n'; }
+bool is_blank_or_break(std::uint32_t c) { return c == '\r' || c == '\n' || c == ' ' || c == '\t'; }
+bool is_bullet_point(char c) { return c == '-' || c == '*' || c == '+'; }
+bool is_space(std::uint32_t c) { return u_isspace(static_cast<UChar32>(c)); }
+bool is_punct(std::uint32_t c) { return u_ispunct(static_cast<UChar32>(c)) || c == ';'; }
+bool is_whitespace_byte(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// The first position at or after `position` whose code point is not
+// whitespace; `newline` tells whether a line feed was passed.
+char const* skip_whitespace(char const* position, char const* end, bool* newline) {
+  while (position != end) {
+    char const* here = position;
+    std::uint32_t const c = next(position, end);
+    if (!string::is_whitespace(c)) return here;
+    if (c == '\n' && newline != nullptr) *newline = true;
+  }
+  return end;
+}
+
+// The first position at or after `position` holding an ICU space, or null.
+char const* find_space(char const* position, char const* end) {
+  while (position != end) {
+    char const* here = position;
+    if (is_space(next(position, end))) return here;
+  }
+  return nullptr;
+}
+
+// Joins a word hyphenated across the line break at `line_break`: returns the
+// position of the hyphen when the text was rewritten, else null. Never
+// throws: a failed look-ahead leaves the text alone.
+char* join_hyphenated(char* begin, char* end, char* line_break) {
+  try {
+    char* hyphen = line_break;
+    while (hyphen != begin && is_whitespace_byte(*hyphen)) --hyphen;
+    if (*hyphen != '-' || hyphen == begin || hyphen[-1] == '-') return nullptr;
+    char* position = hyphen + 1;
+    for (int blanks = 0; blanks < 6 && position != end && (*position == ' ' || *position == '\t');
+         ++blanks) {
+      ++position;
+    }
+    if (position == end || !is_line_break(static_cast<unsigned char>(*position))) return nullptr;
+    int line_feeds = 1;
+    for (++position; position != end && is_line_break(static_cast<unsigned char>(*position));
+         ++position) {
+      if (*position == '\n' && ++line_feeds > 3) return nullptr;
+    }
+    if (position == end || *position < 'a' || *position > 'z') return nullptr;
+    char* const continuation = position;
+    char const* scan = continuation;
+    while (scan != end) {
+      if (!u_isalpha(static_cast<UChar32>(next(scan, end)))) break;
+    }
+    std::size_t const length = static_cast<std::size_t>(scan - continuation);
+    std::memmove(hyphen, continuation, length);
+    std::memset(hyphen + length, ' ', static_cast<std::size_t>(continuation - hyphen));
+    return hyphen;
+  } catch (std::exception const&) {
+    return nullptr;
+  }
+}
+
+int line_limit(std::string const& value) {
+  if (value.empty()) return kDefaultLineLimit;
+  std::size_t const comma = value.find(',');
+  std::string const item = value.substr(0, comma);
+  if (item.empty()) return kDefaultLineLimit;
+  try {
+    return std::stoi(item);
+  } catch (std::invalid_argument const&) {
+    wlog::log(wlog::kRuntime, wlog::kError,
+              [&](std::ostream& out) { out << "Cannot convert option to int:" << item; });
+    return kDefaultLineLimit;
+  }
+}
+
+// One run of the character-level splitter.
+class CharacterSplitter {
+ public:
+  CharacterSplitter(Blackboard& blackboard, char* text, std::size_t length, int limit,
+                    bool resolve_hyphen)
+      : blackboard_(blackboard),
+        begin_(text),
+        end_(text + length),
+        limit_(limit),
+        resolve_hyphen_(resolve_hyphen) {}
+
+  void run();
+
+ private:
+  void on_whitespace();
+  bool on_line_break();  // false when the text was rewritten
+  void on_period();
+  void on_parenthesis();
+  void on_marks();
+  void on_backtick();
+  void on_hash();
+  void on_colon();
+  void on_other(std::uint32_t c);
+  // Cuts at the end of the word at the cursor, or at the cursor when no
+  // space follows.
+  void cut_at_word_end();
+  // The positions the header pattern must cover fully.
+  bool is_header(char const* first, char const* last) const {
+    return header_prefix_pattern().regex_match(first, last);
+  }
+
+  Blackboard& blackboard_;
+  char* const begin_;
+  char const* const end_;
+  int const limit_;
+  bool const resolve_hyphen_;
+  char const* cursor_ = nullptr;
+  char const* previous_ = nullptr;
+  char const* word_start_ = nullptr;
+  char const* line_start_ = nullptr;
+  char const* sentence_start_ = nullptr;
+  char const* pending_ = nullptr;
+  int line_count_ = 0;
+  bool code_block_ = false;
+};
+
+void CharacterSplitter::run() {
+  sentence_start_ = skip_whitespace(begin_, end_, nullptr);
+  cursor_ = word_start_ = line_start_ = sentence_start_;
+  while (cursor_ < end_) {
+    previous_ = cursor_;
+    std::uint32_t const c = next(cursor_, end_);
+    if (is_line_break(c)) {
+      if (!on_line_break()) continue;
+    } else if (string::is_whitespace(c)) {
+      on_whitespace();
+    } else if (c == '.') {
+      on_period();
+    } else if (c == ')') {
+      on_parenthesis();
+    } else if (c == '?' || c == '!' || c == 0xBF || c == 0xA1) {
+      on_marks();
+    } else if (c == '`') {
+      on_backtick();
+    } else if (c == '#') {
+      on_hash();
+    } else if (c == ':') {
+      on_colon();
+    } else {
+      on_other(c);
+    }
+    if (pending_ != nullptr && cursor_ < end_) {
+      create_sentence_obj(blackboard_, sentence_start_, pending_, begin_, end_);
+      word_start_ = cursor_;
+      pending_ = nullptr;
+      line_count_ = 0;
+    }
+  }
+  char const* stop = end_;
+  if (sentence_start_ < end_) create_sentence_obj(blackboard_, sentence_start_, stop, begin_, end_);
+}
+
+void CharacterSplitter::cut_at_word_end() {
+  char const* space = find_space(cursor_, end_);
+  if (space != nullptr) cursor_ = space;
+  pending_ = cursor_;
+}
+
+void CharacterSplitter::on_whitespace() {
+  word_start_ = cursor_;
+  if (cursor_ - sentence_start_ <= kForcedCut) return;
+  char const* line_break = previous_;
+  while (line_break > sentence_start_ && !is_line_break(static_cast<unsigned char>(*line_break))) {
+    --line_break;
+  }
+  if (line_break > sentence_start_ && cursor_ - (line_break + 1) <= kLongestLine) {
+    pending_ = line_break + 1;
+  } else {
+    cut_at_word_end();
+  }
+}
+
+bool CharacterSplitter::on_line_break() {
+  if (resolve_hyphen_) {
+    char* const break_position = begin_ + (previous_ - begin_);
+    if (char const* hyphen = join_hyphenated(begin_, begin_ + (end_ - begin_), break_position)) {
+      cursor_ = hyphen;
+      return false;
+    }
+  }
+  char const* const old_line_start = line_start_;
+  int line_feeds = 0;
+  while (cursor_ != end_ && is_line_break(static_cast<unsigned char>(*cursor_))) {
+    if (*cursor_ == '\n') ++line_feeds;
+    ++cursor_;
+  }
+  word_start_ = line_start_ = cursor_;
+  if (code_block_ || line_feeds > 0 || line_count_ >= limit_) {
+    pending_ = previous_;
+    return true;
+  }
+  while (cursor_ != end_ && (*cursor_ == ' ' || *cursor_ == '\t')) ++cursor_;
+  if (cursor_ != end_ && is_bullet_point(*cursor_) && cursor_ + 1 != end_ &&
+      cursor_[1] != *cursor_) {
+    pending_ = previous_;
+  } else if (line_start_ - old_line_start > 1) {
+    ++line_count_;
+  }
+  return true;
+}
+
+void CharacterSplitter::on_period() {
+  char const* word_start = previous_;
+  while (word_start > begin_) {
+    char const* before = decrement(word_start, begin_);
+    if (!abbrev_allowed_abbrev(get_char(before, end_))) break;
+    word_start = before;
+  }
+  word_start_ = word_start;
+  line_start_ = previous_;
+  while (line_start_ > begin_ &&
+         !is_line_break(static_cast<unsigned char>(line_start_[-1]))) {
+    --line_start_;
+  }
+  while (line_start_ < previous_ && is_blank_or_break(static_cast<unsigned char>(*line_start_))) {
+    ++line_start_;
+  }
+  char const* word_end = cursor_;
+  while (word_end != end_) {
+    char const* here = word_end;
+    if (!abbrev_end(next(word_end, end_))) {
+      word_end = here;
+      break;
+    }
+  }
+  bool newline = false;
+  if (word_end - word_start_ < 2) {
+    char const* next_start = skip_whitespace(cursor_, end_, &newline);
+    if (in_abbrev_sentence_begin_condition(cursor_, word_start_, word_end, next_start, end_,
+                                           newline) != end_) {
+      pending_ = cursor_;
+    }
+    word_start_ = cursor_;
+    return;
+  }
+  Regex const& abbreviations = blackboard_.abbreviations;
+  bool const abbreviation = !abbreviations.empty() && abbreviations.regex_match(word_start_, word_end);
+  bool const header = word_start_ == line_start_ && is_header(line_start_, word_end);
+  if (abbreviation || header) {
+    blackboard_.protected_spans.push_back(
+        {static_cast<std::uint32_t>(word_start_ - begin_),
+         static_cast<std::uint32_t>(word_end - begin_),
+         (abbreviation ? ProtectedSpan::kAbbreviation : 0) |
+             (header ? ProtectedSpan::kHeaderPrefix : 0)});
+    if (header) pending_ = word_start_;
+  } else {
+    char const* next_start = skip_whitespace(word_end, end_, &newline);
+    char const* answer = in_abbrev_sentence_begin_condition(cursor_, word_start_, word_end,
+                                                            next_start, end_, newline);
+    if (answer != end_) pending_ = answer;
+  }
+  cursor_ = word_start_ = word_end;
+}
+
+void CharacterSplitter::on_parenthesis() {
+  if (cursor_ != end_ && is_line_break(static_cast<unsigned char>(*cursor_))) {
+    char const* after = cursor_ + 1;
+    if (after != end_ && u_isupper(static_cast<UChar32>(get_char(after, end_)))) {
+      pending_ = cursor_;
+      return;
+    }
+  }
+  char const* word = word_start_;
+  if (word < end_ && is_line_break(static_cast<unsigned char>(*word))) {
+    while (word < cursor_ && is_blank_or_break(static_cast<unsigned char>(*word))) ++word;
+  }
+  if (word != sentence_start_ || !is_header(word, cursor_)) return;
+  auto const header_end = find_end_of_header(word, end_);
+  if (!header_end.first) return;
+  blackboard_.protected_spans.push_back({static_cast<std::uint32_t>(word - begin_),
+                                         static_cast<std::uint32_t>(cursor_ - begin_),
+                                         ProtectedSpan::kHeaderPrefix});
+  pending_ = cursor_ = header_end.second;
+}
+
+void CharacterSplitter::on_marks() {
+  while (cursor_ != end_) {
+    char const* here = cursor_;
+    if (!end_of_sentence(next(cursor_, end_))) {
+      cursor_ = here;
+      break;
+    }
+    previous_ = here;
+  }
+  bool newline = false;
+  char const* next_start = skip_whitespace(cursor_, end_, &newline);
+  if (sentence_begin_condition(previous_, cursor_, next_start, end_, newline) != end_) {
+    pending_ = cursor_;
+  }
+  word_start_ = cursor_;
+}
+
+void CharacterSplitter::on_backtick() {
+  if (end_ - cursor_ > 2 && cursor_[0] == '`' && cursor_[1] == '`') {
+    code_block_ = !code_block_;
+    cursor_ += 2;
+    return;
+  }
+  on_other('`');
+}
+
+void CharacterSplitter::on_hash() {
+  char const* word_end = find_space(previous_, end_);
+  if (word_end == nullptr) word_end = end_;
+  if (previous_ != sentence_start_) return;
+  char const* blank = previous_;
+  while (blank > begin_ && (blank[-1] == ' ' || blank[-1] == '\t')) --blank;
+  if (previous_ - blank >= 4 || !is_header(previous_, word_end)) return;
+  auto const header_end = find_end_of_header(word_end, end_);
+  if (!header_end.first) {
+    cursor_ = word_end;
+    return;
+  }
+  blackboard_.protected_spans.push_back({static_cast<std::uint32_t>(previous_ - begin_),
+                                         static_cast<std::uint32_t>(word_end - begin_),
+                                         ProtectedSpan::kHeaderPrefix});
+  pending_ = cursor_ = header_end.second;
+}
+
+void CharacterSplitter::on_colon() {
+  if (cursor_ - sentence_start_ > kFieldSizeLimit || (cursor_ != end_ && *cursor_ == '/')) return;
+  char const* value = cursor_;
+  while (value != end_ && (*value == ' ' || *value == '\t')) ++value;
+  if (value == end_ || *value == '\n') return;
+  char const* next_line = static_cast<char const*>(std::memchr(value, '\n', end_ - value));
+  if (next_line == nullptr) return;
+  ++next_line;
+  if (next_line - value >= kValueSizeLimit || next_line == end_) return;
+  if (*next_line == ' ' || *next_line == '\t' || is_line_break(static_cast<unsigned char>(*next_line))) {
+    return;
+  }
+  char const* const first = next_line;
+  char const* line_end = static_cast<char const*>(std::memchr(next_line, '\n', end_ - next_line));
+  if (line_end == nullptr) line_end = end_;
+  bool const has_colon = std::memchr(next_line, ':', line_end - next_line) != nullptr;
+  if (has_colon || u_isupper(static_cast<UChar32>(get_char(first, end_)))) line_count_ = limit_;
+}
+
+void CharacterSplitter::on_other(std::uint32_t c) {
+  if (is_punct(c)) {
+    if (c == 0x2026) {
+      bool newline = false;
+      char const* next_start = skip_whitespace(cursor_, end_, &newline);
+      if (sentence_begin_condition(previous_, cursor_, next_start, end_, newline) != end_) {
+        pending_ = cursor_;
+      }
+    }
+    word_start_ = cursor_;
+    return;
+  }
+  if (cursor_ - sentence_start_ > kWordCut) cut_at_word_end();
+}
+
+}  // namespace
+
+std::string get_header_prefix() {
+  return "(:?" + kHeaderPrefixNumbers + "|" + kHeaderPrefixLetters + "|" + "[XIVxiv]{1,5}[.)]" +
+         "|" + "#{1,6}" + ")";
+}
+
+char const* sentence_begin_condition(char const* mark, char const* after, char const* next_start,
+                                     char const* end, bool newline) {
+  std::uint32_t const b = get_char(mark, end);
+  if (after == end) return end;
+  std::uint32_t const c = at(next_start, end);
+  if (b == '!' || b == '?') {
+    return string::sentence_begin(c) || c == '!' || c == '?' ? next_start : end;
+  }
+  if (b == '.' && newline) return next_start;
+  if (string::is_quote(c)) return end;
+  if (b == '.' && next_start == after && u_isupper(static_cast<UChar32>(c))) return end;
+  if (!string::is_whitespace(prev_char(next_start, mark))) return end;
+  return string::sentence_begin(c) ? next_start : end;
+}
+
+char const* in_abbrev_sentence_begin_condition(char const* after, char const* word_begin,
+                                               char const* word_end, char const* next_start,
+                                               char const* end, bool newline) {
+  std::uint32_t const last = prev_char(word_end, word_begin);
+  std::uint32_t const c = at(next_start, end);
+  if (c == ':' && last == '.') return end;
+  if (last == '!' || last == '?') return u_isupper(static_cast<UChar32>(c)) ? word_end : end;
+  if (last == '.' && newline) return word_end;
+  if (u_isdigit(static_cast<UChar32>(last)) || last == 0xB0) return end;
+  std::uint32_t const d = at(after, end);
+  if (string::is_quote(c)) return end;
+  if (end_of_sentence(last)) {
+    if (!string::is_whitespace(prev_char(next_start, word_begin))) return end;
+    return string::sentence_begin(c) ? word_end : end;
+  }
+  if (u_isupper(static_cast<UChar32>(d))) {
+    for (char const* p = word_begin; p < word_end; ++p) {
+      if (*p == '@' || *p == '/') return end;
+    }
+    char const* after_d = after;
+    next(after_d, end);
+    for (char const* p = after_d; p < word_end; ++p) {
+      if (*p == '.') return end;
+    }
+    return after;
+  }
+  return c == 0xA1 || c == 0xBF ? word_end : end;
+}
+
+std::pair<bool, char const*> find_end_of_header(char const* position, char const* end) {
+  for (int count = 0; count < 101; ++count) {
+    if (position == end) return {true, end};
+    char const* here = position;
+    std::uint32_t const c = next(position, end);
+    if (is_line_break(c)) return {true, here};
+    if (c == '.' && count + 1 > 6 && position != end &&
+        (*position == ' ' || is_line_break(static_cast<unsigned char>(*position)))) {
+      return {true, position};
+    }
+  }
+  return {false, end};
+}
+
+void create_sentence_obj(Blackboard& blackboard, char const*& start, char const*& stop,
+                         char const* begin, char const* end) {
+  char const* trimmed = stop;
+  if (trimmed != end && string::is_whitespace(get_char(trimmed, end))) {
+    while (trimmed > begin) {
+      char const* before = decrement(trimmed, begin);
+      if (!string::is_whitespace(get_char(before, end))) break;
+      trimmed = before;
+    }
+  }
+  auto const first = static_cast<std::int32_t>(start - begin);
+  auto const last = static_cast<std::int32_t>(trimmed - begin);
+  if (first < last) {
+    auto* sentence = new Sentence(static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last));
+    blackboard.annotations->push_back(sentence);
+    tokenize(blackboard, begin + first, begin + last);
+    if (!sentence->annotations.empty()) {
+      blackboard.sentences.emplace_back(static_cast<std::uint32_t>(first), SentenceInfo(sentence));
+    } else {
+      blackboard.annotations->unlink(sentence);
+      delete sentence;
+    }
+  }
+  stop = skip_whitespace(stop, end, nullptr);
+  start = stop;
+}
 
 std::string Analyzer::get_sentyziser_option(Blackboard const& blackboard) const {
   static constexpr char kKey[] = "sentyziser";
@@ -16,8 +531,89 @@ std::string Analyzer::get_sentyziser_option(Blackboard const& blackboard) const 
   return "3";
 }
 
-void Analyzer::text_to_annotations_v2(Blackboard&, char const*, std::size_t) {}
+std::string Analyzer::get_tokenizer_locale(Blackboard const& blackboard) const {
+  static constexpr char kKey[] = "tokenizer_locale";
+  if (blackboard.options_anywhere->has(kKey)) return blackboard.options_anywhere->get(kKey);
+  if (language_module_ != nullptr && language_module_->data != nullptr) {
+    return language_module_->data->get_config_option(kKey);
+  }
+  return "";
+}
 
-void Analyzer::text_to_annotations_icu(Blackboard&, char const*, std::size_t) {}
+void Analyzer::text_to_annotations_v2(Blackboard& blackboard, char const* text,
+                                      std::size_t length) {
+  try {
+    int const limit = line_limit(get_sentyziser_option(blackboard));
+    bool const resolve_hyphen = options_ == nullptr || options_->get_bool("resolve_hyphen", true);
+    // The document text is the caller's buffer, which the splitter is
+    // documented to rewrite (same length) when it joins hyphenated words.
+    CharacterSplitter(blackboard, const_cast<char*>(text), length, limit, resolve_hyphen).run();
+  } catch (std::exception const& error) {
+    throw Exception(std::string("Could not process document: ") + error.what());
+  }
+}
+
+void Analyzer::text_to_annotations_icu(Blackboard& blackboard, char const* text,
+                                       std::size_t length) {
+  std::string const locale_name = get_tokenizer_locale(blackboard);
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale const locale =
+      locale_name.empty() ? icu::Locale::getDefault() : icu::Locale(locale_name.c_str());
+  std::unique_ptr<icu::BreakIterator> sentences(
+      icu::BreakIterator::createSentenceInstance(locale, status));
+  if (U_FAILURE(status) || sentences == nullptr) {
+    throw Exception("Could not create sentence iterator for locale " + locale_name);
+  }
+  std::size_t const size = text == nullptr ? 0 : strnlen(text, length);
+  icu::UnicodeString units;
+  OffsetTable16 offsets;
+  get_offset_mapping_table(text, text + size, units, offsets);
+  sentences->setText(units);
+
+  std::string const connectors = option(analyzer_keys::kMultiline);
+  if (!connectors.empty()) {
+    wlog::log(wlog::kRuntime, wlog::kDebug, [&](std::ostream& out) {
+      out << "Sentence Connectors: [" << connectors << "]";
+    });
+  }
+  auto const connected = [&](std::int32_t boundary, std::int32_t previous) {
+    if (connectors.empty() || boundary == units.length()) return false;
+    if (boundary - 2 < previous || units.charAt(boundary) == u'\n' ||
+        units.charAt(boundary - 1) != u'\n' || units.charAt(boundary - 2) == u'\n') {
+      return false;
+    }
+    std::int32_t last = boundary - 2;
+    while (last > 0 && (units.charAt(last) == u' ' || units.charAt(last) == u'\t')) --last;
+    UChar const unit = units.charAt(last);
+    return unit < 0x80 && connectors.find(static_cast<char>(unit)) != std::string::npos;
+  };
+
+  std::int32_t start = sentences->first();
+  std::int32_t previous = start;
+  int skipped = 1;
+  for (std::int32_t boundary = sentences->next(); boundary != icu::BreakIterator::DONE;
+       boundary = sentences->next()) {
+    if (skipped <= 4 && connected(boundary, previous)) {
+      previous = boundary;
+      ++skipped;
+      continue;
+    }
+    if (boundary - start >= 3) {
+      std::uint32_t const begin = offsets[static_cast<std::size_t>(start)];
+      std::uint32_t const end = offsets[static_cast<std::size_t>(boundary)];
+      auto* sentence = new Sentence(begin, end);
+      blackboard.annotations->push_back(sentence);
+      tokenize(blackboard, text + begin, text + end);
+      if (!sentence->annotations.empty()) {
+        blackboard.sentences.emplace_back(begin, SentenceInfo(sentence));
+      } else {
+        blackboard.annotations->unlink(sentence);
+        delete sentence;
+      }
+    }
+    start = previous = boundary;
+    skipped = 1;
+  }
+}
 
 }  // namespace qor

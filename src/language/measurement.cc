@@ -1,0 +1,98 @@
+#include "language/measurement.h"
+
+#include <cstdint>
+#include <string>
+
+#include "document/annotation.h"
+#include "language/tokenizer.h"
+
+namespace qor {
+namespace {
+
+// Shortens `token` to `literal` and appends a token for `literal` of the
+// new token right after it.
+Token* split_off(Sentence* sentence, Token* token, std::string const& head,
+                 std::string const& rest) {
+  token->literal = head;
+  token->end_offset = token->begin_offset + static_cast<std::uint32_t>(head.size());
+  auto* next = new Token(rest, token->end_offset,
+                         token->end_offset + static_cast<std::uint32_t>(rest.size()));
+  sentence->annotations.push_back(next);
+  return next;
+}
+
+}  // namespace
+
+void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures) {
+  std::size_t matched = 0;
+  for (std::size_t group = 1; group < captures.sub_matches.size(); ++group) {
+    if (captures[group].matched) ++matched;
+  }
+  if (matched == 2) {
+    if (captures[1].matched) {
+      apply_measurement_unit_value(sentence, token, captures[1], captures[2]);
+    } else {
+      apply_measurement_value_unit(sentence, token, captures[2], captures[3]);
+    }
+  } else if (matched == 3) {
+    apply_3part_measurement(sentence, token, captures);
+  }
+}
+
+void apply_measurement_value_unit(Sentence* sentence, Token* token, SubMatch const& number,
+                                  SubMatch const& unit) {
+  Token* unit_token = split_off(sentence, token, number.str, unit.str);
+  token->morph_data.emplace_back("Num", number.str, 1.0);
+  token->properties.clear();
+  std::string const& name = unit.str;
+  if (name == "m") {
+    unit_token->properties.insert("_mc_");
+    unit_token->flags |= token_flags::kMeasurePending;
+    sentence->flags |= sentence_flags::kMeasurementSplit;
+  } else if (name == "bn" || name == "tn" || name == "k") {
+    unit_token->morph_data.emplace_back("Num", name, 1.0);
+    unit_token->properties.insert("measure");
+    unit_token->properties.insert("_mc_");
+    token->flags |= token_flags::kNoLookup;
+  } else {
+    unit_token->morph_data.emplace_back("Nn-Sym", name, 1.0);
+    unit_token->properties.insert("unit");
+    unit_token->flags |= token_flags::kNoLookup;
+    token->flags |= token_flags::kNoLookup;
+  }
+}
+
+void apply_measurement_unit_value(Sentence* sentence, Token* token, SubMatch const& unit,
+                                  SubMatch const& number) {
+  Token* number_token = split_off(sentence, token, unit.str, number.str);
+  token->morph_data.emplace_back("Nn-Sym", unit.str, 1.0);
+  token->properties.clear();
+  number_token->morph_data.emplace_back("Num", number.str, 1.0);
+  token->flags |= token_flags::kNoLookup;
+  number_token->flags |= token_flags::kNoLookup;
+}
+
+void apply_3part_measurement(Sentence* sentence, Token* token, SMatch const& captures) {
+  std::string const& unit = captures[1].str;
+  std::string const& number = captures[2].str;
+  std::string const& multiplier = captures[3].str;
+  std::uint32_t const end = token->end_offset;
+  Token* number_token = split_off(sentence, token, unit, number);
+  token->morph_data.clear();
+  token->morph_data.emplace_back("Nn-Sym", unit, 1.0);
+  remove_token_property(token, "nf");
+  remove_token_property(token, "alphanum");
+  bool const init_token = remove_token_property(token, "init-token");
+  token->flags |= token_flags::kNoLookup;
+  token->properties.insert("currency");
+  number_token->morph_data.emplace_back("Num", number, 1.0);
+  number_token->flags |= token_flags::kNoLookup;
+  auto* multiplier_token = new Token(multiplier, number_token->end_offset, end);
+  sentence->annotations.push_back(multiplier_token);
+  multiplier_token->properties.insert("measure");
+  multiplier_token->flags |= token_flags::kMeasurePending | token_flags::kMultiplier;
+  sentence->flags |= sentence_flags::kMeasurementSplit;
+  if (init_token) token->properties.insert("init-token");
+}
+
+}  // namespace qor

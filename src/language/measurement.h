@@ -1,0 +1,33 @@
+// Measurement tokens: a token such as "5kg", "$20" or "$5bn" that the
+// language's measure expression matches is split into a number token and
+// unit tokens with fixed readings. The expression's group 1 is a unit before
+// the number, group 2 the number, group 3 a unit or multiplier after it.
+// New tokens are appended to the sentence, so the split token must be its
+// last member.
+
+#ifndef ZENTAK_LANGUAGE_MEASUREMENT_H_
+#define ZENTAK_LANGUAGE_MEASUREMENT_H_
+
+#include "foundation/regex.h"
+
+namespace qor {
+
+class Sentence;
+class Token;
+
+// Two matched groups: unit and number, or number and unit; three: the
+// three-part form; any other count leaves the token as it is.
+void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures);
+// `token` becomes the number, a new token the unit after it.
+void apply_measurement_value_unit(Sentence* sentence, Token* token, SubMatch const& number,
+                                  SubMatch const& unit);
+// `token` becomes the unit, a new token the number after it.
+void apply_measurement_unit_value(Sentence* sentence, Token* token, SubMatch const& unit,
+                                  SubMatch const& number);
+// `token` becomes the currency unit, new tokens the number and the
+// multiplier.
+void apply_3part_measurement(Sentence* sentence, Token* token, SMatch const& captures);
+
+}  // namespace qor
+
+#endif  // ZENTAK_LANGUAGE_MEASUREMENT_H_
