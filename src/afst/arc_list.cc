@@ -6,20 +6,23 @@ namespace qor {
 namespace afst {
 
 ArcList::ArcList(fst::StdVectorFst const& network) {
-  auto const states = static_cast<std::size_t>(network.NumStates());
+  states_ = static_cast<uint32_t>(network.NumStates());
   if (network.Start() != fst::kNoStateId) start_ = static_cast<int32_t>(network.Start());
-  offsets_.reserve(states + 1);
-  final_.reserve(states);
-  for (std::size_t s = 0; s < states; ++s) {
+  finals_ = states_ + 1;
+  arcs_ = finals_ + states_;
+  words_.assign(arcs_, 0);
+  uint32_t arc_count = 0;
+  for (uint32_t s = 0; s < states_; ++s) {
     auto const state = static_cast<fst::StdArc::StateId>(s);
-    offsets_.push_back(static_cast<uint32_t>(arcs_.size()));
-    final_.push_back(network.Final(state) != fst::StdArc::Weight::Zero() ? 1 : 0);
+    words_[s] = arc_count;
+    words_[finals_ + s] = network.Final(state) != fst::StdArc::Weight::Zero() ? 1 : 0;
     for (fst::ArcIterator<fst::StdVectorFst> it(network, state); !it.Done(); it.Next()) {
-      arcs_.push_back(Arc{static_cast<uint32_t>(it.Value().ilabel),
-                          static_cast<int32_t>(it.Value().nextstate)});
+      words_.push_back(static_cast<uint32_t>(it.Value().ilabel));
+      words_.push_back(static_cast<uint32_t>(it.Value().nextstate));
+      ++arc_count;
     }
   }
-  offsets_.push_back(static_cast<uint32_t>(arcs_.size()));
+  words_[states_] = arc_count;
 }
 
 }  // namespace afst

@@ -25,19 +25,26 @@ class ArcList {
 
   // -1 when the network has no start state.
   int32_t start() const { return start_; }
-  bool is_final(int32_t state) const { return final_[state] != 0; }
+  bool is_final(int32_t state) const { return words_[finals_ + state] != 0; }
   // The arcs of `state` are arc(first(state)) up to, not including,
   // arc(last(state)).
-  uint32_t first(int32_t state) const { return offsets_[state]; }
-  uint32_t last(int32_t state) const { return offsets_[state + 1]; }
-  Arc const& arc(uint32_t index) const { return arcs_[index]; }
-  std::size_t num_states() const { return final_.size(); }
+  uint32_t first(int32_t state) const { return words_[state]; }
+  uint32_t last(int32_t state) const { return words_[state + 1]; }
+  Arc arc(uint32_t index) const {
+    uint32_t const* const word = &words_[arcs_ + 2 * index];
+    return Arc{word[0], static_cast<int32_t>(word[1])};
+  }
+  std::size_t num_states() const { return states_; }
 
  private:
+  // One block, so that a small network lies in a cache line or two: the
+  // first arc of each state and the end of the last state's arcs, one word
+  // per state that is 1 when it is final, then two words per arc.
   int32_t start_ = -1;
-  std::vector<uint32_t> offsets_;
-  std::vector<Arc> arcs_;
-  std::vector<uint8_t> final_;
+  uint32_t states_ = 0;
+  uint32_t finals_ = 0;
+  uint32_t arcs_ = 0;
+  std::vector<uint32_t> words_;
 };
 
 }  // namespace afst

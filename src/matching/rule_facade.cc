@@ -87,6 +87,15 @@ bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
   int32_t const start = arcs.start();
   if (start < 0) return false;
   if (arcs.is_final(start)) return true;
+  // Most rules fail at their first label: decide those without the stack.
+  bool leads_on = false;
+  for (uint32_t i = arcs.first(start); i != arcs.last(start); ++i) {
+    afst::ArcList::Arc const arc = arcs.arc(i);
+    if (ids.count(arc.ilabel) == 0) continue;
+    if (arcs.is_final(arc.next)) return true;
+    leads_on = true;
+  }
+  if (!leads_on) return false;
   thread_local BitMatcherScratch scratch;
   if (scratch.pushed.size() < arcs.num_states()) scratch.pushed.resize(arcs.num_states(), 0);
   if (++scratch.test == 0) {
@@ -104,7 +113,7 @@ bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
       stack.pop_back();
       continue;
     }
-    afst::ArcList::Arc const& arc = arcs.arc(top.next_arc++);
+    afst::ArcList::Arc const arc = arcs.arc(top.next_arc++);
     if (scratch.pushed[arc.next] == test || ids.count(arc.ilabel) == 0) continue;
     if (arcs.is_final(arc.next)) return true;
     scratch.pushed[arc.next] = test;
