@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # Writes the seed inputs of every fuzz target into OUT/<target>/, one file per
 # input: small valid and invalid examples of what each reader takes, and, for
-# the binary formats, files made by the project's own lexicon generator.
+# the binary formats, files made by the project's own lexicon generator. The
+# reproducers that the project's tools make (reproducer_*) are generated here
+# too, from what made them: the others are saved in fuzz/corpus/.
 #
-#   make_seeds.sh OUT LEXICON_TOOL SAMPLE_LEXICON
+#   make_seeds.sh OUT LEXICON_TOOL SAMPLE_LEXICON NETWORK_TOOL
+#
+# NETWORK_TOOL is zentak_fuzz_networks (make_networks.cc).
 set -euo pipefail
-out=$1 lexicon_tool=$2 sample_lexicon=$3
+out=$1 lexicon_tool=$2 sample_lexicon=$3 network_tool=$4
 
 # seed TARGET NAME PRINTF-FORMAT: one input written with printf's escapes.
 seed() {
@@ -74,6 +78,11 @@ seed lookup guesser '\007hous'
 
 mkdir -p "$out/transducer_file" "$out/store"
 "$lexicon_tool" "$sample_lexicon" --fst "$out/transducer_file/sample_lexicon.fst"
+# Two arcs read each lower-case letter, in a loop: a 26-letter word once took
+# 17 s before the whole-word walk was capped.
+printf 'regex:([:lower:]|.)+\n' |
+  "$lexicon_tool" - --fst "$out/transducer_file/reproducer_letter_loop.fst"
+"$network_tool" "$out/transducer_file"
 rm -f "$out/store/sample_lexicon.dom"
 "$lexicon_tool" "$sample_lexicon" --store "$out/store/sample_lexicon.dom" --key lexicon \
   --attributes "language=de"

@@ -131,6 +131,22 @@ constexpr size_t kReservedStackEntries = 50;
 
 namespace detail {
 
+// Cuts the walk's reading buffer back to `size`. Descending, it holds the
+// top's reading already, so only a sibling's path costs a call.
+inline void cut_reading(std::string& reading, size_t size) {
+  if (reading.size() != size) reading.resize(size);
+}
+
+// Appends an output symbol's text to a reading. Most outputs of a lexicon
+// are single characters: they take no call.
+inline void append_output(std::string& reading, const std::string& text) {
+  if (text.size() == 1) {
+    reading.push_back(text[0]);
+  } else {
+    reading.append(text);
+  }
+}
+
 // The walk shared by both families: a depth-first search over the AFst's walk
 // table. `Rules` says where a match may end (can_end), records matches
 // (record, false to stop the walk), extends a path's reading by an output
@@ -260,7 +276,7 @@ class Walk {
     }
     bool rebuild = false;
     if (!items_.empty()) {
-      reading_.resize(items_.back().reading_size);
+      cut_reading(reading_, items_.back().reading_size);
       rebuild = items_.back().rebuild;
     }
     if (output != kNoOutput) rules_.extend(reading_, output, rebuild);
@@ -299,14 +315,16 @@ class Walk {
       for (auto size = static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords;
            size > 1; size -= size / 2) {
         uint32_t const half = size / 2;
-        group = group[WalkState::kArcWords * (half - 1)] < entry.c
-                    ? group + WalkState::kArcWords * half
-                    : group;
+        uint32_t const below = group[WalkState::kArcWords * (half - 1)] < entry.c ? 1 : 0;
+        group += WalkState::kArcWords * half * below;
       }
       if (*group != entry.c) group = literals_end;
     }
     const uint32_t* group_end = group;
     while (group_end != literals_end && *group_end == entry.c) group_end += WalkState::kArcWords;
+    // The walk enters the first matching arc's target next: start loading it
+    // while the rest of this entry and the reading are filled in.
+    if (group != group_end) __builtin_prefetch(table_ + (group[2] & WalkArc::kTargetMask));
     auto const index = [&](const uint32_t* at) { return static_cast<uint32_t>(at - table_); };
     if (others_last || others == 0) {
       entry.next_arc = index(group);
@@ -375,8 +393,13 @@ class DefaultResultCollector {
   void add(const std::string& reading) {
     // Most words have a few readings: grow once, not per reading.
     if (results_.capacity() == 0) results_.reserve(4);
+    // Readings mostly come in order: append without a search then.
+    if (results_.empty() || results_.back() < reading) {
+      results_.push_back(reading);
+      return;
+    }
     auto const place = std::lower_bound(results_.begin(), results_.end(), reading);
-    if (place == results_.end() || *place != reading) results_.insert(place, reading);
+    if (*place != reading) results_.insert(place, reading);
   }
   std::vector<std::string>& results() { return results_; }
 
@@ -477,7 +500,7 @@ class AFSTArcMatcher {
   void extend(std::string& reading, int32_t output, bool& rebuild) const {
     switch (afst_.output_kind(output)) {
       case OutputSymbolKind::text:
-        reading.append(afst_.output_symbols()[output]);
+        detail::append_output(reading, afst_.output_symbols()[output]);
         break;
       case OutputSymbolKind::input:
         if (reading.empty()) reading.assign(input_.whole());
@@ -495,7 +518,7 @@ class AFSTArcMatcher {
   bool record(int32_t last_output, Position end) {
     StateItem<Position> const& top = items_.back();
     bool rebuild = top.rebuild;
-    reading_.resize(top.reading_size);
+    detail::cut_reading(reading_, top.reading_size);
     extend(reading_, last_output, rebuild);
     if (rebuild) {
       rebuild_reading(last_output, end);
@@ -612,14 +635,14 @@ class ArcMatcher {
 
   void extend(std::string& reading, int32_t output, bool&) const {
     if (afst_.output_kind(output) != OutputSymbolKind::epsilon) {
-      reading.append(afst_.output_symbols()[output]);
+      detail::append_output(reading, afst_.output_symbols()[output]);
     }
   }
 
   // False when the collector stopped the walk.
   bool record(int32_t last_output, Position end) {
     bool unused = false;
-    reading_.resize(items_.back().reading_size);
+    detail::cut_reading(reading_, items_.back().reading_size);
     extend(reading_, last_output, unused);
     if (collector_.add(input_.offset(end), reading_)) return true;
     steps_.report_truncation("matches");

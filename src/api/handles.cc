@@ -9,6 +9,8 @@ namespace api {
 
 BlackboardInterface::~BlackboardInterface() = default;
 
+AnalyzerInterface::~AnalyzerInterface() = default;
+
 Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
                    std::shared_ptr<LanguageModule> language_module,
                    std::shared_ptr<IOptions> options)

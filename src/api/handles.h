@@ -22,6 +22,12 @@ class BlackboardInterface {
   virtual ~BlackboardInterface();
 };
 
+// The base of the analyzer behind an analyzer handle.
+class AnalyzerInterface {
+ public:
+  virtual ~AnalyzerInterface();
+};
+
 // An analyzer handle: makes the analyzer of an engine, a language module
 // and analyzer options, and shares it.
 class Analyzer {

@@ -5,8 +5,6 @@
 
 namespace qor {
 
-FilterConceptInterface::~FilterConceptInterface() = default;
-
 bool SetFilter::operator()(Concept const& concept) const {
   if (do_not_return(concept)) return true;
   return !filter_.empty() && !filter_.has(concept.uri);

@@ -1,5 +1,5 @@
-// Concept filters built from a text of names: the filter interface that
-// asks whether a concept is left out, and the API concept filter, a C API
+// Concept filters built from a text of names: a results-writer filter
+// (FilterConceptInterface) over an output filter, and the API concept filter, a C API
 // handle with which a client limits the concepts of its results to the
 // ones it names.
 //
@@ -13,17 +13,11 @@
 #include <memory>
 #include <string>
 
+#include "api/json_filters.h"
 #include "api/object.h"
 #include "domain/output_filter.h"
 
 namespace qor {
-
-class FilterConceptInterface {
- public:
-  virtual ~FilterConceptInterface();
-  // True when the concept is to be left out.
-  virtual bool operator()(Concept const& concept) const = 0;
-};
 
 class SetFilter : public FilterConceptInterface {
  public:

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "afst/store.h"
+#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/id_tables.h"
 #include "compiler/builder/table_rows.h"
 
@@ -11,6 +12,7 @@ namespace core {
 namespace {
 
 namespace store = afst::serialization;
+namespace keys = compiler::domain_file;
 using compiler::ast::node::AssignCaptureGroup;
 
 IdMap load_ids(std::shared_ptr<sqlite3> const& db, char const* row, bool all) {
@@ -42,16 +44,17 @@ struct AddToDefinition {
 }  // namespace
 
 std::string load_sdk_version(std::shared_ptr<sqlite3> const& db) {
-  if (!store::has_binary_data(db.get(), "sdk_version")) return "";
-  return store::get_object<compiler::StreamObjectInfo<std::string>>(db.get(), "sdk_version").value;
+  if (!store::has_binary_data(db.get(), keys::kSdkVersion)) return "";
+  return store::get_object<compiler::StreamObjectInfo<std::string>>(db.get(), keys::kSdkVersion)
+      .value;
 }
 
 IdMap load_concept_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all) {
-  return load_ids(db, "uniq_concept_map", all);
+  return load_ids(db, keys::kUniqConceptMap, all);
 }
 
 IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all) {
-  return load_ids(db, "uniq_capture_map", all);
+  return load_ids(db, keys::kUniqCaptureMap, all);
 }
 
 ReverseIdMap reverse_map(IdMap const& ids) {
@@ -73,7 +76,7 @@ std::map<std::string, ConceptDefinition> load_concept_definitions(
     std::shared_ptr<sqlite3> const& db) {
   std::map<std::string, ConceptDefinition> definitions;
   auto const stored =
-      store::get_object<compiler::AttributeCollectionMap>(db.get(), "uniq_concept_definitions");
+      store::get_object<compiler::AttributeCollectionMap>(db.get(), keys::kUniqConceptDefinitions);
   for (auto const& concept : stored) {
     ConceptDefinition& definition = definitions[concept.first];
     for (auto const& pair : concept.second) {

@@ -60,4 +60,11 @@ std::shared_ptr<afst::AFst> load_afst(std::string const& file_name) {
   return loaded;
 }
 
+std::shared_ptr<afst::AFst> read_afst(std::string const& file_name) {
+  std::shared_ptr<fst::StdVectorFst> network =
+      afst::read_vector_fst(file::load(file_name.c_str()), file_name);
+  if (network == nullptr) return nullptr;
+  return std::make_shared<afst::AFst>(std::move(network));
+}
+
 }  // namespace qor

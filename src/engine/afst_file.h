@@ -24,6 +24,12 @@ std::int64_t file_time_seconds(std::string const& path);
 // file is not a well-formed transducer with input and output symbol tables.
 std::shared_ptr<afst::AFst> load_afst(std::string const& file_name);
 
+// The transducer of the file `file_name` with whatever symbol tables it has,
+// or null when the file's bytes are not a well-formed transducer; never
+// cached or stamped. Throws std::runtime_error when the file cannot be read
+// or the network cannot be wrapped.
+std::shared_ptr<afst::AFst> read_afst(std::string const& file_name);
+
 }  // namespace qor
 
 #endif  // ZENTAK_ENGINE_AFST_FILE_H_

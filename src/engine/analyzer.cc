@@ -1,10 +1,32 @@
 #include "engine/analyzer.h"
 
+#include <iostream>
 #include <utility>
 
+#include <utf8cpp/utf8.h>
+
+#include "document/blackboard.h"
+#include "document/debug_printer.h"
+#include "engine/document_hooks.h"
+#include "entities/instances.h"
+#include "foundation/exception.h"
+#include "foundation/logging.h"
 #include "foundation/options.h"
+#include "language/dictionary_lookup.h"
+#include "language/language_module.h"
+#include "language/offset_table.h"
+#include "language/sentence_repair.h"
 
 namespace qor {
+namespace {
+
+constexpr char kPluginFunctions[] = "::python::zentak.plugin::";
+
+std::string option_or(IOptions const* options, char const* key, std::string default_value) {
+  return options != nullptr ? options->get(key, std::move(default_value)) : default_value;
+}
+
+}  // namespace
 
 Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
                    std::shared_ptr<LanguageModule> language_module,
@@ -12,14 +34,82 @@ Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
     : options_(std::move(options)),
       engine_(std::move(engine)),
       language_module_(std::move(language_module)),
-      resolve_formated_attribute_function_("::python::zentak.plugin::resolve_formated_attribute"),
-      allow_plugins_(true) {
-  args::parse_option_collection(debug_flags_, options_, "dbg", "");
-  if (options_ != nullptr) {
-    resolve_formated_attribute_function_ =
-        options_->get("resolve_formated_attribute_function", resolve_formated_attribute_function_);
-    allow_plugins_ = options_->get_bool("allow_plugins", true);
+      long_term_store_(instances::long_term::create_store(engine_, options_)),
+      resolve_formated_attribute_function_(
+          option_or(options_.get(), "resolve_formated_attribute_function",
+                    std::string(kPluginFunctions) + "resolve_formated_attribute")),
+      set_document_date_function_(option_or(options_.get(), "set_document_date_function",
+                                            std::string(kPluginFunctions) + "set_document_date")),
+      resolve_date_function_(option_or(options_.get(), "resolve_date_function",
+                                       std::string(kPluginFunctions) + "resolve_date")),
+      allow_plugins_(options_ == nullptr || options_->get_bool(analyzer_keys::kAllowPlugins, true)),
+      flags_(options_ != nullptr && options_->get_bool(analyzer_keys::kUnknownThings, false)
+                 ? kUnknownThings
+                 : 0) {
+  args::parse_option_collection(debug_flags_, options_, analyzer_keys::kDbg, "");
+  wlog::log(wlog::kRuntime, wlog::kDebug, [&](std::ostream& out) {
+    out << "[Language] Options: [" << (options_ != nullptr ? options_->str() : std::string())
+        << "]";
+  });
+}
+
+Analyzer::~Analyzer() = default;
+
+std::string Analyzer::option(char const* key) const { return option_or(options_.get(), key, ""); }
+
+std::string Analyzer::option(std::string const& key) const { return option(key.c_str()); }
+
+std::string Analyzer::option(char const* key, char const* default_value) const {
+  return option_or(options_.get(), key, default_value);
+}
+
+std::string const& Analyzer::filename() const {
+  static std::string const kNone;
+  if (language_module_ == nullptr || language_module_->data == nullptr) return kNone;
+  return language_module_->data->language_file;
+}
+
+bool Analyzer::generate(Blackboard& blackboard, char const* text, std::size_t length) {
+  SetAnalyzerGuard const guard(shared_from_this(), &blackboard);
+  try {
+    if (!open_document(blackboard)) return false;
+    std::string const input_type =
+        blackboard.options != nullptr ? blackboard.options->get(analyzer_keys::kInputType) : "";
+    if (input_type == analyzer_keys::kDocument || input_type == "json") {
+      throw Exception("Input type " + input_type + " is not available yet");
+    }
+    if (!input_type.empty() && input_type != "text") {
+      throw Exception("Input type not supported: [text,json]");
+    }
+    if (blackboard.language_module == nullptr) return true;
+    blackboard.text = text;
+    blackboard.text_length = length;
+    blackboard.offset_table = generate_offset_mappings(text, length);
+    text_to_annotations(blackboard, text, length);
+    close_document(blackboard);
+  } catch (utf8::exception const&) {
+    throw Exception("Invalid utf8 character.");
   }
+  if (debug_flags_.count("print_annotations") != 0) {
+    RawAnnotationPrinter printer(std::cout);
+    printer.visit(*blackboard.annotations);
+  }
+  return true;
+}
+
+void Analyzer::text_to_annotations(Blackboard& blackboard, char const* text, std::size_t length) {
+  if (get_sentyziser_option(blackboard) == "icu") {
+    text_to_annotations_icu(blackboard, text, length);
+  } else {
+    text_to_annotations_v2(blackboard, text, length);
+  }
+  add_dictionary_lookup_information(blackboard);
+  fix_sentences(&blackboard);
+}
+
+SetAnalyzerGuard::SetAnalyzerGuard(std::shared_ptr<Analyzer> analyzer, Blackboard* blackboard)
+    : analyzer(std::move(analyzer)), blackboard(blackboard) {
+  blackboard->set_analyzer(this->analyzer);
 }
 
 bool dbg_options_wrapper::operator[](std::string const& flag) const {

@@ -1,53 +1,136 @@
 // The analyzer: one engine, one language module and one set of analyzer
-// options, behind an analyzer handle of the public interfaces. Documents keep
-// their analyzer alive and read its settings.
+// options, behind an analyzer handle of the public interfaces. It drives the
+// analysis of a document; documents keep their analyzer alive and read its
+// settings.
 
 #ifndef ZENTAK_ENGINE_ANALYZER_H_
 #define ZENTAK_ENGINE_ANALYZER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <utility>
 
+#include "api/handles.h"
+
 namespace qor {
 
+class Blackboard;
 class EngineInterface;
 class IOptions;
 class LanguageModule;
 
-// Always owned by a std::shared_ptr. Immutable after construction, so several
-// threads may read one analyzer at once.
-class Analyzer : public std::enable_shared_from_this<Analyzer> {
+namespace instances {
+namespace long_term {
+class Store;
+}  // namespace long_term
+}  // namespace instances
+
+// Option keys of analyzers and documents, and the member names of the JSON
+// document format.
+namespace analyzer_keys {
+constexpr char kDbg[] = "dbg";
+constexpr char kAllowPlugins[] = "allow_plugins";
+constexpr char kUnknownThings[] = "unknown_things";
+constexpr char kDisambiguate[] = "disambiguate";
+constexpr char kHmm[] = "hmm";
+constexpr char kInputType[] = "input_type";
+constexpr char kId[] = "id";
+constexpr char kMultiline[] = "multiline";
+constexpr char kDocument[] = "document";
+constexpr char kSentences[] = "sentences";
+}  // namespace analyzer_keys
+
+// Always owned by a std::shared_ptr. Immutable after construction: several
+// threads may analyse documents with one analyzer at once, one blackboard
+// per thread.
+class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_this<Analyzer> {
  public:
+  // Bits of flags().
+  static constexpr std::uint64_t kUnknownThings = 0x1;
+
   // Shares (does not copy) the three objects; any of them may be null. The
   // options are read once, here:
   //   "dbg"            comma-separated debug flag names
   //   "allow_plugins"  whether documents may call plugins (default true)
-  //   "resolve_formated_attribute_function"
-  //                    the plugin function that computes formatted
-  //                    attribute values (default
-  //                    "::python::zentak.plugin::resolve_formated_attribute")
+  //   "unknown_things" flag bit kUnknownThings (default false)
+  //   "resolve_formated_attribute_function", "set_document_date_function",
+  //   "resolve_date_function"
+  //                    the plugin functions that compute formatted
+  //                    attribute values, the document date and dates
+  //                    (defaults "::python::zentak.plugin::" followed by
+  //                    "resolve_formated_attribute", "set_document_date",
+  //                    "resolve_date")
   Analyzer(std::shared_ptr<EngineInterface> engine,
            std::shared_ptr<LanguageModule> language_module,
            std::shared_ptr<IOptions> options);
+  ~Analyzer() override;
+
+  Analyzer(Analyzer const&) = delete;
+  Analyzer& operator=(Analyzer const&) = delete;
+
+  // The analyzer option `key` ("" when missing, or `default_value`).
+  std::string option(char const* key) const;
+  std::string option(std::string const& key) const;
+  std::string option(char const* key, char const* default_value) const;
+
+  // The resolved path of the language's configuration file; "" without a
+  // language.
+  std::string const& filename() const;
+
+  // Analyses `length` bytes of UTF-8 `text` (which must stay valid while
+  // the blackboard is used) into `blackboard`: the document's open hook;
+  // then, by the document option "input_type" ("" or "text"), offsets,
+  // sentences and tokens, lookups and sentence repair; the close hook; and
+  // the annotation dump of the debug flag "print_annotations". Returns false
+  // when the open hook declines the document; true without a language
+  // (nothing is added). Throws std::bad_weak_ptr when no shared pointer
+  // owns the analyzer, qor::Exception "Input type not supported:
+  // [text,json]" for an unknown input type ("document" and "json" are not
+  // available yet) and "Invalid utf8 character." for malformed text; the
+  // errors of the stages propagate.
+  bool generate(Blackboard& blackboard, char const* text, std::size_t length);
+
+  // Sentences and tokens of `text`, their lookups and the sentence repair.
+  void text_to_annotations(Blackboard& blackboard, char const* text, std::size_t length);
+
+  // The sentence splitter setting: option "sentyziser" (document first,
+  // then analyzer), else the language configuration's "sentyziser", else
+  // "3". "icu" selects the ICU splitter, anything else the character-level
+  // one.
+  std::string get_sentyziser_option(Blackboard const& blackboard) const;
+  // The two sentence splitters, which tokenize every sentence they make.
+  void text_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_t length);
+  void text_to_annotations_icu(Blackboard& blackboard, char const* text, std::size_t length);
 
   std::shared_ptr<IOptions> const& options() const { return options_; }
   std::shared_ptr<EngineInterface> const& engine() const { return engine_; }
   std::shared_ptr<LanguageModule> const& language_module() const { return language_module_; }
+  std::shared_ptr<instances::long_term::Store> const& long_term_store() const {
+    return long_term_store_;
+  }
   std::set<std::string> const& debug_flags() const { return debug_flags_; }
   std::string const& resolve_formated_attribute_function() const {
     return resolve_formated_attribute_function_;
   }
+  std::string const& set_document_date_function() const { return set_document_date_function_; }
+  std::string const& resolve_date_function() const { return resolve_date_function_; }
   bool allow_plugins() const { return allow_plugins_; }
+  std::uint64_t flags() const { return flags_; }
 
  private:
   std::shared_ptr<IOptions> options_;
   std::shared_ptr<EngineInterface> engine_;
   std::shared_ptr<LanguageModule> language_module_;
+  std::shared_ptr<instances::long_term::Store> long_term_store_;
   std::set<std::string> debug_flags_;
   std::string resolve_formated_attribute_function_;
+  std::string set_document_date_function_;
+  std::string resolve_date_function_;
   bool allow_plugins_;
+  std::uint64_t flags_;
 };
 
 // Keeps an analyzer, and with it its engine and language module, alive for
@@ -56,6 +139,15 @@ struct AnalyzerGuard {
   explicit AnalyzerGuard(std::shared_ptr<Analyzer> analyzer) : analyzer(std::move(analyzer)) {}
 
   std::shared_ptr<Analyzer> analyzer;
+};
+
+// Makes `analyzer` the one processing `blackboard` (Blackboard::set_analyzer)
+// and keeps both.
+struct SetAnalyzerGuard {
+  SetAnalyzerGuard(std::shared_ptr<Analyzer> analyzer, Blackboard* blackboard);
+
+  std::shared_ptr<Analyzer> analyzer;
+  Blackboard* blackboard;
 };
 
 // The debug flags of one analyzer, as a document sees them. The analyzer

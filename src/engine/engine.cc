@@ -77,20 +77,6 @@ Engine::~Engine() {
   }
 }
 
-std::shared_ptr<LanguageModule> Engine::get_language_module(
-    std::shared_ptr<IOptions> const&) const {
-  not_available("get_language_module");
-}
-
-std::shared_ptr<LanguageModule> Engine::get_language_module(std::string const&) const {
-  not_available("get_language_module");
-}
-
-std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
-    std::shared_ptr<IOptions> const&) const {
-  not_available("get_language_module_nolock");
-}
-
 DomainCollection Engine::get_domains(std::string const&, bool) const {
   not_available("get_domains");
 }
@@ -144,10 +130,6 @@ bool Engine::release_domain(std::string const& key) {
   return release_domain_no_lock(key);
 }
 
-bool Engine::release_language_no_lock(std::string const&) const {
-  not_available("release_language_no_lock");
-}
-
 bool Engine::release_domain_no_lock(std::string const&) const {
   not_available("release_domain_no_lock");
 }
@@ -172,10 +154,6 @@ std::string Engine::languages() const { not_available("languages"); }
 
 void Engine::check_language_purge() const {
   if (resource_management_ != nullptr) resource_management_->purge_languages(true);
-}
-
-void Engine::check_language_file(std::string const&) const {
-  not_available("check_language_file");
 }
 
 void Engine::check_domain_purge() const {

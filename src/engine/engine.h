@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,11 @@ namespace qor {
 
 struct LanguageModuleData;
 class ResourceManagment;
+
+// The languages that, without a configuration of their own, get the module
+// of the language "generic" ("italian", "thai", ...; lower case English
+// names).
+std::set<std::string> const& generic_language_names();
 
 class Engine : public EngineInterface, public std::enable_shared_from_this<Engine> {
  public:
@@ -76,6 +82,18 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   std::shared_ptr<afst::AFst> get_afst(std::string const& file_name) const;
 
   // The unlocked worker of get_language_module. Caller holds the mutex.
+  //
+  // The option "language" names a ".language" file, or a language whose
+  // file "<language>.language" (or the highest version for
+  // "<language>@latest") lies in a resource folder or in the option
+  // "project_path". The data is cached under the file's path and shared by
+  // every module made from it; a file whose modification time moved forward
+  // is loaded anew (modules handed out keep the old data). A language of
+  // generic_language_names() without a file gets the module of "generic",
+  // names included. Throws qor::Exception "Language has not been set.",
+  // "Language file not found. <language>" and "language config file missing
+  // for [<language>] :<path>", and the errors of load_language_data
+  // (language_loader.h); nothing is cached after an error.
   std::shared_ptr<LanguageModule> get_language_module_nolock(
       std::shared_ptr<IOptions> const& options) const;
   // Fills `collection` for the domain `name`. Locks.

@@ -10,6 +10,8 @@ namespace qor {
 
 class Blackboard;
 class Concept;
+class EngineInterface;
+class IOptions;
 
 namespace instances {
 
@@ -37,6 +39,21 @@ class Store : public IStore {
 std::shared_ptr<Store> create_store(Blackboard& blackboard);
 
 }  // namespace short_term
+
+namespace long_term {
+
+// The instances across the documents of one analyzer. It keeps nothing yet.
+class Store : public IStore {
+ public:
+  ~Store() override;
+};
+
+// A new, empty store for an analyzer of `engine` with the analyzer
+// `options`.
+std::shared_ptr<Store> create_store(std::shared_ptr<EngineInterface> const& engine,
+                                    std::shared_ptr<IOptions> const& options);
+
+}  // namespace long_term
 }  // namespace instances
 }  // namespace qor
 

@@ -27,6 +27,10 @@ struct Resource {
   float floor = 1e-13f;
 };
 
+// The tables of the ".hmm" file `path`. The reader is not available yet:
+// every call throws qor::Exception.
+Resource load(std::string const& path);
+
 }  // namespace hmm
 }  // namespace core
 }  // namespace qor

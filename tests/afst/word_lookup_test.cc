@@ -22,6 +22,7 @@
 #include "afst/vector_fst_format.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
+#include "support/epsilon_chains.h"
 
 namespace {
 
@@ -275,20 +276,7 @@ TEST(WordLookupTest, WholeWordStepCap) {
   WordLookup letters(lexicon({"regex:([:lower:]|.)+"}), nullptr);
   // Branching chains of epsilon arcs before the "a", read back from the
   // bytes of a transducer file: 2^60 paths.
-  auto chains = std::make_shared<fst::StdVectorFst>();
-  fst::SymbolTable symbols("s");
-  for (const char* symbol : {"eps", "EPS", "a"}) symbols.AddSymbol(symbol);
-  chains->SetInputSymbols(&symbols);
-  chains->SetOutputSymbols(&symbols);
-  constexpr int kLevels = 60;
-  for (int i = 0; i <= kLevels + 1; ++i) chains->AddState();
-  chains->SetStart(0);
-  for (int i = 0; i < kLevels; ++i) {
-    chains->AddArc(i, fst::StdArc(0, 0, 0, i + 1));
-    chains->AddArc(i, fst::StdArc(1, 0, 0, i + 1));
-  }
-  chains->AddArc(kLevels, fst::StdArc(2, 2, 0, kLevels + 1));
-  chains->SetFinal(kLevels + 1, fst::StdArc::Weight::One());
+  std::shared_ptr<fst::StdVectorFst> const chains = zentak_test::epsilon_chains(60);
   std::ostringstream file;
   ASSERT_TRUE(chains->Write(file, fst::FstWriteOptions("chains")));
   ASSERT_LT(file.str().size(), 4096u);

@@ -190,12 +190,10 @@ TEST_F(EngineTest, APluginErrorDuringDestructionIsLoggedNotThrown) {
 TEST_F(EngineTest, OperationsOfLaterStagesSayTheyAreNotAvailable) {
   qor::Engine engine(tiny_.options());
   std::vector<std::function<void()>> const operations = {
-      [&] { engine.get_language_module(std::string("tiny")); },
       [&] { engine.get_domains("d", true); },
       [&] { engine.get_plugin("python"); },
       [&] { engine.purge_domains("{}"); },
       [&] { engine.info(); },
-      [&] { engine.release_language("tiny"); },
   };
   for (auto const& operation : operations) {
     try {

@@ -20,6 +20,9 @@ TEST(TokenPredicatesTest, PropertyComesFromThePropertySetOrAnyReadingsFeatures) 
   token.morph_data.back().features = {"sg", "fam"};
   EXPECT_TRUE(qor::has_property(token, "fam"));
   EXPECT_FALSE(qor::has_property(token, "fa"));
+  EXPECT_TRUE(qor::has_token_property(token, "fam"));
+  EXPECT_TRUE(qor::has_token_property(token, "init-cap"));
+  EXPECT_FALSE(qor::has_token_property(token, "fa"));
 }
 
 TEST(TokenPredicatesTest, PartOfSpeechByRootClassAndByPrefix) {
@@ -37,6 +40,22 @@ TEST(TokenPredicatesTest, PartOfSpeechByRootClassAndByPrefix) {
   EXPECT_TRUE(qor::has_pos(&token, std::string("Prop")));
   EXPECT_FALSE(qor::has_pos(&token, std::string("Prop-Std")));
   EXPECT_FALSE(qor::has_pos(&token, std::string("Prop-Gen-Sg")));
+}
+
+TEST(TokenPredicatesTest, ComponentReadingsCountForTheComponentForms) {
+  unsigned const noun = qor::language::pos_table::get_root_pos_id("Nn");
+  Token token("bluebirds", 0, 9);
+  token.morph_data.emplace_back("Adj", "blue", 0.0);
+  qor::MorphData& compound = token.morph_data.back();
+  compound.components.emplace_back("Adj", "blue", 0.0);
+  compound.components.emplace_back("Nn-Pl", "bird", 0.0);
+  EXPECT_FALSE(qor::has_pos(&token, noun));
+  EXPECT_FALSE(qor::has_pos(&token, std::string("Nn-Pl")));
+  EXPECT_TRUE(qor::has_pos_components(&token, noun));
+  EXPECT_TRUE(qor::has_pos_components(&token, std::string("Nn-Pl")));
+  EXPECT_TRUE(qor::has_pos_components(&token, std::string("Adj")));
+  EXPECT_FALSE(qor::has_pos_components(&token, std::string("Nn-Sg")));
+  EXPECT_FALSE(qor::has_pos_components(&token, qor::language::pos_table::get_root_pos_id("V")));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ namespace domfix {
 namespace {
 
 namespace store = qor::afst::serialization;
+namespace keys = qor::compiler::domain_file;
 
 std::string file_name(std::string const& path) {
   std::size_t const slash = path.find_last_of('/');
@@ -78,7 +79,7 @@ void write_lexicons(DomainSpec const& spec, std::shared_ptr<sqlite3> const& db) 
   if (spec.lexicons.empty()) return;
   nlohmann::json info = {{"entries", 0}};
   for (auto const& lexicon : spec.lexicons) {
-    store::store_fsm(*lexicon_network(lexicon.second), db, "entities_" + lexicon.first,
+    store::store_fsm(*lexicon_network(lexicon.second), db, keys::kEntitiesPrefix + lexicon.first,
                      "input=" + lexicon.first);
     if (lexicon.second.empty()) continue;
     info[lexicon.first] = lexicon.second.size();
@@ -86,7 +87,7 @@ void write_lexicons(DomainSpec const& spec, std::shared_ptr<sqlite3> const& db) 
   }
   if (info["entries"] == 0) return;
   std::string const text = info.dump();
-  store::store_binary_data(db.get(), "lexicon_info", "", text.data(), text.size());
+  store::store_binary_data(db.get(), keys::kLexiconInfo, "", text.data(), text.size());
 }
 
 void write_side_file(DomainSpec const& spec, std::filesystem::path const& path) {
@@ -100,7 +101,7 @@ void write_side_file(DomainSpec const& spec, std::filesystem::path const& path) 
   std::filesystem::remove(side);
   auto const db = store::open_file(side);
   store::create_cbf_table(db.get());
-  store::store_object(db.get(), "uniq_id_2_filename_map", files, "");
+  store::store_object(db.get(), keys::kUniqId2FilenameMap, files, "");
 }
 
 }  // namespace
@@ -150,17 +151,17 @@ void write_domain(DomainSpec const& spec, std::filesystem::path const& path) {
   auto const db = store::open_file(path);
   if (!store::create_cbf_table(db.get())) throw std::runtime_error("no store at " + path.string());
   if (spec.sdk_version) {
-    store::store_binary_data(db.get(), "sdk_version", "", spec.sdk_version->data(),
+    store::store_binary_data(db.get(), keys::kSdkVersion, "", spec.sdk_version->data(),
                              spec.sdk_version->size());
   }
-  if (spec.concepts) store::store_object(db.get(), "uniq_concept_map", *spec.concepts, "");
-  if (spec.captures) store::store_object(db.get(), "uniq_capture_map", *spec.captures, "");
-  if (spec.tokens) store::store_object(db.get(), "uniq_token_map", *spec.tokens, "");
+  if (spec.concepts) store::store_object(db.get(), keys::kUniqConceptMap, *spec.concepts, "");
+  if (spec.captures) store::store_object(db.get(), keys::kUniqCaptureMap, *spec.captures, "");
+  if (spec.tokens) store::store_object(db.get(), keys::kUniqTokenMap, *spec.tokens, "");
   if (spec.definitions) {
-    store::store_object(db.get(), "uniq_concept_definitions", *spec.definitions, "");
+    store::store_object(db.get(), keys::kUniqConceptDefinitions, *spec.definitions, "");
   }
   if (!spec.encoder.empty()) {
-    store::store_fsm(*encoder_network(spec.encoder), db, "token_encoder", "");
+    store::store_fsm(*encoder_network(spec.encoder), db, keys::kTokenEncoder, "");
   }
   write_lexicons(spec, db);
   for (auto const& rule : spec.rules) {

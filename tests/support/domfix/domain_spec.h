@@ -40,6 +40,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/id_tables.h"
 #include "foundation/attribute_string.h"
 #include "support/domfix/encoder.h"
@@ -79,8 +80,8 @@ struct RuleSpec {
   // identity.
   std::string id() const;
   // "rule_" + id(), "bitset_" + id().
-  std::string rule_key() const { return "rule_" + id(); }
-  std::string bitset_key() const { return "bitset_" + id(); }
+  std::string rule_key() const { return qor::compiler::domain_file::kRulePrefix + id(); }
+  std::string bitset_key() const { return qor::compiler::domain_file::kBitsetPrefix + id(); }
   // captures=...;groups=...;;debug_info=<last three path parts>:<line>;rt=<rt>
   std::string attributes() const;
   // {"tlb":[...]}

@@ -1,0 +1,94 @@
+// The parser state of one thread: the message map and error handler that
+// the grammars bind to, the start of the text being parsed, the compiler
+// blackboard the thread works for, and the input stream of the lexicon
+// statement being read. The grammars, their actions and the filing
+// functions reach the compilation through it.
+//
+// A grammar object registers its messages and binds its handler in the
+// context of the thread that constructs it, so it belongs to that thread.
+
+#ifndef ZENTAK_COMPILER_FRONTEND_GRAMMAR_CONTEXT_H_
+#define ZENTAK_COMPILER_FRONTEND_GRAMMAR_CONTEXT_H_
+
+#include <memory>
+#include <string>
+
+#include <boost/spirit/home/support/iterators/line_pos_iterator.hpp>
+
+#include "compiler/frontend/error_handler.h"
+#include "compiler/frontend/parser_messages.h"
+#include "foundation/attribute_string.h"
+#include "foundation/text_stream_type.h"
+
+namespace qor {
+
+class IOptions;
+
+namespace compiler {
+
+class Blackboard;
+
+// A position in a rule source that knows its line.
+using SourceIterator = boost::spirit::line_pos_iterator<std::string::const_iterator>;
+
+class ThreadLocalGrammarContext {
+ public:
+  // Prepares the parse of one source: lines and columns count from `start`,
+  // `blackboard` is bound, and no lexicon input stream is set (no_stream)
+  // until a lexicon statement names one. The options are not kept, and the
+  // message map stays.
+  void reset(SourceIterator start, Blackboard* blackboard,
+             std::shared_ptr<IOptions> const& options);
+
+  // Binds the thread to `blackboard` (not owned; it must outlive every use
+  // of this context, or be unbound with null first).
+  void set_blackboard(Blackboard* blackboard);
+
+  // Also sets `normalize_entry` for the normalised, component and head
+  // streams, whose entries are normalised before they are compiled.
+  void set_input_stream_type(text_stream_type type);
+  text_stream_type get_input_stream_type() const;
+
+  // Grows as grammars are constructed in this thread; never emptied.
+  Diagnostics diagnostics;
+  parser::ErrorHandlerImpl error_handler;
+  SourceIterator input_start;
+  bool normalize_entry = false;
+  Blackboard* blackboard = nullptr;
+  text_stream_type input_stream_type = literal;
+};
+
+// The calling thread's context, made on first use in the thread and
+// destroyed with it.
+extern thread_local ThreadLocalGrammarContext gr_ctx;
+
+ThreadLocalGrammarContext& get_ctx();
+ThreadLocalGrammarContext* get_ctx_ptr();
+
+// The bound blackboard's current source, or "finename_notset" when none is
+// bound.
+std::string const& get_current_parser_filename();
+text_stream_type get_current_parser_input_stream_type();
+bool get_parser_normalize_entry();
+
+// The bound blackboard's flags; false when none is bound.
+bool get_parser_strict();
+bool use_raw_lexicon_entries();
+
+Diagnostics& get_parser_diagnostics();
+parser::ErrorHandlerImpl& get_error_handler();
+
+// At the start of a lexicon statement: the literal stream until its
+// attributes say otherwise. Always true.
+bool reset_lexicon_input_fn();
+
+// Reads the attribute "input" of a lexicon statement. Without one the list
+// is accepted and the stream stays; a stream name sets the stream; any other
+// value sets no_stream, files the error "Invalid lexicon input type, [ ... ]"
+// without a position and refuses the list (false).
+bool set_global_lexicon_input_stream_type(AttributeList const& attributes);
+
+}  // namespace compiler
+}  // namespace qor
+
+#endif  // ZENTAK_COMPILER_FRONTEND_GRAMMAR_CONTEXT_H_
