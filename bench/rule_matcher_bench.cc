@@ -6,7 +6,8 @@
 // sentence; encoded ids are set directly.
 //
 //   BM_PreFilter  every rule's pre-filter on every sentence (rule tests/s;
-//                 "rejected" is the share of tests that fail)
+//                 "rejected" is the share of tests that fail, "allocations"
+//                 the number of heap allocations per test)
 //   BM_Match      the pre-filter, then get_matcher and match for each
 //                 candidate (tokens/s for all rules; "paths" per second)
 
@@ -20,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
 #include <unistd.h>
 
 #include "afst/store.h"
@@ -27,6 +32,21 @@
 #include "matching/matcher_interface.h"
 #include "matching/rule_facade.h"
 #include "support/domfix/domain_spec.h"
+
+namespace {
+
+// Every heap allocation of the program, counted.
+std::atomic<int64_t> allocations{0};
+
+}  // namespace
+
+// The library's operator delete frees with std::free, so only new is
+// replaced.
+void* operator new(std::size_t size) {
+  allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
 
 namespace {
 
@@ -170,6 +190,7 @@ void BM_PreFilter(benchmark::State& state) {
   Setup& s = setup();
   int64_t tests = 0;
   int64_t rejected = 0;
+  int64_t const allocations_before = allocations.load();
   for (auto _ : state) {
     for (auto const& sentence : s.sentences) {
       for (auto const& rule : s.rules) {
@@ -182,6 +203,8 @@ void BM_PreFilter(benchmark::State& state) {
   }
   state.SetItemsProcessed(tests);
   state.counters["rejected"] = static_cast<double>(rejected) / static_cast<double>(tests);
+  state.counters["allocations"] =
+      static_cast<double>(allocations.load() - allocations_before) / static_cast<double>(tests);
 }
 BENCHMARK(BM_PreFilter)->Unit(benchmark::kMillisecond);
 
