@@ -9,9 +9,10 @@
 namespace {
 
 // The pairs as key=value; with each formatted value marked f{...}.
-std::string pairs(std::string const& text) {
+std::string pairs(std::string const& text, bool matcher = false) {
   std::ostringstream out;
-  for (auto const& pair : qor::parse_attributes(text)) {
+  for (auto const& pair :
+       matcher ? qor::parse_attributes_matcher(text) : qor::parse_attributes(text)) {
     auto const* formatted = boost::any_cast<qor::AttributeFormatValue>(&pair.second);
     out << pair.first << '='
         << (formatted != nullptr ? "f{" + formatted->pattern + "}" : qor::to_string(pair.second))
@@ -57,10 +58,47 @@ TEST(AttributeGrammarTest, FaultsAreReportedWithThePairsReadBefore) {
   }
 }
 
-TEST(AttributeGrammarTest, AnFCommitsToAFormattedValue) {
-  EXPECT_THROW(qor::parse_attributes(R"(@gender=female)"), std::runtime_error);
+TEST(AttributeGrammarTest, AnFBeforeAQuoteCommitsToAFormattedValue) {
   EXPECT_THROW(qor::parse_attributes(R"(@a=f"")"), std::runtime_error);
-  EXPECT_THROW(qor::parse_attributes(R"(@a=f "x")"), std::runtime_error);
+  EXPECT_THROW(qor::parse_attributes(R"(@a=f"x)"), std::runtime_error);
+  EXPECT_EQ(pairs("@g=female;h=f"), "g=female;h=f;");
+  EXPECT_EQ(pairs(R"(@a=f "x")"), "a=f \"x\";");
+}
+
+// Each text through both grammars: the pairs, and whether the error line
+// was written.
+TEST(AttributeGrammarTest, MatcherGrammarKeepsTheOpeningMark) {
+  struct Case {
+    char const* text;
+    char const* concept_pairs;
+    char const* matcher_pairs;
+    bool matcher_error;
+  } const cases[] = {
+      {R"(@a="x";b="y z")", "a=x;b=y z;", "a=\"x;b=\"y z;", false},
+      {R"(@a=x;b="""q"r""")", "a=x;b=q\"r;", "", true},
+      {R"(@a = "x")", "a = \"x\";", "a =\"x;", false},
+      {R"(@ a= "x" ; b=/y/ )", " a= \"x\" ; b=/y/ ;", "a=\"x;b=/y;", false},
+      {R"(@re=/ab+c/)", "re=/ab+c/;", "re=/ab+c;", false},
+      {R"(@v="a\"b")", "v=a\"b;", "v=\"a\\b;", false},
+      {R"(@v="\d+")", "v=\\d+;", "v=\"\\d+;", false},
+      {R"(@v="""q"r""")", "v=q\"r;", "v=q\"r;", false},
+      {R"(@g=female)", "g=female;", "", true},
+      {R"(@a="x";b="")", "a=x;b=\"\";", "a=\"x;", true},
+      {R"(@a="x\)", "a=\"x\\;", "", true},
+      {"a=x", "", "", true},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(pairs(c.text), c.concept_pairs) << c.text;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(pairs(c.text, true), c.matcher_pairs) << c.text;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              c.matcher_error ? "ERROR:[" + std::string(c.text) + "]\n" : "")
+        << c.text;
+  }
+  EXPECT_EQ(pairs(R"(@a=f"{c}")"), "a=f{{c}};");
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(pairs(R"(@a=f"{c}")", true), "");
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR:[@a=f\"{c}\"]\n");
 }
 
 }  // namespace

@@ -1,0 +1,178 @@
+#include "matching/rule_facade.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "afst/afst.h"
+#include "afst/fsm_store.h"
+#include "afst/store.h"
+#include "document/annotation.h"
+#include "foundation/exception.h"
+#include "matching/backtracking_matcher.h"
+
+namespace qor {
+namespace {
+
+constexpr uint32_t kAnyTokenLabel = 0x90000000;
+
+[[noreturn]] void throw_missing(std::string const& key) {
+  throw Exception("Corrupt Domain file, missing network \"" + key + "\"");
+}
+
+std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> require_bitset(
+    std::shared_ptr<sqlite3> const& db, std::string const& name) {
+  auto row = get_fsm_bitset(db, name);
+  if (row.second == nullptr) throw_missing("bitset_" + name.substr(5));
+  return row;
+}
+
+std::shared_ptr<fst::StdVectorFst> require_network(std::shared_ptr<sqlite3> const& db,
+                                                   std::string const& name) {
+  auto network = afst::serialization::get_fsm(db, name);
+  if (network == nullptr) throw_missing(name);
+  return network;
+}
+
+// A row that is there but not a network reads as missing, like one that is
+// not there.
+template <class Read>
+auto read_or_missing(Read read, std::string const& key) {
+  try {
+    return read();
+  } catch (afst::serialization::FileFormatException const&) {
+    throw_missing(key);
+  }
+}
+
+std::optional<std::vector<uint32_t>> read_top_level_ids(std::string const& json) {
+  try {
+    nlohmann::json const data = nlohmann::json::parse(json);
+    auto const tlb = data.find("tlb");
+    if (tlb == data.end() || tlb->is_null() || !tlb->is_array() || tlb->empty()) {
+      return std::nullopt;
+    }
+    std::vector<uint32_t> ids;
+    for (auto const& id : *tlb) {
+      if (!id.is_number() && !id.is_boolean()) return std::nullopt;
+      ids.push_back(id.is_boolean() ? (id.get<bool>() ? 1u : 0u) : id.get<uint32_t>());
+    }
+    if (ids.size() == 1 && ids[0] == kAnyTokenLabel) return std::nullopt;
+    std::sort(ids.begin(), ids.end());
+    return ids;
+  } catch (std::exception const&) {
+    return std::nullopt;
+  }
+}
+
+// The per-thread state of the pre-filter: its stack and the states it has
+// pushed in the current test (marked with the test's number).
+struct BitMatcherScratch {
+  struct Item {
+    uint32_t next_arc;
+    uint32_t end_arc;
+  };
+  std::vector<Item> stack;
+  std::vector<uint32_t> pushed;
+  uint32_t test = 0;
+};
+
+// The pre-filter search: depth first over the arcs whose labels the
+// sentence holds; a state is pushed at most once per test, so the answer
+// depends on the id set alone and the step limit only bounds the work.
+bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
+  constexpr int kMaxSteps = 10000;
+  int32_t const start = arcs.start();
+  if (start < 0) return false;
+  if (arcs.is_final(start)) return true;
+  // Most rules fail at their first label: decide those without the stack.
+  bool leads_on = false;
+  for (uint32_t i = arcs.first(start); i != arcs.last(start); ++i) {
+    afst::ArcList::Arc const arc = arcs.arc(i);
+    if (ids.count(arc.ilabel) == 0) continue;
+    if (arcs.is_final(arc.next)) return true;
+    leads_on = true;
+  }
+  if (!leads_on) return false;
+  thread_local BitMatcherScratch scratch;
+  if (scratch.pushed.size() < arcs.num_states()) scratch.pushed.resize(arcs.num_states(), 0);
+  if (++scratch.test == 0) {
+    std::fill(scratch.pushed.begin(), scratch.pushed.end(), 0);
+    scratch.test = 1;
+  }
+  uint32_t const test = scratch.test;
+  auto& stack = scratch.stack;
+  stack.clear();
+  stack.push_back({arcs.first(start), arcs.last(start)});
+  scratch.pushed[start] = test;
+  for (int step = 0; step < kMaxSteps && !stack.empty(); ++step) {
+    auto& top = stack.back();
+    if (top.next_arc == top.end_arc) {
+      stack.pop_back();
+      continue;
+    }
+    afst::ArcList::Arc const arc = arcs.arc(top.next_arc++);
+    if (scratch.pushed[arc.next] == test || ids.count(arc.ilabel) == 0) continue;
+    if (arcs.is_final(arc.next)) return true;
+    scratch.pushed[arc.next] = test;
+    stack.push_back({arcs.first(arc.next), arcs.last(arc.next)});
+  }
+  return false;
+}
+
+}  // namespace
+
+std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> get_fsm_bitset(
+    std::shared_ptr<sqlite3> db, std::string const& name) {
+  std::string const key = "bitset_" + name.substr(5);
+  return afst::serialization::get_fsm_attr(std::move(db), key);
+}
+
+std::shared_ptr<RuleInterface> make_rule(std::shared_ptr<sqlite3> db, std::string const& name,
+                                         std::string const& attributes) {
+  // Every rule runs on the backtracking matcher until the forward matcher
+  // exists; "rt" then chooses.
+  return std::make_shared<matcher::afst::RuleFacade>(db, name, string2attributes(attributes));
+}
+
+RuleBaseFacade::RuleBaseFacade(uint64_t type, std::shared_ptr<sqlite3> const& db,
+                               std::string name, AttributeList attributes)
+    : type_(type),
+      name_(std::move(name)),
+      attributes_(std::move(attributes)),
+      bitset_row_(read_or_missing([&] { return require_bitset(db, name_); },
+                                  "bitset_" + name_.substr(5))),
+      bitset_fsm_(std::make_shared<afst::AFst>(bitset_row_.second)),
+      bitset_arcs_(*bitset_row_.second) {}
+
+std::string const& RuleBaseFacade::attribute(std::string const& name) const {
+  return get_attribute(attributes_, name);
+}
+
+bool RuleBaseFacade::is_candidate(Sentence const* sentence) const {
+  return bit_match(bitset_arcs_, sentence->encoded_ids);
+}
+
+namespace matcher {
+namespace afst {
+
+RuleFacade::RuleFacade(std::shared_ptr<sqlite3> const& db, std::string name,
+                       AttributeList attributes)
+    : RuleBaseFacade(1, db, std::move(name), std::move(attributes)),
+      network_(std::make_shared<qor::afst::AFst>(
+          read_or_missing([&] { return require_network(db, id()); }, id()))),
+      arcs_(*network_->network()),
+      top_level_ids_(read_top_level_ids(bitset_attributes())) {}
+
+std::shared_ptr<MatcherInterface> RuleFacade::get_matcher() { return make_matcher(this); }
+
+bool RuleFacade::contains_top_level_id(unsigned const& label) const {
+  return top_level_ids_.has_value() &&
+         std::binary_search(top_level_ids_->begin(), top_level_ids_->end(), label);
+}
+
+}  // namespace afst
+}  // namespace matcher
+}  // namespace qor
