@@ -93,14 +93,6 @@ plugins::PluginCollection* Engine::get_plugins() const { return plugins_.get(); 
 
 std::shared_ptr<plugins::PluginCollection> Engine::get_plugins_ptr() const { return plugins_; }
 
-std::shared_ptr<zentak::plugins::API> const& Engine::get_plugin(std::string const&) const {
-  not_available("get_plugin");
-}
-
-void Engine::load_plugin(std::string const&, std::string const&) const {
-  not_available("load_plugin");
-}
-
 void Engine::check_plugin_folder(std::string const& folder) const {
   if (char const* const from_environment = std::getenv("ZENTAK_PLUGIN_DIR")) {
     plugin_folder_ = from_environment;
@@ -135,8 +127,6 @@ bool Engine::release_domain_no_lock(std::string const&) const {
 }
 
 bool Engine::purge_domains(std::string const&) { not_available("purge_domains"); }
-
-void Engine::init_plugins() { not_available("init_plugins"); }
 
 std::string Engine::property(std::string const& key) const {
   std::string value = options_->get(key.c_str());

@@ -135,7 +135,7 @@ TEST_F(EngineTest, RegexComesFromTheEnginesOwnCache) {
 }
 
 TEST_F(EngineTest, PluginFolder) {
-  fs::remove(tiny_.lib());
+  fs::remove_all(tiny_.lib());
   {
     // Without the root's "lib" folder the folder stays unset.
     qor::Engine const engine(tiny_.options());
@@ -191,7 +191,6 @@ TEST_F(EngineTest, OperationsOfLaterStagesSayTheyAreNotAvailable) {
   qor::Engine engine(tiny_.options());
   std::vector<std::function<void()>> const operations = {
       [&] { engine.get_domains("d", true); },
-      [&] { engine.get_plugin("python"); },
       [&] { engine.purge_domains("{}"); },
       [&] { engine.info(); },
   };
