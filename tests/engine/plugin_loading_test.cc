@@ -71,6 +71,8 @@ TEST(PluginLoadingTest, PythonLoadsOnceUnderBothNames) {
 }
 
 TEST(PluginLoadingTest, LibrariesServeTheSymbolsOfLaterOnes) {
+  // Libraries loaded by earlier tests of the process may stay loaded.
+  if (dlsym(RTLD_DEFAULT, "testplug_symbol") != nullptr) GTEST_SKIP() << "testplug.so is loaded";
   PluginRoot root;
   std::string const needy = root.plugin_file("needs_testplug.so");
   {
