@@ -14,10 +14,17 @@
 #ifndef ZENTAK_PLUGIN_H_
 #define ZENTAK_PLUGIN_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "zentak/api.h"
+
+namespace qor {
+class Blackboard;
+class Concept;
+struct SentenceInfo;
+}  // namespace qor
 
 namespace zentak {
 namespace plugins {
@@ -30,8 +37,16 @@ struct DataObject {
   char const* value;
 };
 
-/* Where in which document a rule called the plugin; see set_plugin_context. */
-struct PluginContext;
+/* Where in which document a rule called the plugin function: the pointers
+ * that the plugin C API takes. Any of them may be null; all are valid only
+ * during the set_plugin_context call and the call that follows it. */
+struct PluginContext {
+  qor::Blackboard* blackboard;
+  qor::SentenceInfo* sentence;
+  /* The outermost capture of the match that holds `concept`. */
+  qor::Concept* top_concept;
+  qor::Concept* concept;
+};
 
 /* The slot order of these operations is the binary interface with plugins
  * built separately: append new operations, never reorder. */
@@ -65,7 +80,16 @@ class API {
   ~API() = default;
 };
 
+/* Plugins are built apart from the library: these layouts are fixed. */
+static_assert(sizeof(DataObject) == 16 && offsetof(DataObject, value) == 8, "DataObject layout");
+static_assert(sizeof(PluginContext) == 32 && offsetof(PluginContext, blackboard) == 0 &&
+                  offsetof(PluginContext, sentence) == 8 && offsetof(PluginContext, top_concept) == 16 &&
+                  offsetof(PluginContext, concept) == 24,
+              "PluginContext layout");
+
 }  // namespace plugins
 }  // namespace zentak
+
+static_assert(sizeof(qor_exception) == 1028 && offsetof(qor_exception, message) == 4, "qor_exception layout");
 
 #endif /* ZENTAK_PLUGIN_H_ */

@@ -1,9 +1,38 @@
 #include "engine/document_hooks.h"
 
+#include <string>
+
+#include "document/blackboard.h"
+#include "engine/plugin_calls.h"
+
 namespace qor {
+namespace {
 
-bool open_document(Blackboard&) { return true; }
+using Hook = std::string (*)(EngineInterface const&, std::string const&, plugins::Arguments const&);
 
-void close_document(Blackboard&) {}
+// The reply of the hook that the document option `key` names; nothing
+// (false) when no hook is to be called.
+bool call_hook(Blackboard& blackboard, char const* key, Hook hook, std::string& reply) {
+  if (!blackboard.allow_plugins() || blackboard.options == nullptr ||
+      !blackboard.options->has(key) || blackboard.engine() == nullptr) {
+    return false;
+  }
+  std::string const id = blackboard.options->has("id") ? blackboard.options->get("id") : "none";
+  reply = hook(*blackboard.engine(), blackboard.options->get(key), {{1, id.c_str()}});
+  return true;
+}
+
+}  // namespace
+
+bool open_document(Blackboard& blackboard) {
+  std::string reply;
+  return !call_hook(blackboard, "open_document", &plugins::open_document, reply) ||
+         reply != "false";
+}
+
+void close_document(Blackboard& blackboard) {
+  std::string ignored;
+  call_hook(blackboard, "close_document", &plugins::close_document, ignored);
+}
 
 }  // namespace qor

@@ -1,9 +1,9 @@
-// The plugin hooks around the analysis of one document: a plugin named by
-// the document option "open_document" may decline a document, one named by
-// "close_document" learns that it is done.
-//
-// Plugin calls are not wired in yet: every document is accepted and closing
-// calls nothing, as for a document without these options.
+// The plugin hooks around the analysis of one document: the plugin function
+// named by the document option "open_document" may decline a document, the
+// one named by "close_document" learns that it is done. Each receives one
+// text argument, the document option "id" ("none" without one). Nothing is
+// called when the analyzer does not allow plugins. The hooks store no match
+// context: the plugin sees the one stored last in the thread.
 
 #ifndef ZENTAK_ENGINE_DOCUMENT_HOOKS_H_
 #define ZENTAK_ENGINE_DOCUMENT_HOOKS_H_
@@ -12,8 +12,10 @@ namespace qor {
 
 class Blackboard;
 
-// False when the document is to be skipped.
+// False when the plugin replied exactly "false": the document is to be
+// skipped. Errors of the call pass through.
 bool open_document(Blackboard& blackboard);
+// The reply is ignored; errors of the call pass through.
 void close_document(Blackboard& blackboard);
 
 }  // namespace qor

@@ -17,10 +17,6 @@
 namespace qor {
 namespace {
 
-[[noreturn]] void not_available(char const* operation) {
-  throw Exception(std::string("Engine::") + operation + " is not available yet");
-}
-
 // The normalised folders, then "<folder>/zentak" for each folder whose text
 // ends with "dapset", in the same order.
 std::vector<std::string> resource_folders(std::string const& dapset) {
@@ -81,14 +77,6 @@ plugins::PluginCollection* Engine::get_plugins() const { return plugins_.get(); 
 
 std::shared_ptr<plugins::PluginCollection> Engine::get_plugins_ptr() const { return plugins_; }
 
-std::shared_ptr<zentak::plugins::API> const& Engine::get_plugin(std::string const&) const {
-  not_available("get_plugin");
-}
-
-void Engine::load_plugin(std::string const&, std::string const&) const {
-  not_available("load_plugin");
-}
-
 void Engine::check_plugin_folder(std::string const& folder) const {
   if (char const* const from_environment = std::getenv("ZENTAK_PLUGIN_DIR")) {
     plugin_folder_ = from_environment;
@@ -127,7 +115,6 @@ bool Engine::purge_domains(std::string const& config) {
   return true;
 }
 
-void Engine::init_plugins() { not_available("init_plugins"); }
 
 std::string Engine::property(std::string const& key) const {
   std::string value = options_->get(key.c_str());

@@ -135,7 +135,7 @@ TEST_F(EngineTest, RegexComesFromTheEnginesOwnCache) {
 }
 
 TEST_F(EngineTest, PluginFolder) {
-  fs::remove(tiny_.lib());
+  fs::remove_all(tiny_.lib());
   {
     // Without the root's "lib" folder the folder stays unset.
     qor::Engine const engine(tiny_.options());
@@ -185,22 +185,6 @@ TEST_F(EngineTest, APluginErrorDuringDestructionIsLoggedNotThrown) {
   EXPECT_EQ(plugin->releases, 1);
   EXPECT_THAT(log.texts(qor::wlog::kError),
               ::testing::Contains(::testing::HasSubstr("plugin broke")));
-}
-
-TEST_F(EngineTest, OperationsOfLaterStagesSayTheyAreNotAvailable) {
-  qor::Engine engine(tiny_.options());
-  std::vector<std::function<void()>> const operations = {
-      [&] { engine.get_plugin("python"); },
-      [&] { engine.init_plugins(); },
-  };
-  for (auto const& operation : operations) {
-    try {
-      operation();
-      ADD_FAILURE() << "no exception";
-    } catch (qor::Exception const& error) {
-      EXPECT_THAT(error.what(), ::testing::HasSubstr("not available yet"));
-    }
-  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "foundation/exception.h"
+#include "zentak/exception.h"
 #include "support/test_engine.h"
 
 namespace {
@@ -19,30 +19,30 @@ qor_exception record(int code, char const* message) {
   return error;
 }
 
-TEST(PluginErrorTest, EachCodeHasItsException) {
-  EXPECT_THROW(qor::plugins::throw_plugin_error(record(1, "m")), qor::Exception);
-  EXPECT_THROW(qor::plugins::throw_plugin_error(record(5, "{}")), qor::JSONThrowException);
-  EXPECT_THROW(qor::plugins::throw_plugin_error(record(4, "m")), std::logic_error);
+TEST(HandleExceptionTest, EachCodeHasItsException) {
+  EXPECT_THROW(zentak::common::handle_exception(record(1, "m")), zentak::common::Exception);
+  EXPECT_THROW(zentak::common::handle_exception(record(5, "{}")), zentak::common::JsonException);
+  EXPECT_THROW(zentak::common::handle_exception(record(4, "m")), std::logic_error);
   for (int code : {2, 3}) {
     try {
-      qor::plugins::throw_plugin_error(record(code, "plugin message"));
+      zentak::common::handle_exception(record(code, "plugin message"));
       FAIL() << code;
-    } catch (qor::Exception const&) {
-      FAIL() << code << " is no qor::Exception";
+    } catch (zentak::common::Exception const&) {
+      FAIL() << code << " is no zentak::common::Exception";
     } catch (std::runtime_error const& error) {
       EXPECT_STREQ(error.what(), "plugin message");
     }
   }
   for (int code : {0, -1, 6}) {
-    EXPECT_NO_THROW(qor::plugins::throw_plugin_error(record(code, "m"))) << code;
+    EXPECT_NO_THROW(zentak::common::handle_exception(record(code, "m"))) << code;
   }
 
   qor_exception unterminated = record(1, "");
   std::memset(unterminated.message, 'x', sizeof unterminated.message);
   try {
-    qor::plugins::throw_plugin_error(unterminated);
+    zentak::common::handle_exception(unterminated);
     FAIL();
-  } catch (qor::Exception const& error) {
+  } catch (zentak::common::Exception const& error) {
     EXPECT_EQ(std::string(error.what()), std::string(sizeof unterminated.message, 'x'));
   }
 }

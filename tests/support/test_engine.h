@@ -118,8 +118,10 @@ class TestEngine : public qor::EngineInterface {
   std::shared_ptr<qor::plugins::PluginCollection> get_plugins_ptr() const override {
     return plugins;
   }
-  std::shared_ptr<zentak::plugins::API> const& get_plugin(std::string const&) const override {
-    unused("get_plugin");
+  // The entry of the collection, loading nothing.
+  std::shared_ptr<zentak::plugins::API> const& get_plugin(std::string const& name) const override {
+    auto const found = plugins->plugins.find(name);
+    return found != plugins->plugins.end() ? found->second : qor::plugins::empty_plugin();
   }
   void release_domains() override { unused("release_domains"); }
   bool release_language(std::string const&) override { unused("release_language"); }

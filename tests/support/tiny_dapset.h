@@ -6,7 +6,8 @@
 //   <tmp>/root/              root()        the installation root
 //   <tmp>/root/dapset/       dapset()      the resource folder
 //   <tmp>/root/dapset/zentak/              its "zentak" subfolder
-//   <tmp>/root/lib/          lib()         the plugin folder
+//   <tmp>/root/lib/          lib()         the plugin folder, with the test
+//                                          plugins (tests/plugins/)
 //   <tmp>/other/             other()       a second, empty resource folder
 //
 // The program must be built with ZENTAK_TINY_DAPSET, the generated folder
@@ -38,6 +39,9 @@ class TinyDapset {
     fs::copy(ZENTAK_TINY_DAPSET, dapset(), fs::copy_options::recursive);
     fs::create_directories(dapset() / "zentak");
     fs::create_directories(lib());
+    // The test plugins, built beside the generated dapset.
+    fs::path const plugins = fs::path(ZENTAK_TINY_DAPSET) / ".." / "lib";
+    if (fs::exists(plugins)) fs::copy(plugins, lib(), fs::copy_options::recursive);
     fs::create_directories(other());
   }
 

@@ -1,0 +1,77 @@
+// A tiny installation whose plugin folder holds the test plugins
+// (tests/plugins/), an engine on it, and the journal of a loaded test plugin.
+// Needs ZENTAK_TINY_DAPSET (tiny_dapset.h) and the plugins built.
+
+#ifndef ZENTAK_TESTS_SUPPORT_PLUGIN_ROOT_H_
+#define ZENTAK_TESTS_SUPPORT_PLUGIN_ROOT_H_
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "support/scoped_env.h"
+#include "support/tiny_dapset.h"
+
+namespace zentak_test {
+
+class PluginRoot {
+ public:
+  // With a null `key`, no further engine option.
+  explicit PluginRoot(char const* key = nullptr, char const* value = "") {
+    auto engine_options = tiny_.options();
+    if (key != nullptr) engine_options->add(key, value);
+    engine = std::make_shared<qor::Engine>(engine_options);
+  }
+
+  TinyDapset const& tiny() const { return tiny_; }
+  std::string plugin_file(std::string const& file_name) const {
+    return (tiny_.lib() / file_name).string();
+  }
+
+  // The journal of the loaded library `file_name` (in lib()), emptied when
+  // `clear`; empty when the library is not loaded. Keeps the library loaded
+  // from then on, so that the journal outlives the engine.
+  std::vector<std::string> journal(std::string const& file_name = "testplug.so",
+                                   bool clear = true) const {
+    std::vector<std::string> lines;
+    void* const library = dlopen(plugin_file(file_name).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return lines;
+    using Journal = void (*)(std::vector<std::string>*, bool);
+    auto const read = reinterpret_cast<Journal>(dlsym(library, "testplug_journal"));
+    if (read != nullptr) read(&lines, clear);
+    return lines;
+  }
+
+  // How many journal lines start with `prefix`.
+  static long count(std::vector<std::string> const& lines, std::string const& prefix) {
+    return std::count_if(lines.begin(), lines.end(), [&](std::string const& line) {
+      return line.compare(0, prefix.size(), prefix) == 0;
+    });
+  }
+
+  // The text the test plugin writes for a context.
+  static std::string pointers(void const* blackboard, void const* sentence, void const* top,
+                              void const* concept) {
+    char text[128];
+    std::snprintf(text, sizeof text, "%p %p %p %p", blackboard, sentence, top, concept);
+    return text;
+  }
+
+ private:
+  ScopedEnv root_{"ZENTAK_ROOT", nullptr};
+  ScopedEnv dapset_{"ZENTAK_DAPSET", nullptr};
+  ScopedEnv plugin_dir_{"ZENTAK_PLUGIN_DIR", nullptr};
+  TinyDapset tiny_;
+
+ public:
+  std::shared_ptr<qor::Engine> engine;
+};
+
+}  // namespace zentak_test
+
+#endif  // ZENTAK_TESTS_SUPPORT_PLUGIN_ROOT_H_
