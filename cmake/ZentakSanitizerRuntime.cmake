@@ -2,9 +2,9 @@
 # the third-party reports listed in cmake/ubsan.supp (docs/transducer-errors.md).
 #
 # A suppression only silences a report; a check compiled as non-recoverable
-# (-fno-sanitize-recover) still ends the process after it. So the one unit
-# that instantiates OpenFst's determinisation and minimisation, where the
-# listed report arises, compiles signed overflow as recoverable, and the test
+# (-fno-sanitize-recover) still ends the process after it. So the units
+# that instantiate OpenFst's determinisation and minimisation, where the
+# listed report arises, compile signed overflow as recoverable, and the test
 # runs set halt_on_error: every report that is not suppressed still ends the
 # test. Include after add_subdirectory(src).
 
@@ -12,7 +12,9 @@ if(NOT ZENTAK_SANITIZE)
   return()
 endif()
 
-set_source_files_properties("${PROJECT_SOURCE_DIR}/src/afst/builder_algorithms.cc"
+file(GLOB recoverable_units "${PROJECT_SOURCE_DIR}/src/afst/network_determinize*.cc"
+                            "${PROJECT_SOURCE_DIR}/src/afst/network_minimize*.cc")
+set_source_files_properties(${recoverable_units}
   DIRECTORY "${PROJECT_SOURCE_DIR}/src"
   PROPERTIES COMPILE_OPTIONS "-fsanitize-recover=signed-integer-overflow")
 

@@ -66,6 +66,14 @@ function(zentak_test_folder name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# zentak_test_reads(<test program> <files>...)
+# The files (generated resources, programs) that <test program> reads when it
+# runs: its link waits for them, its objects do not, so the tests compile
+# while the generators are still being built.
+function(zentak_test_reads target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
+endfunction()
+
 # zentak_benchmark(<name> DEPS <subsystems>...)
 # Builds bench/<name>.cc into a Google Benchmark program.
 function(zentak_benchmark name)
