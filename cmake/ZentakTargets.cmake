@@ -26,7 +26,9 @@ function(zentak_subsystem name)
     return()
   endif()
   add_library(zentak_${id} STATIC ${sources})
-  set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  # Hidden by default: libzentak.so exports only what ZENTAK_EXPORT marks.
+  set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)
     string(REPLACE "/" "_" dep_id "${dep}")
