@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages libzentak needs (only those missing) and builds
-# the library, its tests and benchmarks into build/ (sanitizer build).
+# Installs the Debian packages libzentak needs (only those missing, with
+# apt-get: run as root or with sudo) and builds the library, its tests and
+# benchmarks into build/ (AddressSanitizer and UndefinedBehaviorSanitizer).
 #
 #   BUILD_DIR=build-release BUILD_TYPE=Release SANITIZE=OFF ./build.sh
-# gives the configuration in which benchmarks are measured.
+# gives the configuration in which benchmarks are measured;
+#   SANITIZE=thread ./build.sh
+# the ThreadSanitizer build, in build-tsan/ (ctest --test-dir build-tsan -L threads).
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -21,8 +24,11 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-build_dir=${BUILD_DIR:-build}
+sanitize=${SANITIZE:-ON}
+default_build_dir=build
+[ "$sanitize" != thread ] || default_build_dir=build-tsan
+build_dir=${BUILD_DIR:-$default_build_dir}
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
-  -DZENTAK_SANITIZE="${SANITIZE:-ON}"
+  -DZENTAK_SANITIZE="$sanitize"
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"

@@ -8,7 +8,10 @@ set(ZENTAK_WARNINGS -Wall -Wextra)
 
 function(zentak_apply_options target)
   target_compile_options(${target} PRIVATE ${ZENTAK_WARNINGS})
-  if(ZENTAK_SANITIZE)
+  if(ZENTAK_SANITIZE STREQUAL "thread")
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+    target_link_options(${target} PUBLIC -fsanitize=thread)
+  elseif(ZENTAK_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
@@ -27,9 +30,11 @@ function(zentak_subsystem name)
   endif()
   add_library(zentak_${id} STATIC ${sources})
   # The archives depend on each other in cycles; the linker needs each cycle
-  # repeated often enough to resolve what a late archive pulls in.
+  # repeated often enough to resolve what a late archive pulls in. Hidden by
+  # default: libzentak.so exports only what ZENTAK_EXPORT marks.
   set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON
-                                                LINK_INTERFACE_MULTIPLICITY 4)
+    LINK_INTERFACE_MULTIPLICITY 4
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)
     string(REPLACE "/" "_" dep_id "${dep}")
@@ -67,6 +72,26 @@ function(zentak_test_folder name)
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "ZENTAK_TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/tmp"
     DISCOVERY_TIMEOUT 60)
+  # Tests that start threads carry the label "threads" (ctest -L threads, the
+  # ThreadSanitizer build's run): each discovered test whose suite or test name
+  # holds "Threads" or "Threaded". CTest reads this file after the discovered
+  # list (zentak_<name>_tests_TESTS) that gtest_discover_tests leaves.
+  set(labels "${CMAKE_CURRENT_BINARY_DIR}/zentak_${id}_tests_labels.cmake")
+  file(WRITE "${labels}"
+       "foreach(test IN LISTS zentak_${id}_tests_TESTS)\n"
+       "  if(test MATCHES \"Thread(s|ed)\")\n"
+       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS threads)\n"
+       "  endif()\n"
+       "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
+endfunction()
+
+# zentak_test_reads(<test program> <files>...)
+# The files (generated resources, programs) that <test program> reads when it
+# runs: its link waits for them, its objects do not, so the tests compile
+# while the generators are still being built.
+function(zentak_test_reads target)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${ARGN})
 endfunction()
 
 # zentak_benchmark(<name> DEPS <subsystems>...)

@@ -1,56 +1,18 @@
 // Whole-network operations of the builder: determinisation, minimisation,
-// epsilon removal, the finishing build step and reversal. This is the one
-// translation unit that instantiates OpenFst's determinisation and
-// minimisation.
+// epsilon removal, the finishing build step, reversal and arc sorting. The
+// expensive algorithms are instantiated in their own units
+// (network_algorithms.h); this one only calls them.
 
 #include "afst/builder.h"
 
 #include <fst/arcsort.h>
-#include <fst/determinize.h>
-#include <fst/encode.h>
-#include <fst/minimize.h>
 #include <fst/reverse.h>
-#include <fst/rmepsilon.h>
 #include <fst/vector-fst.h>
 
 #include "afst/network_algorithms.h"
 
 namespace qor {
 namespace afst {
-
-namespace {
-
-constexpr float kQuantisationDelta = 1.0F / 1024.0F;
-
-}  // namespace
-
-void determinize_network(const fst::StdVectorFst& in, fst::StdVectorFst* out,
-                         int subsequential_label) {
-  fst::DeterminizeOptions<fst::StdArc> const options(
-      kQuantisationDelta, fst::StdArc::Weight::Zero(), fst::kNoStateId, subsequential_label);
-  fst::Determinize(in, out, options);
-}
-
-void minimize_network(fst::StdVectorFst* net) {
-  fst::Minimize(net, static_cast<fst::StdVectorFst*>(nullptr), kQuantisationDelta);
-}
-
-void remove_epsilon(fst::StdVectorFst* net) {
-  fst::RmEpsilon(net, /*connect=*/true, fst::StdArc::Weight::Zero(), fst::kNoStateId,
-                 kQuantisationDelta);
-}
-
-void minimize_label_pairs(fst::StdVectorFst* net) {
-  remove_epsilon(net);
-  fst::EncodeMapper<fst::StdArc> pairs(fst::kEncodeLabels, fst::ENCODE);
-  fst::Encode(net, &pairs);
-  fst::StdVectorFst deterministic;
-  fst::Determinize(*net, &deterministic,
-                   fst::DeterminizeOptions<fst::StdArc>(kQuantisationDelta));
-  minimize_network(&deterministic);
-  fst::Decode(&deterministic, pairs);
-  *net = deterministic;
-}
 
 void sort_by_input_label(fst::StdVectorFst* net) {
   fst::ArcSort(net, fst::ILabelCompare<fst::StdArc>());

@@ -1,7 +1,9 @@
 // Plain entry points to the OpenFst algorithms that several parts of the
-// toolkit need, each instantiated once (in builder_algorithms.cc): OpenFst's
-// determinisation and minimisation templates are expensive to compile.
-// Every operation uses the quantisation delta 1/1024.
+// toolkit need, each instantiated once, in translation units of its own
+// (network_<algorithm>*.cc): OpenFst's determinisation, minimisation and
+// epsilon-removal templates are expensive to compile, and one unit holding
+// them all took minutes in the sanitizer build. Every operation uses the
+// quantisation delta kQuantisationDelta.
 
 #ifndef ZENTAK_AFST_NETWORK_ALGORITHMS_H_
 #define ZENTAK_AFST_NETWORK_ALGORITHMS_H_
@@ -10,6 +12,8 @@
 
 namespace qor {
 namespace afst {
+
+inline constexpr float kQuantisationDelta = 1.0F / 1024.0F;
 
 // Determinises `in` into `out` (replacing its contents, keeping its symbol
 // tables), without pruning; `subsequential_label` goes on the arcs that carry

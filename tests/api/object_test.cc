@@ -30,7 +30,7 @@ TEST(ApiObjectTest, CountStartsAtOneAndTheLastReleaseDestroys) {
   EXPECT_EQ(destructions, 1);
 }
 
-TEST(ApiObjectThreadTest, SharedHandleIsDestroyedOnce) {
+TEST(ApiObjectThreadsTest, SharedHandleIsDestroyedOnce) {
   int destructions = 0;
   auto* probe = new Probe(&destructions);
   std::vector<std::thread> threads;

@@ -1,0 +1,18 @@
+// OpenFst's determinisation: acceptors here, transducers in the units of
+// determinize_instances.h.
+
+#include "afst/determinize_instances.h"
+#include "afst/network_algorithms.h"
+
+namespace qor {
+namespace afst {
+
+void determinize_network(const fst::StdVectorFst& in, fst::StdVectorFst* out,
+                         int subsequential_label) {
+  fst::DeterminizeOptions<fst::StdArc> const options(
+      kQuantisationDelta, fst::StdArc::Weight::Zero(), fst::kNoStateId, subsequential_label);
+  fst::Determinize(in, out, options);
+}
+
+}  // namespace afst
+}  // namespace qor
