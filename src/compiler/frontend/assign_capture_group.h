@@ -26,6 +26,8 @@ class AssignCaptureGroup {
       : uri_(std::move(uri)), attributes_(std::move(attributes)) {}
 
   std::string const& uri() const { return uri_; }
+  // Unnamed captures receive a generated name after parsing.
+  void set_uri(std::string uri) { uri_ = std::move(uri); }
   // In source order; a key may occur more than once.
   AttributeList const& attributes() const { return attributes_; }
 

@@ -13,10 +13,9 @@
 #include <memory>
 #include <string>
 
-#include <boost/spirit/home/support/iterators/line_pos_iterator.hpp>
-
 #include "compiler/frontend/error_handler.h"
 #include "compiler/frontend/parser_messages.h"
+#include "compiler/frontend/source_iterator.h"
 #include "foundation/attribute_string.h"
 #include "foundation/text_stream_type.h"
 
@@ -27,9 +26,6 @@ class IOptions;
 namespace compiler {
 
 class Blackboard;
-
-// A position in a rule source that knows its line.
-using SourceIterator = boost::spirit::line_pos_iterator<std::string::const_iterator>;
 
 class ThreadLocalGrammarContext {
  public:

@@ -1,0 +1,46 @@
+#include "compiler/frontend/source_position.h"
+
+#include <algorithm>
+
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/grammar_context.h"
+#include "compiler/frontend/results.h"
+
+namespace qor {
+namespace compiler {
+
+std::int32_t column_of(SourceIterator bound, SourceIterator position) {
+  auto const begin = bound.base();
+  auto const end = position.base();
+  auto line_start = end;
+  while (line_start != begin && line_start[-1] != '\n' && line_start[-1] != '\r') --line_start;
+  std::int32_t column = 1;
+  for (auto byte = line_start; byte != end; ++byte) {
+    column += *byte == '\t' ? 4 - (column - 1) % 4 : 1;
+  }
+  return column;
+}
+
+std::pair<std::int32_t, std::int32_t> get_location(SourceRange const& range) {
+  return {static_cast<std::int32_t>(range.begin().position()),
+          column_of(get_ctx().input_start, range.begin())};
+}
+
+bool invalid_statement(SourceRange const& range, std::string message) {
+  std::string line(range.begin().base(), range.end().base());
+  line.erase(std::min(line.find('\n'), line.size()));
+  if (!results::has_errors()) {
+    auto const [line_number, column] = get_location(range);
+    compiler_error(std::move(message), line_number, column, line, 0);
+  }
+  return false;
+}
+
+std::string indent_line(int width, std::string text) {
+  auto const wanted = static_cast<std::size_t>(std::max(width + 1, 0));
+  if (text.size() < wanted) text.insert(0, wanted - text.size(), ' ');
+  return text;
+}
+
+}  // namespace compiler
+}  // namespace qor

@@ -1,0 +1,92 @@
+#include "compiler/frontend/source_position.h"
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/grammar_context.h"
+#include "support/compiler_blackboard.h"
+
+namespace {
+
+using qor::compiler::SourceIterator;
+using qor::compiler::SourceRange;
+using zentak_test::BoundBlackboard;
+
+SourceIterator at(std::string const& text, std::size_t offset) {
+  SourceIterator position(text.begin());
+  std::advance(position, offset);
+  return position;
+}
+
+SourceRange rest_of(std::string const& text, std::size_t offset) {
+  return SourceRange(at(text, offset), at(text, text.size()));
+}
+
+TEST(SourcePositionTest, ColumnsUseTabStopsOfFour) {
+  struct Case {
+    std::string line;
+    std::int32_t column;
+  };
+  for (Case const& c : std::vector<Case>{{"", 1},
+                                         {"\t", 5},
+                                         {"  \t", 5},
+                                         {"    ", 5},
+                                         {"\tx", 6},
+                                         {"abc\t", 5},
+                                         {"\xC3\xA9", 3}}) {
+    std::string const text = "a\n" + c.line + "X";
+    qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+    auto const location = qor::compiler::get_location(rest_of(text, text.size() - 1));
+    EXPECT_EQ(location.first, 2) << c.line;
+    EXPECT_EQ(location.second, c.column) << c.line;
+  }
+  // The line start is bounded by where the text being parsed begins.
+  std::string const text = "abcdX";
+  qor::compiler::get_ctx().input_start = at(text, 2);
+  EXPECT_EQ(qor::compiler::get_location(rest_of(text, 4)).second, 3);
+}
+
+std::vector<std::string> errors(BoundBlackboard const& bound) {
+  std::vector<std::string> result;
+  for (auto const& [source, records] : bound->error_info->sinks) {
+    for (auto const& record : records) {
+      result.push_back(source + " " + std::to_string(record.line) + "," +
+                       std::to_string(record.column) + " " + record.message);
+    }
+  }
+  return result;
+}
+
+TEST(SourcePositionTest, InvalidStatementReportsTheFirstLineOnce) {
+  BoundBlackboard const bound;
+  std::string const text = "rule: {<\"a\">};\n\n\trul: {\"a\"};\r\nmore\n";
+  qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+  std::size_t const start = text.find("rul:");
+  EXPECT_FALSE(qor::compiler::invalid_statement(rest_of(text, start), "Invalid statement:"));
+  EXPECT_EQ(errors(bound),
+            (std::vector<std::string>{"a.zek 3,5 Invalid statement:rul: {\"a\"};\r"}));
+  // Any earlier error silences the fallback.
+  EXPECT_FALSE(qor::compiler::invalid_statement(rest_of(text, text.find("more")), "Invalid statement:"));
+  EXPECT_EQ(errors(bound).size(), 1u);
+}
+
+TEST(SourcePositionTest, InvalidStatementOnTheLastLineWithoutLineFeed) {
+  BoundBlackboard const bound;
+  std::string const text = "x\nbad text";
+  qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+  EXPECT_FALSE(qor::compiler::invalid_statement(rest_of(text, 2), "Invalid statement:"));
+  EXPECT_EQ(errors(bound), (std::vector<std::string>{"a.zek 2,1 Invalid statement:bad text"}));
+}
+
+TEST(SourcePositionTest, IndentLine) {
+  EXPECT_EQ(qor::compiler::indent_line(5, "abc"), "   abc");
+  EXPECT_EQ(qor::compiler::indent_line(2, "abc"), "abc");
+  EXPECT_EQ(qor::compiler::indent_line(1, "abc"), "abc");
+  EXPECT_EQ(qor::compiler::indent_line(0, ""), " ");
+}
+
+}  // namespace
