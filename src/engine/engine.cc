@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "afst/afst.h"
+#include "engine/engine_option_keys.h"
+#include "engine/plugin_calls.h"
 #include "engine/plugins.h"
 #include "engine/resource_managment.h"
 #include "engine/sdk_paths.h"
@@ -43,20 +45,21 @@ Engine::Engine(std::shared_ptr<IOptions> const& options)
       plugins_(std::make_shared<plugins::PluginCollection>()) {
   wlog::set_environment_logger();
   fill_in_sdk_paths(options_);
-  root_path_ = options_->get("root_path");
-  dapset_paths_ = resource_folders(options_->get("dapset"));
+  root_path_ = options_->get(engine_option::kRootPath);
+  dapset_paths_ = resource_folders(options_->get(engine_option::kDapset));
   for (std::string const& folder : dapset_paths_) {
     wlog::log(wlog::kRuntime, wlog::kInfo,
               [&](std::ostream& out) { out << "DAPSET_PATH:[" << folder << "]"; });
   }
-  options_->add("dapset", string::join(dapset_paths_, ":"));
-  resource_management_ =
-      std::make_shared<ResourceManagment>(this, options_->get("resource_manager_config", "{}"));
-  if (options_->has("root_path")) {
+  options_->add(engine_option::kDapset, string::join(dapset_paths_, ":"));
+  resource_management_ = std::make_shared<ResourceManagment>(
+      this, options_->get(engine_option::kResourceManagerConfig, "{}"));
+  if (options_->has(engine_option::kRootPath)) {
     wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
-      out << "[PLUGIN]:QOR root : [" << options_->get("root_path") << "]";
+      out << "[PLUGIN]:QOR root : [" << options_->get(engine_option::kRootPath) << "]";
     });
-    check_plugin_folder((std::filesystem::path(options_->get("root_path")) / "lib").string());
+    std::filesystem::path const root = options_->get(engine_option::kRootPath);
+    check_plugin_folder((root / "lib").string());
   } else {
     check_plugin_folder("plugins");
   }
@@ -109,6 +112,9 @@ bool Engine::release_domain(std::string const& key) {
 bool Engine::purge_domains(std::string const& config) {
   // Built before the lock: a bad configuration purges nothing.
   ResourceManagment policy(this, config);
+  // The plugin layer takes its own mutex before the engine's, so the warm-up
+  // runs before the engine mutex is held.
+  warm_up_plugin(*this);
   std::lock_guard<std::mutex> const lock(get_mutex());
   policy.purge_languages(false);
   policy.purge_domains(false);

@@ -12,6 +12,7 @@
 #include "domain/pipeline.h"
 #include "engine/afst_file.h"
 #include "engine/engine.h"
+#include "engine/engine_option_keys.h"
 #include "engine/language_loader.h"
 #include "engine/resource_files.h"
 #include "engine/sdk_paths.h"
@@ -74,8 +75,10 @@ std::shared_ptr<LanguageModule> Engine::get_language_module(std::string const& l
 
 std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
     std::shared_ptr<IOptions> const& options) const {
-  std::string const value = options != nullptr ? options->get("language") : std::string();
-  std::string const project = options != nullptr ? options->get("project_path") : std::string();
+  std::string const value =
+      options != nullptr ? options->get(engine_option::kLanguage) : std::string();
+  std::string const project =
+      options != nullptr ? options->get(engine_option::kProjectPath) : std::string();
   if (value.empty()) throw Exception("Language has not been set.");
   log(wlog::kTrace, [&](std::ostream& out) { out << "-- get_language_module:" << value; });
   log(wlog::kTrace, [&](std::ostream& out) { out << "-- project path:" << fs::path(project); });

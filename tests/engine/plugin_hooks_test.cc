@@ -147,11 +147,16 @@ TEST_F(PluginHooksTest, NothingIsCalledWithoutPlugins) {
   EXPECT_TRUE(root_.engine->get_plugins()->plugins.empty()) << "nothing was even looked up";
 }
 
-TEST_F(PluginHooksTest, InitPluginsWarmsPythonUp) {
+TEST_F(PluginHooksTest, InitPluginsAndPurgesWarmPythonUp) {
   root_.engine->init_plugins();
   EXPECT_THAT(root_.engine->get_plugins()->plugins, ::testing::SizeIs(2));
-  auto const journal = root_.journal("_zentak_plugin.so");
+  auto journal = root_.journal("_zentak_plugin.so");
   EXPECT_EQ(PluginRoot::count(journal, "init "), 1);
+  EXPECT_EQ(PluginRoot::count(journal, "call zentak.plugin::warmup()"), 1);
+
+  EXPECT_TRUE(root_.engine->purge_domains(R"({"domains":{"top":2}})"));
+  journal = root_.journal("_zentak_plugin.so");
+  EXPECT_EQ(PluginRoot::count(journal, "init "), 0) << "loaded once";
   EXPECT_EQ(PluginRoot::count(journal, "call zentak.plugin::warmup()"), 1);
 }
 
