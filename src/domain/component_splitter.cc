@@ -8,7 +8,6 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/pipeline.h"
-#include "domain/pipeline_log.h"
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 #include "foundation/version.h"
@@ -67,11 +66,11 @@ bool ComponentSplitter::exact_search(Component& component, fs::path const& folde
       std::string const candidate =
           prefix + (with_language ? language + "-" : std::string()) + versioned + extension;
       bool const found = exists(candidate);
-      log(wlog::kTrace, [&](std::ostream& out) {
+      wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
         out << "[PIPELINE]     -- check:" << candidate << ":" << found;
       });
       if (!found) continue;
-      log(with_language ? wlog::kDebug : wlog::kTrace, [&](std::ostream& out) {
+      wlog::log_runtime(with_language ? wlog::kDebug : wlog::kTrace, [&](std::ostream& out) {
         out << "[PIPELINE]   -- Found:" << candidate << ":1";
       });
       component.filename = candidate;
@@ -99,8 +98,8 @@ bool ComponentSplitter::latest_search(Component& component, fs::path const& fold
   for (std::string const& extension : component.extensions) {
     std::string const pattern =
         prefix + language_part + name_part + "(?:@(.*))?" + escape_literal(extension);
-    log(wlog::kTrace,
-        [&](std::ostream& out) { out << "[PIPELINE]     -- Pattern:" << pattern; });
+    wlog::log_runtime(wlog::kTrace,
+                      [&](std::ostream& out) { out << "[PIPELINE]     -- Pattern:" << pattern; });
     patterns.push_back(zek_regex(pattern));
   }
 
@@ -122,8 +121,9 @@ bool ComponentSplitter::latest_search(Component& component, fs::path const& fold
     auto const pattern = std::find_if(patterns.begin(), patterns.end(),
                                       [&](Regex const& p) { return p.regex_match(text, match); });
     if (pattern == patterns.end()) continue;
-    log(wlog::kTrace,
-        [&](std::ostream& out) { out << "[PIPELINE]       --   CANDIDATE:" << text; });
+    wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
+      out << "[PIPELINE]       --   CANDIDATE:" << text;
+    });
     std::string const& captured = match[1].str;
     if (captured.empty()) {
       component.version.clear();
@@ -143,8 +143,9 @@ bool ComponentSplitter::latest_search(Component& component, fs::path const& fold
   }
 
   if (component.filename.empty()) return false;
-  log(wlog::kDebug,
-      [&](std::ostream& out) { out << "[PIPELINE]   -- Found " << component.filename; });
+  wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
+    out << "[PIPELINE]   -- Found " << component.filename;
+  });
   if (component.type == kUnknownComponent) {
     component.type = from_extension_to_component(extension_of(component.filename));
   }
@@ -163,7 +164,8 @@ bool ComponentSplitter::check_existing_paths(Component const& component,
     return false;
   }
   if (!fs::exists(status)) return false;
-  log(wlog::kTrace, [&](std::ostream& out) { out << "[PIPELINE] EXISTS:" << quoted(path); });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "[PIPELINE] EXISTS:" << quoted(path); });
 
   if (fs::is_directory(status)) {
     for (fs::directory_entry const& file : fs::directory_iterator(path)) {
@@ -174,7 +176,7 @@ bool ComponentSplitter::check_existing_paths(Component const& component,
         return true;
       }
     }
-    log(wlog::kTrace, [&](std::ostream& out) {
+    wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
       out << "[PIPELINE] Could not find zek files in :" << quoted(path);
     });
     return false;
@@ -195,7 +197,7 @@ bool ComponentSplitter::check_existing_paths(Component const& component,
       entry["exception_msg"] = "Applications can not be filename.";
       return true;
     default:
-      log(wlog::kTrace, [&](std::ostream& out) {
+      wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
         out << "[PIPELINE] COMPONENT:" << component.original;
       });
       throw pipeline_error("Unkown Extensions, use one of the following [ .language, .dom, .app ]",

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include "domain/component_splitter.h"
-#include "domain/pipeline_log.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/split_join.h"
@@ -40,7 +39,8 @@ namespace {
 
 bool search(ComponentSplitter& splitter, Component& component) {
   for (fs::path const& folder : splitter.paths) {
-    log(wlog::kTrace, [&](std::ostream& out) { out << "[PIPELINE]   -- PATH:" << quoted(folder); });
+    wlog::log_runtime(wlog::kTrace,
+                      [&](std::ostream& out) { out << "[PIPELINE]   -- PATH:" << quoted(folder); });
     if (splitter.add_identifier(component, folder)) return true;
   }
   return false;
@@ -78,8 +78,9 @@ nlohmann::json expand2json(std::string const& description, std::vector<fs::path>
   ComponentSplitter splitter{paths, allow_paths, allow_dev, language};
   for (Component& component : parse_components(description)) {
     if (component.original.empty()) continue;
-    log(wlog::kDebug,
-        [&](std::ostream& out) { out << "[PIPELINE] COMPONENT:" << component.original; });
+    wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
+      out << "[PIPELINE] COMPONENT:" << component.original;
+    });
     analyze(component);
 
     nlohmann::json entry = nlohmann::json::object();
@@ -126,7 +127,8 @@ namespace {
 std::string expand(std::string const& description, std::vector<std::string> const& paths,
                    bool allow_paths, bool allow_dev, std::string const& language) {
   wlog::set_environment_logger();
-  log(wlog::kDebug, [&](std::ostream& out) { out << "[PIPELINE] DESCRIPTION:" << description; });
+  wlog::log_runtime(wlog::kDebug,
+                    [&](std::ostream& out) { out << "[PIPELINE] DESCRIPTION:" << description; });
   try {
     return expand2json(description, paths, allow_paths, allow_dev, language)
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::ignore);

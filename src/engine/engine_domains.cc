@@ -24,11 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename Write>
-void log(unsigned short level, Write&& write) {
-  wlog::log(wlog::kRuntime, level, std::forward<Write>(write));
-}
-
 // The "dependencies" value of the facade's ".dom_info", or null when there
 // is none.
 nlohmann::json const* listed_dependencies(DomainFacade const& facade) {
@@ -64,7 +59,7 @@ DomainCollection Engine::get_domains(std::string const& name, bool cache) const 
 
 void Engine::get_domain_collection(DomainCollection& collection, std::string const& name,
                                    bool cache) const {
-  log(wlog::kTrace, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
     out << "[Domain] get_domain_collection " << name << "cache:" << (cache ? 1 : 0);
   });
   std::lock_guard<std::mutex> const lock(get_mutex());
@@ -72,7 +67,7 @@ void Engine::get_domain_collection(DomainCollection& collection, std::string con
   auto const cached = store.find(name);
   bool const found = cached != store.facades.end();
   if (found && !domains_need_to_be_recompiled(*cached->second, name)) {
-    log(wlog::kInfo, [&](std::ostream& out) {
+    wlog::log_runtime(wlog::kInfo, [&](std::ostream& out) {
       out << "[Domain] [" << store.name << "]: using cached : " << name;
     });
     std::shared_ptr<DomainFacade> const facade = cached->second;
@@ -80,7 +75,7 @@ void Engine::get_domain_collection(DomainCollection& collection, std::string con
     load_domain_dependencies(facade, collection, domain_store_);
     facade->touch();
   } else {
-    log(wlog::kInfo, [&](std::ostream& out) {
+    wlog::log_runtime(wlog::kInfo, [&](std::ostream& out) {
       out << "[Domain] [" << store.name << "]: " << (found ? "reload: " : "load : ") << name;
     });
     auto const facade = std::make_shared<DomainFacade>(name);
@@ -101,14 +96,18 @@ std::shared_ptr<DomainFacade> Engine::dependency_facade(DomainFacade const& pare
                                                         bool log_load) const {
   auto const stored = store.find(file);
   if (stored != store.facades.end()) {
-    log(wlog::kTrace,
-        [&](std::ostream& out) { out << "[Dependencies] " << " - from store:" << file; });
+    wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
+      out << "[Dependencies] "
+          << " - from store:" << file;
+    });
     return stored->second;
   }
   auto facade = std::make_shared<DomainFacade>(file);
   if (log_load) {
-    log(wlog::kTrace,
-        [&](std::ostream& out) { out << "[Dependencies] " << " - load_domain: " << file; });
+    wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
+      out << "[Dependencies] "
+          << " - load_domain: " << file;
+    });
   }
   // A dependency is looked for beside the domain that needs it first.
   std::vector<std::string> folders{fs::path(parent.get_sqlite_filename()).parent_path().string()};
@@ -121,12 +120,12 @@ void Engine::load_domain_dependencies(std::shared_ptr<DomainFacade> const& facad
                                       DomainCollection& collection,
                                       std::shared_ptr<DomainStore> const& store) const {
   if (facade->info == nullptr) return;
-  log(wlog::kTrace, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
     out << "[Dependencies] " << "load_domain_dependencies " << facade->get_sqlite_filename();
   });
   nlohmann::json const* const dependencies = listed_dependencies(*facade);
   if (dependencies == nullptr) return;
-  log(wlog::kTrace, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
     out << "[Dependencies] " << "dom_info dependencies:" << dependencies->dump();
   });
   std::vector<nlohmann::json const*> const listed = elements(*dependencies);
@@ -159,7 +158,7 @@ void Engine::gather_dependencies(DomainFacade const& facade, std::set<std::strin
                                  DomainStore& store) const {
   nlohmann::json const* const listed = listed_dependencies(facade);
   if (listed == nullptr) return;
-  log(wlog::kTrace, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
     out << "[Dependencies] " << "dom_info dependencies:" << listed->dump();
   });
   for (nlohmann::json const* element : elements(*listed)) {
@@ -181,7 +180,7 @@ std::string Engine::get_domain_filename(std::string const& name) const {
   std::error_code error;
   if (fs::exists(fs::status(name, error))) return name;
   nlohmann::json const expansion = pipeline::expand2json(name, dapset_paths_, true, true, "");
-  log(wlog::kTrace, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
     out << "-- [PIPELINE][EXPANSION]:(" << name << ") -> " << expansion.dump();
   });
   // An empty expansion (an empty name) finds nothing either.
@@ -197,7 +196,10 @@ bool Engine::release_domain_no_lock(std::string const& key) const {
   // Only the own map's entries can be removed; a parent's stay.
   auto const entry = domain_store_->facades.find(key);
   if (entry == domain_store_->facades.end()) return false;
-  log(wlog::kDebug, [&](std::ostream& out) { out << "[Domain] " << "Purge domain" << key; });
+  wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
+    out << "[Domain] "
+        << "Purge domain" << key;
+  });
   domain_store_->facades.erase(entry);
   return true;
 }

@@ -26,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename Write>
-void log(unsigned short level, Write&& write) {
-  wlog::log(wlog::kRuntime, level, std::forward<Write>(write));
-}
-
 bool path_exists(fs::path const& path) {
   std::error_code ignored;
   return fs::exists(path, ignored);
@@ -80,8 +75,10 @@ std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
   std::string const project =
       options != nullptr ? options->get(engine_option::kProjectPath) : std::string();
   if (value.empty()) throw Exception("Language has not been set.");
-  log(wlog::kTrace, [&](std::ostream& out) { out << "-- get_language_module:" << value; });
-  log(wlog::kTrace, [&](std::ostream& out) { out << "-- project path:" << fs::path(project); });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "-- get_language_module:" << value; });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "-- project path:" << fs::path(project); });
 
   auto module = std::make_shared<LanguageModule>();
   module->name = value;
@@ -91,14 +88,15 @@ std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
   std::vector<fs::path> folders(dapset_paths_.begin(), dapset_paths_.end());
   if (!project.empty()) folders.emplace_back(project);
   for (fs::path const& folder : folders) {
-    log(wlog::kTrace, [&](std::ostream& out) { out << "-- data path:" << folder.string(); });
+    wlog::log_runtime(wlog::kTrace,
+                      [&](std::ostream& out) { out << "-- data path:" << folder.string(); });
   }
 
   std::string working_name = value;
   fs::path config_path;
   if (!path_exists(value)) {
     nlohmann::json const expansion = pipeline::expand2json(value, dapset_paths_, true, true, "");
-    log(wlog::kTrace, [&](std::ostream& out) {
+    wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
       out << "-- [PIPELINE][EXPANSION]:(" << value << ") -> " << expansion.dump();
     });
     nlohmann::json const entry = expansion.empty() ? nlohmann::json::object() : expansion[0];
@@ -111,7 +109,8 @@ std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
     if (found) config_path = entry["filename"].get<std::string>();
   }
   if (!config_path.empty() && is_file(config_path)) {
-    log(wlog::kTrace, [&](std::ostream& out) { out << "- generate config: " << config_path; });
+    wlog::log_runtime(wlog::kTrace,
+                      [&](std::ostream& out) { out << "- generate config: " << config_path; });
     module->config_file = relative_to_paths(config_path.string(), folders);
     working_name = module->config_file;
   } else {
@@ -119,15 +118,18 @@ std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
     if (config_path.empty()) config_path = value;
     module->config_file = relative_to_paths(config_path.string(), folders);
   }
-  log(wlog::kTrace, [&](std::ostream& out) { out << "- language: " << module->config_file; });
-  log(wlog::kTrace, [&](std::ostream& out) { out << "- config file: " << config_path.string(); });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "- language: " << module->config_file; });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "- config file: " << config_path.string(); });
 
   std::string const key = config_path.string();
   check_language_file(key);
   if (!path_exists(config_path)) {
     if (generic_language_names().count(key) != 0) {
-      log(wlog::kDebug,
-          [&](std::ostream& out) { out << "using generic language module." << options->str(); });
+      wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
+        out << "using generic language module." << options->str();
+      });
       std::shared_ptr<IOptions> generic = convert_string_to_api_options(options->str());
       generic->add("language", "generic");
       return get_language_module_nolock(generic);
@@ -135,7 +137,7 @@ std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
     throw Exception("language config file missing for [" + value + "] :" + key);
   }
 
-  log(wlog::kInfo, [&](std::ostream& out) { out << "[Language] Get: " << key; });
+  wlog::log_runtime(wlog::kInfo, [&](std::ostream& out) { out << "[Language] Get: " << key; });
   if (language_cache_.find(key) == language_cache_.end()) {
     language_cache_.emplace(key, load_language_data(*this, key, working_name, folders));
   }
@@ -144,7 +146,8 @@ std::shared_ptr<LanguageModule> Engine::get_language_module_nolock(
   module->data = cached->second;
   std::int64_t const now = now_seconds();
   module->data->last_access.store(now, std::memory_order_release);
-  log(wlog::kTrace, [&](std::ostream& out) { out << "[Language] Last access : " << now; });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "[Language] Last access : " << now; });
   check_language_purge();
   return module;
 }
@@ -155,13 +158,14 @@ void Engine::check_language_file(std::string const& path) const {
   LanguageModuleData const& data = *cached->second;
   std::int64_t const on_disk = file_time_seconds(path);
   std::int64_t const stored = data.last_write_time_stamp.load(std::memory_order_acquire);
-  log(wlog::kDebug, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
     out << "[Language]  language_data->last_write_time_stamp=" << stored
         << ", ondisk_timestamp=" << on_disk;
   });
   if (stored < on_disk) {
-    log(wlog::kDebug,
-        [&](std::ostream& out) { out << "[Language]  Newer version of " << data.timestamp_file; });
+    wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
+      out << "[Language]  Newer version of " << data.timestamp_file;
+    });
     // A copy: releasing frees the data that holds the name.
     std::string const key = data.timestamp_file;
     release_language_no_lock(key);
@@ -171,7 +175,8 @@ void Engine::check_language_file(std::string const& path) const {
 bool Engine::release_language_no_lock(std::string const& key) const {
   auto const cached = language_cache_.find(key);
   if (cached == language_cache_.end()) return false;
-  log(wlog::kDebug, [&](std::ostream& out) { out << "[Language] Release language: " << key; });
+  wlog::log_runtime(wlog::kDebug,
+                    [&](std::ostream& out) { out << "[Language] Release language: " << key; });
   language_cache_.erase(cached);
   return true;
 }

@@ -27,11 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-template <typename Write>
-void log(unsigned short level, Write&& write) {
-  wlog::log(wlog::kRuntime, level, std::forward<Write>(write));
-}
-
 // "detect_headers" and "tokenizer_mapper" errors name the file quoted.
 [[noreturn]] void throw_with_path(std::string const& before, std::string const& path,
                                   std::string const& after) {
@@ -70,12 +65,13 @@ void add_tokenizer_mapper(nlohmann::json const& mapper, std::string const& path,
 std::shared_ptr<afst::AFst> read_postagger(fs::path const& file) {
   std::error_code ignored;
   if (file.empty() || !fs::exists(file, ignored)) return nullptr;
-  log(wlog::kTrace,
-      [&](std::ostream& out) { out << "[Language] Postagger file: " << file.string(); });
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
+    out << "[Language] Postagger file: " << file.string();
+  });
   try {
     return read_afst(file.string());
   } catch (std::runtime_error const&) {
-    log(wlog::kError, [&](std::ostream& out) {
+    wlog::log_runtime(wlog::kError, [&](std::ostream& out) {
       out << "[Language] Cannot load/find pos disambiguator file " << file.string();
     });
     return nullptr;
@@ -88,7 +84,7 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
                                                        std::string const& path,
                                                        std::string const& name,
                                                        std::vector<fs::path> folders) {
-  log(wlog::kDebug, [&](std::ostream& out) { out << "[Language] Load: " << path; });
+  wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) { out << "[Language] Load: " << path; });
   std::string const text = file::load(path.c_str());
   auto config = std::make_shared<nlohmann::json>();
   try {
@@ -99,7 +95,7 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
   auto data = std::make_shared<LanguageModuleData>();
   data->language_file = path;
   data->config = config;
-  log(wlog::kTrace, [&](std::ostream& out) { out << "[Language] Name: " << name; });
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) { out << "[Language] Name: " << name; });
 
   bool const is_object = config->is_object();
   if (is_object && config->contains("detect_headers")) {
@@ -112,7 +108,7 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
     data->detect_headers = detect_headers.get<bool>();
   }
   if (!is_object || !config->contains("morph_chain")) {
-    log(wlog::kWarning, [&](std::ostream& out) {
+    wlog::log_runtime(wlog::kWarning, [&](std::ostream& out) {
       out << "Missing morph_chain file in " << fs::path(path) << text;
     });
   }
@@ -120,17 +116,19 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
   folders.insert(folders.begin(), fs::path(path).parent_path());
   core::filename_generator const resource(folders, *config, name);
   fs::path const abbreviations = resource(".abbrev", "abbreviations");
-  log(wlog::kTrace, [&](std::ostream& out) {
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
     out << "[Language] Abbreviation file: " << abbreviations.string();
   });
   fs::path const apostrophes = resource(".apostrophe", "apostrophe");
-  log(wlog::kTrace,
-      [&](std::ostream& out) { out << "- apostrophe file: " << apostrophes.string(); });
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
+    out << "- apostrophe file: " << apostrophes.string();
+  });
 
   fs::path const hmm = is_object && config->contains("hmm")
                            ? core::generate_filename((*config)["hmm"].get<std::string>(), folders)
                            : resource(".hmm", "hmm");
-  log(wlog::kTrace, [&](std::ostream& out) { out << "[Language] HMM file: " << hmm.string(); });
+  wlog::log_runtime(wlog::kTrace,
+                    [&](std::ostream& out) { out << "[Language] HMM file: " << hmm.string(); });
   std::error_code ignored;
   if (!hmm.empty() && fs::exists(hmm, ignored)) data->hmm = core::hmm::load(hmm.string());
 
@@ -138,14 +136,16 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
   data->abbreviation_expression = core::build_abbreviation_expression(abbreviations.string());
   data->apostrophe_expression = core::build_abbreviation_expression(apostrophes.string());
   fs::path const measures = resource(".measure", "measure");
-  log(wlog::kTrace,
-      [&](std::ostream& out) { out << "[Language] Measure file: " << measures.string(); });
+  wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
+    out << "[Language] Measure file: " << measures.string();
+  });
   data->measure_expression = core::build_abbreviation_expression(measures.string());
 
   if (is_object && config->contains("tokenizer")) {
     fs::path const rules =
         core::generate_filename((*config)["tokenizer"].get<std::string>(), folders);
-    log(wlog::kTrace, [&](std::ostream& out) { out << "[Language] Tokenizer file: " << rules; });
+    wlog::log_runtime(wlog::kTrace,
+                      [&](std::ostream& out) { out << "[Language] Tokenizer file: " << rules; });
     check_tokenizer_cache_file(rules.string(), name, *data);
   }
 
@@ -163,8 +163,9 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
   data->timestamp_file = path;
   std::int64_t const written = file_time_seconds(path);
   data->last_write_time_stamp.store(written, std::memory_order_release);
-  log(wlog::kDebug,
-      [&](std::ostream& out) { out << "[Language] ADDING : " << path << " wts=" << written; });
+  wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
+    out << "[Language] ADDING : " << path << " wts=" << written;
+  });
   return data;
 }
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qor {
@@ -100,6 +101,12 @@ void log(unsigned short id, unsigned short level, Write&& write) {
     }
     logger.callback(level, message.c_str());
   }
+}
+
+// log() for the runtime component, the one most of the library writes to.
+template <typename Write>
+void log_runtime(unsigned short level, Write&& write) {
+  log(kRuntime, level, std::forward<Write>(write));
 }
 
 }  // namespace wlog
