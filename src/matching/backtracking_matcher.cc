@@ -11,6 +11,7 @@
 #include "afst/afst.h"
 #include "afst/pointer_search.h"
 #include "document/annotation_string.h"
+#include "domain/label_kinds.h"
 #include "foundation/environment.h"
 #include "foundation/regex.h"
 #include "matching/attribute_grammar.h"
@@ -156,49 +157,49 @@ class Matcher final : public MatcherInterface,
   void check(int32_t state, Arc const& arc, Input& input) {
     static_cast<void>(state);
     uint32_t const label = arc.ilabel;
-    uint32_t const id = label & 0xFFFFFF;
-    switch (label >> 24) {
-      case 0x00:
+    uint32_t const id = label & label::kValueMask;
+    switch (label::type_byte(label)) {
+      case label::type_byte(label::LABLE):
         symbol(arc, input);
         return;
-      case 0x10:
+      case label::type_byte(label::TK):
         token(arc, input, id, false);
         return;
-      case 0x90:
+      case label::type_byte(label::ANYTK):
         token(arc, input, id, true);
         return;
-      case 0x20:
+      case label::type_byte(label::CNCPT):
         concept_test(arc, input, id);
         return;
-      case 0x50:
+      case label::type_byte(label::ATT):
         attribute(arc, input, id);
         return;
-      case 0x60:
+      case label::type_byte(label::CAPBEG):
         stack_.push(arc.next, input.current, label);
         return;
-      case 0x70:
+      case label::type_byte(label::CAPEND):
         if (arcs_.is_final(arc.next)) {
           collect_results(label, input.current);
         } else {
           stack_.push(arc.next, input.current, label);
         }
         return;
-      case 0x80:
+      case label::type_byte(label::SHRTMATCH):
         short_match(arc, input);
         return;
-      case 0xA0:
+      case label::type_byte(label::PROP):
         property(arc, input, id);
         return;
-      case 0x30:
-      case 0x40:
-      case 0xC0:
-      case 0xC1:
-      case 0xC2:
-      case 0xC3:
+      case label::type_byte(label::CNCPT_BEG):
+      case label::type_byte(label::CNCPT_END):
+      case label::type_byte(label::NEGATION):
+      case label::type_byte(label::NEGATION_BEG):
+      case label::type_byte(label::NEGATION_ALT):
+      case label::type_byte(label::ZEK_NEGATION_END):
         return;
       default: {
         char hex[9];
-        std::snprintf(hex, sizeof hex, "%x", label & 0xFF000000u);
+        std::snprintf(hex, sizeof hex, "%x", label & label::kTypeMask);
         std::cout << "invalid id_type: " << hex << '\n';
         return;
       }
@@ -212,13 +213,13 @@ class Matcher final : public MatcherInterface,
     if (p->type == Annotation::kConcept) {
       if (!rule_.has_top_level_id()) return true;
       uint32_t const id = static_cast<Concept const*>(p)->encoded_id;
-      return rule_.contains_top_level_id(id | 0x20000000u) ||
-             rule_.contains_top_level_id(id | 0x30000000u);
+      return rule_.contains_top_level_id(id | label::CNCPT) ||
+             rule_.contains_top_level_id(id | label::CNCPT_BEG);
     }
     if (p->type != Annotation::kToken) return false;
     if (!rule_.has_top_level_id()) return true;
     for (uint32_t id : static_cast<Token const*>(p)->encoded_ids) {
-      if (rule_.contains_top_level_id(id | 0x10000000u)) return true;
+      if (rule_.contains_top_level_id(id | label::TK)) return true;
     }
     return false;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/annotation.h"
+#include "domain/label_kinds.h"
 
 namespace qor {
 namespace matcher {
@@ -23,20 +24,20 @@ constexpr unsigned invalid_id = 0xFFFFFFFF;
 // 0). False for invalid_id, like every predicate here.
 inline bool is_capture_group(unsigned const& label) {
   return label != invalid_id &&
-         ((label & 0x60000000u) == 0x60000000u || (label & 0x70000000u) == 0x70000000u ||
-          (label & 0xFF000000u) == 0);
+         ((label & label::CAPBEG) == label::CAPBEG || (label & label::CAPEND) == label::CAPEND ||
+          (label & label::kTypeMask) == label::LABLE);
 }
 inline bool is_capture_group_begin(unsigned const& label) {
-  return label != invalid_id && (label & 0xFF000000u) == 0x60000000u;
+  return label != invalid_id && (label & label::kTypeMask) == label::CAPBEG;
 }
 inline bool is_capture_group_end(unsigned const& label) {
-  return label != invalid_id && (label & 0xFF000000u) == 0x70000000u;
+  return label != invalid_id && (label & label::kTypeMask) == label::CAPEND;
 }
 inline bool is_concept_begin(unsigned const& label) {
-  return label != invalid_id && (label & 0x30000000u) == 0x30000000u;
+  return label != invalid_id && (label & label::CNCPT_BEG) == label::CNCPT_BEG;
 }
 inline bool is_submatcher(unsigned const& label) {
-  return label != invalid_id && (label & 0xB0000000u) == 0xB0000000u;
+  return label != invalid_id && (label & label::SUBMATCHER) == label::SUBMATCHER;
 }
 
 // The recorded labels of one match, in the order the search crossed them,

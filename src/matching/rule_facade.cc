@@ -10,13 +10,14 @@
 #include "afst/fsm_store.h"
 #include "afst/store.h"
 #include "document/annotation.h"
+#include "domain/label_kinds.h"
 #include "foundation/exception.h"
 #include "matching/backtracking_matcher.h"
 
 namespace qor {
 namespace {
 
-constexpr uint32_t kAnyTokenLabel = 0x90000000;
+constexpr uint32_t kAnyTokenLabel = label::ANYTK;
 
 [[noreturn]] void throw_missing(std::string const& key) {
   throw Exception("Corrupt Domain file, missing network \"" + key + "\"");

@@ -15,12 +15,40 @@ namespace zentak_test {
 
 namespace ast = qor::compiler::ast::node;
 
+// A token built part by part: tok().lit("New").prop("nf").
+struct Tok : ast::RuleToken {
+  Tok lit(std::string text) const { return with([&](Tok& t) { t.literal = std::move(text); }); }
+  Tok stem_(std::string text) const { return with([&](Tok& t) { t.stem = std::move(text); }); }
+  Tok pos_(std::string text) const { return with([&](Tok& t) { t.pos = std::move(text); }); }
+  Tok prop(std::string text) const {
+    return with([&](Tok& t) { t.properties.insert(std::move(text)); });
+  }
+  Tok comp(std::string text) const {
+    return with([&](Tok& t) { t.components.insert(std::move(text)); });
+  }
+  Tok head_(std::string text) const { return with([&](Tok& t) { t.head = std::move(text); }); }
+  Tok len(std::int16_t min) const { return with([&](Tok& t) { t.length.emplace(min, boost::none); }); }
+  Tok len(std::int16_t min, std::int16_t max) const {
+    return with([&](Tok& t) { t.length.emplace(min, max); });
+  }
+  // The repetition suffix.
+  Tok rep(std::string suffix) const {
+    return with([&](Tok& t) { t.closure = std::move(suffix); });
+  }
+
+ private:
+  template <class F>
+  Tok with(F change) const {
+    Tok copy = *this;
+    change(copy);
+    return copy;
+  }
+};
+
+inline Tok tok() { return Tok(); }
+
 // A token with only a literal.
-inline ast::RuleToken tok(std::string literal) {
-  ast::RuleToken token;
-  token.literal = std::move(literal);
-  return token;
-}
+inline ast::RuleToken tok(std::string literal) { return tok().lit(std::move(literal)); }
 
 // A capture; an empty uri means no target.
 inline ast::RuleCapture cap(ast::RuleElements elements, std::string uri = "") {
@@ -34,6 +62,14 @@ inline ast::RuleGroup grp(ast::RuleElements elements, bool negated = false) {
   ast::RuleGroup group;
   group.elements = std::move(elements);
   group.negated = negated;
+  return group;
+}
+
+// A group with a repetition suffix ("+", "*", "?" or a count such as "2,3").
+// Takes char const* so that a literal suffix is not taken for the negated flag.
+inline ast::RuleGroup grp(ast::RuleElements elements, char const* suffix, bool negated = false) {
+  ast::RuleGroup group = grp(std::move(elements), negated);
+  group.closure = suffix;
   return group;
 }
 
