@@ -9,11 +9,13 @@
 # report that is not suppressed still ends the test.
 #
 # ThreadSanitizer ends a test at its first report, so a data race fails the
-# test that shows it.
+# test that shows it. cmake/tsan.supp lists the one third-party hand-off it
+# cannot see (Boost.Regex's block cache).
 
 if(ZENTAK_SANITIZE STREQUAL "thread")
   set(sanitizer_variable TSAN_OPTIONS)
-  set(sanitizer_options "halt_on_error=1:second_deadlock_stack=1")
+  set(sanitizer_options
+      "suppressions=${PROJECT_SOURCE_DIR}/cmake/tsan.supp:halt_on_error=1:second_deadlock_stack=1")
 elseif(ZENTAK_SANITIZE)
   file(GLOB recoverable_units "${PROJECT_SOURCE_DIR}/src/afst/network_determinize*.cc"
                               "${PROJECT_SOURCE_DIR}/src/afst/network_minimize*.cc")
