@@ -31,7 +31,7 @@
 #include "document/annotation.h"
 #include "matching/matcher_interface.h"
 #include "matching/rule_facade.h"
-#include "support/domfix/domain_spec.h"
+#include "support/domfix/domain_layout.h"
 
 namespace {
 
@@ -76,10 +76,10 @@ class Zipf {
 
 std::string tk(uint32_t id) { return "tk:" + std::to_string(id); }
 
-domfix::RuleSpec make_rule_spec(int i, std::mt19937& random, Zipf& words) {
-  domfix::RuleSpec spec;
-  spec.identity = "rule:R" + std::to_string(i);
-  spec.line = i + 1;
+domfix::RuleLayout make_rule_layout(int i, std::mt19937& random, Zipf& words) {
+  domfix::RuleLayout layout;
+  layout.identity = "rule:R" + std::to_string(i);
+  layout.line = i + 1;
   int const kind = static_cast<int>(random() % 100);
   std::string net = "0 1 cap:1\n";
   std::string bitset;
@@ -118,13 +118,13 @@ domfix::RuleSpec make_rule_spec(int i, std::mt19937& random, Zipf& words) {
     add("any");
     add(second);
     add_bitset({second});
-    spec.tlb = std::vector<uint32_t>{0x90000000u};
+    layout.tlb = std::vector<uint32_t>{0x90000000u};
   }
   add("capend:1");
   net += "final " + std::to_string(state);
-  spec.network = net;
-  spec.bitset = bitset;
-  return spec;
+  layout.network = net;
+  layout.bitset = bitset;
+  return layout;
 }
 
 struct Setup {
@@ -133,13 +133,13 @@ struct Setup {
                                        ("rule_matcher_bench_" + std::to_string(getpid()) + ".dom");
     std::mt19937 random(17);
     Zipf words(kTokenIds);
-    domfix::DomainSpec domain;
+    domfix::DomainLayout domain;
     domain.side_file = false;
-    for (int i = 0; i < kRules; ++i) domain.rules.push_back(make_rule_spec(i, random, words));
+    for (int i = 0; i < kRules; ++i) domain.rules.push_back(make_rule_layout(i, random, words));
     domfix::write_domain(domain, path);
     auto db = qor::afst::serialization::open_file(path);
-    for (auto const& spec : domain.rules) {
-      rules.push_back(qor::make_rule(db, spec.rule_key(), spec.attributes()));
+    for (auto const& layout : domain.rules) {
+      rules.push_back(qor::make_rule(db, layout.rule_key(), layout.attributes()));
     }
     db.reset();
     std::filesystem::remove(path);

@@ -9,7 +9,7 @@
 
 #include "afst/store.h"
 #include "domain/concept_definition.h"
-#include "support/domfix/domain_spec.h"
+#include "support/domfix/domain_layout.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -22,9 +22,9 @@ using Target = qor::compiler::ast::node::AssignCaptureGroup;
 
 class DomainTablesTest : public ::testing::Test {
  protected:
-  std::shared_ptr<sqlite3> open(domfix::DomainSpec const& spec) {
+  std::shared_ptr<sqlite3> open(domfix::DomainLayout const& layout) {
     auto const path = dir_.file("geo.dom");
-    domfix::write_domain(spec, path);
+    domfix::write_domain(layout, path);
     return qor::afst::serialization::open_file(path);
   }
 
@@ -42,21 +42,21 @@ class DomainTablesTest : public ::testing::Test {
 TEST_F(DomainTablesTest, SdkVersionIsTheFirstWord) {
   for (auto const& [data, word] : std::vector<std::pair<std::string, std::string>>{
            {"3.1.2", "3.1.2"}, {" 3.1.2\n", "3.1.2"}, {"3.1.2 x", "3.1.2"}, {"", ""}}) {
-    domfix::DomainSpec spec;
-    spec.sdk_version = data;
-    EXPECT_EQ(core::load_sdk_version(open(spec)), word) << data;
+    domfix::DomainLayout layout;
+    layout.sdk_version = data;
+    EXPECT_EQ(core::load_sdk_version(open(layout)), word) << data;
   }
-  domfix::DomainSpec none;
+  domfix::DomainLayout none;
   none.sdk_version.reset();
   EXPECT_EQ(core::load_sdk_version(open(none)), "");
 }
 
 TEST_F(DomainTablesTest, IdTablesReadById) {
-  domfix::DomainSpec spec;
-  spec.concepts = qor::compiler::Id2Info{{"Person", {7}}, {"Place", {7}}, {"$tmp", {2}}};
-  spec.captures =
+  domfix::DomainLayout layout;
+  layout.concepts = qor::compiler::Id2Info{{"Person", {7}}, {"Place", {7}}, {"$tmp", {2}}};
+  layout.captures =
       qor::compiler::Id2Info{{"Person", {3}}, {"$tmp", {1}}, {"City", {4}}, {"Big", {0x100000005}}};
-  auto const db = open(spec);
+  auto const db = open(layout);
 
   auto const concepts = core::load_concept_groups_pairs(db, false);
   EXPECT_THAT(concepts, ElementsAre(Pair(7u, "Person")));
@@ -79,22 +79,22 @@ TEST_F(DomainTablesTest, ReverseMapKeepsTheSmallestId) {
 }
 
 TEST_F(DomainTablesTest, MissingAndBrokenTables) {
-  domfix::DomainSpec spec;
-  spec.raw_rows["uniq_capture_map"] = "[1,2]";
-  spec.raw_rows["uniq_concept_definitions"] = R"({"a":)";
-  auto const db = open(spec);
+  domfix::DomainLayout layout;
+  layout.raw_rows["uniq_capture_map"] = "[1,2]";
+  layout.raw_rows["uniq_concept_definitions"] = R"({"a":)";
+  auto const db = open(layout);
   EXPECT_THAT(core::load_concept_groups_pairs(db, true), IsEmpty());
   EXPECT_THAT(core::get_dom_db_annotations(db), IsEmpty());
   EXPECT_THROW(core::load_concept_definitions(db), nlohmann::json::parse_error);
 }
 
 TEST_F(DomainTablesTest, ConceptDefinitionsAndTheirScopes) {
-  domfix::DomainSpec spec;
-  spec.raw_rows["uniq_concept_definitions"] =
+  domfix::DomainLayout layout;
+  layout.raw_rows["uniq_concept_definitions"] =
       R"({"City":[["scope","entities"],["attributes",{"array":[["kind","\"city\""],["level","2"]],)"
       R"("type":"AttributeCollection"}]],"Town":[["scope","entities"],["note","\"q\""]],)"
       R"("Hub":[["scope","grammar"],["scope","last"],["scope","grammar"]]})";
-  auto definitions = core::load_concept_definitions(open(spec));
+  auto definitions = core::load_concept_definitions(open(layout));
   ASSERT_EQ(definitions.size(), 3u);
   EXPECT_THAT(texts(definitions["City"].attributes),
               ::testing::UnorderedElementsAre("scope=entities", "kind=city", "level=2"));
@@ -114,13 +114,13 @@ TEST_F(DomainTablesTest, ConceptDefinitionsAndTheirScopes) {
 }
 
 TEST_F(DomainTablesTest, TriggersBecomePlaceholdersInOrder) {
-  domfix::DomainSpec spec;
-  spec.raw_rows["uniq_concept_definitions"] =
+  domfix::DomainLayout layout;
+  layout.raw_rows["uniq_concept_definitions"] =
       R"({"City":[["triggers",{"array":[{"function":"::p::m::f","type":"AssignCaptureGroup"},)"
       R"({"function":"zek::push_att","type":"AssignCaptureGroup"}],"type":"vector<AssignCaptureGroup>"}]],)"
       R"("Lone":[["triggers",{"attributes":[["k","\"v\""]],"function":"Capital","type":"AssignCaptureGroup"}]],)"
       R"("None":[["triggers",{"type":"vector<AssignCaptureGroup>"}]]})";
-  auto const definitions = core::load_concept_definitions(open(spec));
+  auto const definitions = core::load_concept_definitions(open(layout));
   auto const& city = definitions.at("City");
   EXPECT_THAT(city.attributes, IsEmpty());
   ASSERT_EQ(city.functions.size(), 2u);
@@ -135,10 +135,10 @@ TEST_F(DomainTablesTest, TriggersBecomePlaceholdersInOrder) {
 }
 
 TEST_F(DomainTablesTest, DefinitionsWrittenByTheTableWriterReadBack) {
-  domfix::DomainSpec spec;
-  spec.definitions = qor::compiler::AttributeCollectionMap{
+  domfix::DomainLayout layout;
+  layout.definitions = qor::compiler::AttributeCollectionMap{
       {"City", {{"triggers", std::vector<Target>{Target("f", {}), Target("g", {{"a", "1"}})}}}}};
-  auto const definitions = core::load_concept_definitions(open(spec));
+  auto const definitions = core::load_concept_definitions(open(layout));
   ASSERT_EQ(definitions.at("City").functions.size(), 2u);
   EXPECT_EQ(definitions.at("City").functions[1].attributes.get_attribute("a"), "1");
 }

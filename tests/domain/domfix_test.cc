@@ -16,10 +16,10 @@
 #include "afst/store.h"
 #include "compiler/builder/table_rows.h"
 #include "language/lexicon_facade.h"
-#include "support/domfix/doc_spec.h"
-#include "support/domfix/domain_spec.h"
+#include "support/domfix/doc_builder.h"
+#include "support/domfix/domain_layout.h"
 #include "support/domfix/encoder.h"
-#include "support/domfix/net_spec.h"
+#include "support/domfix/net_text.h"
 #include "support/network_paths.h"
 #include "support/temp_dir.h"
 
@@ -47,8 +47,8 @@ std::vector<std::string> arcs(fst::StdVectorFst const& net) {
   return out;
 }
 
-domfix::RuleSpec new_york() {
-  domfix::RuleSpec rule;
+domfix::RuleLayout new_york() {
+  domfix::RuleLayout rule;
   rule.namespaces = {"grammar"};
   rule.file = "geo.zek";
   rule.line = 1;
@@ -59,7 +59,7 @@ domfix::RuleSpec new_york() {
   return rule;
 }
 
-TEST(NetSpecTest, LabelsAndSymbols) {
+TEST(NetTextTest, LabelsAndSymbols) {
   auto const net = domfix::network(
       "# comment\n"
       "0 1 tk:5\n1 2 cn:3\n2 3 cb:3\n3 4 ce:3\n4 5 capend:12\n5 6 short\n6 7 any\n"
@@ -88,14 +88,14 @@ TEST(NetSpecTest, LabelsAndSymbols) {
   EXPECT_EQ(domfix::network("")->Start(), fst::kNoStateId);
 }
 
-TEST(DomainSpecTest, RuleRowsAsTheCompilerWritesThem) {
-  domfix::RuleSpec const rule = new_york();
+TEST(DomainLayoutTest, RuleRowsAsTheCompilerWritesThem) {
+  domfix::RuleLayout const rule = new_york();
   EXPECT_EQ(rule.rule_key(), "rule_grammar_$VOZ:0_geo.zek__l001_rule:City{lNewllYorkl}");
   EXPECT_EQ(rule.bitset_key(), "bitset_grammar_$VOZ:0_geo.zek__l001_rule:City{lNewllYorkl}");
   EXPECT_EQ(rule.attributes(), "captures=4;groups=;;debug_info=geo.zek:1;rt=2");
   EXPECT_EQ(rule.bitset_attributes(), R"({"tlb":[268435457]})");
 
-  domfix::RuleSpec grouped = rule;
+  domfix::RuleLayout grouped = rule;
   grouped.namespaces = {"geo", "inner"};
   grouped.file_index = 10;
   grouped.file = "a/b/c/d.zek";
@@ -115,14 +115,14 @@ TEST(DomainSpecTest, RuleRowsAsTheCompilerWritesThem) {
   EXPECT_EQ(grouped.bitset_attributes(), R"({"tlb":[2415919104]})");
 }
 
-TEST(DomainSpecTest, WritesTheDomainFile) {
+TEST(DomainLayoutTest, WritesTheDomainFile) {
   zentak_test::TempDir dir;
-  domfix::DomainSpec spec;
-  spec.concepts = qor::compiler::Id2Info{{"City", {4}}};
-  spec.rules = {new_york()};
-  spec.dom_info = R"({"concepts":["City"]})";
+  domfix::DomainLayout layout;
+  layout.concepts = qor::compiler::Id2Info{{"City", {4}}};
+  layout.rules = {new_york()};
+  layout.dom_info = R"({"concepts":["City"]})";
   auto const path = dir.file("geo.dom");
-  domfix::write_domain(spec, path);
+  domfix::write_domain(layout, path);
 
   auto const db = store::open_file(path);
   std::vector<std::tuple<std::string, std::string>> rules;
@@ -145,7 +145,7 @@ TEST(DomainSpecTest, WritesTheDomainFile) {
   EXPECT_EQ(store::get_binary_data(db.get(), "sdk_version").second,
             std::vector<char>({'3', '.', '1', '.', '2'}));
   EXPECT_EQ(store::get_object<qor::compiler::Id2Info>(db.get(), "uniq_concept_map"),
-            *spec.concepts);
+            *layout.concepts);
   for (char const* absent : {"uniq_capture_map", "token_encoder", "lexicon_info"}) {
     EXPECT_FALSE(store::has_binary_data(db.get(), absent)) << absent;
   }
@@ -154,10 +154,10 @@ TEST(DomainSpecTest, WritesTheDomainFile) {
   EXPECT_EQ(store::get_object<qor::compiler::StringStringMap>(side.get(), "uniq_id_2_filename_map"),
             (qor::compiler::StringStringMap{{"0_geo.zek", "geo.zek"}, {"geo.zek", "geo.zek"}}));
   std::ifstream info(dir.file("geo.dom_info"));
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}), *spec.dom_info);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(info), {}), *layout.dom_info);
 }
 
-TEST(DomainSpecTest, EncoderPathsInTheirOrder) {
+TEST(DomainLayoutTest, EncoderPathsInTheirOrder) {
   domfix::EncoderPath house;
   house.literal = "h\xC3\xA4us";
   house.properties = {"nf", "cap"};
@@ -205,15 +205,15 @@ TEST(DomainSpecTest, EncoderPathsInTheirOrder) {
                                   "4"));
 }
 
-TEST(DomainSpecTest, LexiconsReadByTheDomainLexicon) {
+TEST(DomainLayoutTest, LexiconsReadByTheDomainLexicon) {
   zentak_test::TempDir dir;
-  domfix::DomainSpec spec;
-  spec.lexicons["literal"] = {{"new york", "City", "NYC", {{"kind", "city"}, {"level", "2"}}},
+  domfix::DomainLayout layout;
+  layout.lexicons["literal"] = {{"new york", "City", "NYC", {{"kind", "city"}, {"level", "2"}}},
                               {"new", "Word", "", {}}};
-  spec.lexicons["lemma"] = {{"go", "Verb", "", {}}};
-  spec.lexicons["stem"] = {};
+  layout.lexicons["lemma"] = {{"go", "Verb", "", {}}};
+  layout.lexicons["stem"] = {};
   auto const path = dir.file("lex.dom");
-  domfix::write_domain(spec, path);
+  domfix::write_domain(layout, path);
   auto const db = store::open_file(path);
 
   qor::core::LexiconFacade literal(db, "entities_literal");
@@ -229,8 +229,8 @@ TEST(DomainSpecTest, LexiconsReadByTheDomainLexicon) {
   EXPECT_EQ(std::string(info.begin(), info.end()), R"({"entries":3,"lemma":1,"literal":2})");
 }
 
-TEST(DocSpecTest, SentencesTokensAndConcepts) {
-  domfix::DocSpec doc("New York is big\nIt rains");
+TEST(DocBuilderTest, SentencesTokensAndConcepts) {
+  domfix::DocBuilder doc("New York is big\nIt rains");
   doc.reading(0, "new+Prop").reading(0, "new+Adj+pos").property(1, "nf").token_id(0, 1);
   doc.token_id(1, 2);
   qor::Concept* city = doc.concept("City", 0, 1, 4);

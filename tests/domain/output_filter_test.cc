@@ -10,7 +10,7 @@
 
 #include "document/annotation.h"
 #include "domain/concept_filter.h"
-#include "support/domfix/doc_spec.h"
+#include "support/domfix/doc_builder.h"
 
 namespace {
 
@@ -120,7 +120,7 @@ class FilterProcessTest : public ::testing::Test {
     return flags + (top_->state.test(qor::Concept::import) ? '1' : '0');
   }
 
-  domfix::DocSpec doc_;
+  domfix::DocBuilder doc_;
   std::vector<qor::Concept*> concepts_;
   qor::Concept* top_;
 };
@@ -160,10 +160,10 @@ namespace {
 // several threads do; the filter's compiled expression is shared.
 TEST(OutputFilterThreadsTest, OneFilterOnDocumentsOfSeveralThreads) {
   auto* filter = new qor::Filter("/Pers.*/");
-  std::vector<std::unique_ptr<domfix::DocSpec>> docs;
+  std::vector<std::unique_ptr<domfix::DocBuilder>> docs;
   std::vector<std::vector<qor::Concept*>> concepts(4);
   for (std::size_t d = 0; d < concepts.size(); ++d) {
-    docs.push_back(std::make_unique<domfix::DocSpec>("Anna lives in Rome and Bob in Oslo"));
+    docs.push_back(std::make_unique<domfix::DocBuilder>("Anna lives in Rome and Bob in Oslo"));
     for (std::size_t t = 0; t < 8; ++t) {
       qor::Concept* c = docs.back()->concept(t % 2 == 0 ? "Person" : "Place", t, t);
       c->state.set(qor::Concept::import);

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "matching/rule_fixture.h"
-#include "support/domfix/doc_spec.h"
+#include "support/domfix/doc_builder.h"
 
 namespace {
 
@@ -49,14 +49,14 @@ class BacktrackingMatcherTest : public ::testing::Test {
  protected:
   // The paths of `network` run with `match` over sentence 0 of `doc`; the
   // pre-filter names the labels that may begin a match.
-  std::string match(domfix::DocSpec& doc, std::string const& network, std::string const& bitset) {
+  std::string match(domfix::DocBuilder& doc, std::string const& network, std::string const& bitset) {
     auto matcher = files_.rule(network, bitset)->get_matcher();
     auto const& list = doc.sentence(0)->annotations;
     matcher->match(list.begin(), list.end());
     return paths(*matcher);
   }
 
-  std::string match_location(domfix::DocSpec& doc, std::string const& network,
+  std::string match_location(domfix::DocBuilder& doc, std::string const& network,
                              Annotation* at, bool anchored) {
     auto matcher = files_.rule(network)->get_matcher();
     matcher->match_location(qor::RawPtrIterator(at), doc.sentence(0)->annotations.end(),
@@ -70,12 +70,12 @@ class BacktrackingMatcherTest : public ::testing::Test {
 constexpr char kAB[] = "0 1 cap:1\n1 2 tk:1\n2 3 tk:2\n3 4 capend:1\nfinal 4";
 
 TEST_F(BacktrackingMatcherTest, TokensStepOverConceptsOnceTheFirstIsFound) {
-  domfix::DocSpec doc("a b");
+  domfix::DocBuilder doc("a b");
   doc.token_id(0, 1).token_id(1, 2);
   doc.concept("X", 1, 1, 3);  // a <X b >
   EXPECT_EQ(match(doc, kAB, "0 1 tk:1\n1 2 tk:2\nfinal 2"), "[60000001@a 70000001@> ]");
 
-  domfix::DocSpec inside("a b");
+  domfix::DocBuilder inside("a b");
   inside.token_id(0, 1).token_id(1, 2);
   qor::Concept* x = inside.concept("X", 0, 0, 3);  // <X a > b
   EXPECT_EQ(match_location(inside, kAB, x, true), "");
@@ -86,25 +86,25 @@ TEST_F(BacktrackingMatcherTest, ConceptTests) {
   constexpr char kY[] = "0 1 cap:1\n1 2 cn:4\n2 3 capend:1\nfinal 3";
   constexpr char kZY[] = "0 1 cap:1\n1 2 tk:9\n2 3 cn:4\n3 4 capend:1\nfinal 4";
   {
-    domfix::DocSpec doc("a b");
+    domfix::DocBuilder doc("a b");
     doc.concept("Y", 1, 1, 4);
     EXPECT_EQ(match_location(doc, kY, doc.token(0), true), "");  // a token first
   }
   {
-    domfix::DocSpec doc("a");
+    domfix::DocBuilder doc("a");
     doc.concept("X", 0, 0, 3);
     doc.concept("Y", 0, 0, 4);  // <X <Y a >
     EXPECT_EQ(match(doc, kY, "0 1 cn:4\nfinal 1"), "[60000001@<Y 70000001@> ]");
   }
   {
-    domfix::DocSpec doc("z a");
+    domfix::DocBuilder doc("z a");
     doc.token_id(0, 9);
     doc.concept("X", 1, 1, 3);
     doc.concept("Y", 1, 1, 4);  // z <X <Y a >: after a token, stacked concepts are tried
     EXPECT_EQ(match(doc, kZY, "0 1 tk:9\nfinal 1"), "[60000001@z 70000001@> ]");
   }
   {
-    domfix::DocSpec doc("z a");
+    domfix::DocBuilder doc("z a");
     doc.token_id(0, 9);
     doc.concept("Y", 1, 1, 4)->state.set(qor::Concept::deleted);
     EXPECT_EQ(match(doc, kZY, "0 1 tk:9\nfinal 1"), "");  // deleted concepts don't count
@@ -128,7 +128,7 @@ TEST_F(BacktrackingMatcherTest, AttributeTests) {
       {"the berlin office", "@_match=/(/", false},
   };
   for (Case const& c : cases) {
-    domfix::DocSpec doc(c.text);
+    domfix::DocBuilder doc(c.text);
     doc.concept("X", 0, doc.token_count() - 1, 3);
     std::string const net = "0 1 cap:1\n1 2 cn:3\n2 3 att:" + std::string(c.test) +
                             "\n3 4 capend:1\nfinal 4";
@@ -139,7 +139,7 @@ TEST_F(BacktrackingMatcherTest, AttributeTests) {
 // Two patterns of the same text and different case in one matcher: each
 // keeps its own case.
 TEST_F(BacktrackingMatcherTest, ContainsAndMatchKeepTheirCaseInOneMatcher) {
-  domfix::DocSpec doc("the berlin office");
+  domfix::DocBuilder doc("the berlin office");
   doc.concept("X", 0, 2, 3);
   std::string const net =
       "0 1 cap:1\n1 2 cn:3\n2 3 att:@_contains=\"Berl\"\n3 4 capend:1\nfinal 4\n"
@@ -149,14 +149,14 @@ TEST_F(BacktrackingMatcherTest, ContainsAndMatchKeepTheirCaseInOneMatcher) {
 
 TEST_F(BacktrackingMatcherTest, PropertiesAndReadingFeatures) {
   constexpr char kNet[] = "0 1 cap:1\n1 2 tk:1\n2 3 prop:nf\n3 4 capend:1\nfinal 4";
-  domfix::DocSpec doc("a b c");
+  domfix::DocBuilder doc("a b c");
   doc.token_id(0, 1).token_id(1, 1).token_id(2, 1);
   doc.property(0, "nf").reading(1, "b+Nn+nf").reading(2, "c+Nn+other");
   EXPECT_EQ(match(doc, kNet, ""), "[60000001@a 70000001@b ][60000001@b 70000001@c ]");
 }
 
 TEST_F(BacktrackingMatcherTest, UnknownKindsAreReportedAndSkipped) {
-  domfix::DocSpec doc("a");
+  domfix::DocBuilder doc("a");
   doc.token_id(0, 1);
   ::testing::internal::CaptureStdout();
   std::string const found = match_location(
@@ -166,7 +166,7 @@ TEST_F(BacktrackingMatcherTest, UnknownKindsAreReportedAndSkipped) {
 }
 
 TEST_F(BacktrackingMatcherTest, ShortMatchStopsAtTheFirstGapThatGivesAPath) {
-  domfix::DocSpec doc("a b c d");
+  domfix::DocBuilder doc("a b c d");
   doc.token_id(0, 1).token_id(1, 2).token_id(2, 3).token_id(3, 3);
   EXPECT_EQ(match_location(doc, "0 1 cap:1\n1 2 short\n2 3 tk:3\n3 4 capend:1\nfinal 4",
                            doc.token(0), true),
@@ -174,7 +174,7 @@ TEST_F(BacktrackingMatcherTest, ShortMatchStopsAtTheFirstGapThatGivesAPath) {
 }
 
 TEST_F(BacktrackingMatcherTest, PlainSymbolsAreRecorded) {
-  domfix::DocSpec doc("a");
+  domfix::DocBuilder doc("a");
   doc.token_id(0, 1);
   std::string const found =
       match(doc, "0 1 cap:1\n1 2 tk:1\n2 3 capend:1\n3 4 sym:@match=\"shortest\"\nfinal 4", "");
@@ -183,7 +183,7 @@ TEST_F(BacktrackingMatcherTest, PlainSymbolsAreRecorded) {
 }
 
 TEST_F(BacktrackingMatcherTest, MatchesAccumulateUntilClear) {
-  domfix::DocSpec doc("a b");
+  domfix::DocBuilder doc("a b");
   doc.token_id(0, 1).token_id(1, 2);
   auto matcher = files_.rule(kAB)->get_matcher();
   auto const& list = doc.sentence(0)->annotations;
@@ -200,12 +200,12 @@ TEST_F(BacktrackingMatcherTest, MatchesAccumulateUntilClear) {
 // matches "a" and "a b"; "x" before it matches nothing.
 TEST(PathLimitTest, MatchStopsAtTheLimit) {
   zentak_test::RuleFiles files;
-  domfix::RuleSpec spec;
-  spec.network = "0 1 cap:1\n1 2 tk:1\n2 3 capend:1\n2 4 any\n4 5 capend:1\nfinal 3\nfinal 5";
-  spec.tlb = std::vector<uint32_t>{domfix::kAnyToken};
-  domfix::DocSpec doc("x a b");
+  domfix::RuleLayout layout;
+  layout.network = "0 1 cap:1\n1 2 tk:1\n2 3 capend:1\n2 4 any\n4 5 capend:1\nfinal 3\nfinal 5";
+  layout.tlb = std::vector<uint32_t>{domfix::kAnyToken};
+  domfix::DocBuilder doc("x a b");
   doc.token_id(1, 1);
-  auto matcher = files.rule(spec)->get_matcher();
+  auto matcher = files.rule(layout)->get_matcher();
   auto const& list = doc.sentence(0)->annotations;
   matcher->match(list.begin(), list.end());
   std::size_t expected = 2;

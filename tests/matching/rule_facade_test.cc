@@ -12,7 +12,7 @@
 #include "afst/fsm_store.h"
 #include "foundation/exception.h"
 #include "matching/rule_fixture.h"
-#include "support/domfix/doc_spec.h"
+#include "support/domfix/doc_builder.h"
 
 namespace {
 
@@ -61,25 +61,25 @@ TEST_F(RuleFacadeTest, PreFilterExploresEachStateOnce) {
 }
 
 TEST_F(RuleFacadeTest, PreFilterWithoutStartStatePassesNothing) {
-  domfix::RuleSpec spec;
-  spec.network = kAnyRule;
-  auto db = files_.write(spec);
+  domfix::RuleLayout layout;
+  layout.network = kAnyRule;
+  auto db = files_.write(layout);
   fst::StdVectorFst empty;
   fst::SymbolTable symbols;
   symbols.AddSymbol("eps");
   empty.SetInputSymbols(&symbols);
   empty.SetOutputSymbols(&symbols);
-  qor::afst::serialization::store_fsm(empty, db, spec.bitset_key(), "{}");
-  auto rule = qor::make_rule(db, spec.rule_key(), spec.attributes());
+  qor::afst::serialization::store_fsm(empty, db, layout.bitset_key(), "{}");
+  auto rule = qor::make_rule(db, layout.rule_key(), layout.attributes());
   EXPECT_FALSE(rule->is_candidate(&sentence_));
 }
 
 TEST_F(RuleFacadeTest, AttributesAndName) {
-  domfix::RuleSpec spec;
-  spec.network = kAnyRule;
-  auto db = files_.write(spec);
-  auto rule = qor::make_rule(db, spec.rule_key(), "a=1;a=2;rt=2");
-  EXPECT_EQ(rule->id(), spec.rule_key());
+  domfix::RuleLayout layout;
+  layout.network = kAnyRule;
+  auto db = files_.write(layout);
+  auto rule = qor::make_rule(db, layout.rule_key(), "a=1;a=2;rt=2");
+  EXPECT_EQ(rule->id(), layout.rule_key());
   EXPECT_EQ(rule->attribute("a"), "1");
   EXPECT_EQ(rule->attribute("rt"), "2");
   EXPECT_EQ(rule->attribute("missing"), "");
@@ -87,19 +87,19 @@ TEST_F(RuleFacadeTest, AttributesAndName) {
 }
 
 TEST_F(RuleFacadeTest, MissingRowsAreCorruptDomainFiles) {
-  domfix::RuleSpec spec;
-  spec.network = kAnyRule;
-  for (std::string const& key : {spec.bitset_key(), spec.rule_key()}) {
-    auto db = files_.write(spec);
+  domfix::RuleLayout layout;
+  layout.network = kAnyRule;
+  for (std::string const& key : {layout.bitset_key(), layout.rule_key()}) {
+    auto db = files_.write(layout);
     ASSERT_TRUE(qor::afst::serialization::delete_binary_data(db.get(), key));
     try {
-      qor::make_rule(db, spec.rule_key(), spec.attributes());
+      qor::make_rule(db, layout.rule_key(), layout.attributes());
       ADD_FAILURE() << key;
     } catch (qor::Exception const& e) {
       EXPECT_EQ(std::string(e.what()), "Corrupt Domain file, missing network \"" + key + "\"");
     }
   }
-  EXPECT_THROW(qor::make_rule(files_.write(spec), "rul", ""), std::out_of_range);
+  EXPECT_THROW(qor::make_rule(files_.write(layout), "rul", ""), std::out_of_range);
 }
 
 // Threads share a rule; each keeps its own pre-filter state.
@@ -135,14 +135,14 @@ TEST(RuleFacadeThreadsTest, PreFilterFromManyThreads) {
 class TopLevelIdsTest : public ::testing::Test {
  protected:
   std::string starts(std::string const& bitset_attributes) {
-    domfix::RuleSpec spec;
-    spec.network = kAnyRule;
-    auto db = files_.write(spec);
+    domfix::RuleLayout layout;
+    layout.network = kAnyRule;
+    auto db = files_.write(layout);
     qor::afst::serialization::sql_exec(db.get(), "UPDATE FILES SET ATTRIBUTES='" +
                                                      bitset_attributes + "' WHERE URI='" +
-                                                     spec.bitset_key() + "'");
-    auto rule = qor::make_rule(db, spec.rule_key(), spec.attributes());
-    domfix::DocSpec doc("a b c");
+                                                     layout.bitset_key() + "'");
+    auto rule = qor::make_rule(db, layout.rule_key(), layout.attributes());
+    domfix::DocBuilder doc("a b c");
     doc.token_id(1, 5).token_id(2, 6);
     doc.concept("X", 0, 0, 5);
     auto matcher = rule->get_matcher();

@@ -11,35 +11,35 @@
 #include "afst/store.h"
 #include "matching/backtracking_matcher.h"
 #include "matching/rule_facade.h"
-#include "support/domfix/domain_spec.h"
+#include "support/domfix/domain_layout.h"
 #include "support/temp_dir.h"
 
 namespace zentak_test {
 
 class RuleFiles {
  public:
-  // Writes `spec` alone into a new domain file and opens it.
-  std::shared_ptr<sqlite3> write(domfix::RuleSpec const& spec) {
-    domfix::DomainSpec domain;
-    domain.rules = {spec};
+  // Writes `layout` alone into a new domain file and opens it.
+  std::shared_ptr<sqlite3> write(domfix::RuleLayout const& layout) {
+    domfix::DomainLayout domain;
+    domain.rules = {layout};
     std::string const path = dir_.file("r" + std::to_string(files_++) + ".dom");
     domfix::write_domain(domain, path);
     dbs_.push_back(qor::afst::serialization::open_file(path));
     return dbs_.back();
   }
 
-  // The rule object of `spec`, as the domain loader makes it.
-  std::shared_ptr<qor::RuleInterface> rule(domfix::RuleSpec const& spec) {
-    auto db = write(spec);
-    return qor::make_rule(db, spec.rule_key(), spec.attributes());
+  // The rule object of `layout`, as the domain loader makes it.
+  std::shared_ptr<qor::RuleInterface> rule(domfix::RuleLayout const& layout) {
+    auto db = write(layout);
+    return qor::make_rule(db, layout.rule_key(), layout.attributes());
   }
 
   std::shared_ptr<qor::RuleInterface> rule(std::string const& network,
                                            std::string const& bitset = "") {
-    domfix::RuleSpec spec;
-    spec.network = network;
-    spec.bitset = bitset;
-    return rule(spec);
+    domfix::RuleLayout layout;
+    layout.network = network;
+    layout.bitset = bitset;
+    return rule(layout);
   }
 
  private:

@@ -1,5 +1,5 @@
 // Rule and pre-filter networks from text, with the labels and symbol
-// tables that the domain compiler writes (see domain_spec.h for the rows).
+// tables that the domain compiler writes (see domain_layout.h for the rows).
 //
 // One arc per line, "src dst label", and "final s" for each final state;
 // states are numbered from 0, state 0 is the start, empty lines and lines
@@ -26,8 +26,8 @@
 //
 //   auto net = domfix::network("0 1 cap:4\n1 2 tk:1\n2 3 tk:2\n3 4 capend:4\nfinal 4");
 
-#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_NET_SPEC_H_
-#define ZENTAK_TESTS_SUPPORT_DOMFIX_NET_SPEC_H_
+#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_NET_TEXT_H_
+#define ZENTAK_TESTS_SUPPORT_DOMFIX_NET_TEXT_H_
 
 #include <cstdint>
 #include <memory>
@@ -37,9 +37,9 @@
 
 namespace domfix {
 
-// The network of `spec`. Throws std::invalid_argument naming the line for
+// The network of `layout`. Throws std::invalid_argument naming the line for
 // a line or label it cannot read.
-std::shared_ptr<fst::StdVectorFst> network(std::string const& spec);
+std::shared_ptr<fst::StdVectorFst> network(std::string const& layout);
 
 // The label kinds, for tests that build labels themselves.
 constexpr std::uint32_t kToken = 0x10000000;
@@ -59,4 +59,4 @@ constexpr std::uint32_t kNegationEnd = 0xC3000000;
 
 }  // namespace domfix
 
-#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_NET_SPEC_H_
+#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_NET_TEXT_H_

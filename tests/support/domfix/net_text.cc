@@ -1,4 +1,4 @@
-#include "support/domfix/net_spec.h"
+#include "support/domfix/net_text.h"
 
 #include <fst/symbol-table.h>
 #include <fst/vector-fst.h>
@@ -77,7 +77,7 @@ class Labels {
 
 }  // namespace
 
-std::shared_ptr<fst::StdVectorFst> network(std::string const& spec) {
+std::shared_ptr<fst::StdVectorFst> network(std::string const& layout) {
   auto net = std::make_shared<fst::StdVectorFst>();
   Labels labels;
   auto const state = [&net](int s) {
@@ -85,7 +85,7 @@ std::shared_ptr<fst::StdVectorFst> network(std::string const& spec) {
     while (net->NumStates() <= s) net->AddState();
     return s;
   };
-  std::istringstream lines(spec);
+  std::istringstream lines(layout);
   std::string line;
   for (int number = 1; std::getline(lines, line); ++number) {
     std::istringstream fields(line);

@@ -3,7 +3,7 @@
 // readers, domain loading, rule matching. A test describes the rows it
 // needs and leaves the others out:
 //
-//   domfix::RuleSpec rule;
+//   domfix::RuleLayout rule;
 //   rule.namespaces = {"grammar"};
 //   rule.file = "geo.zek";
 //   rule.line = 1;
@@ -12,10 +12,10 @@
 //   rule.bitset = "0 1 tk:1\n1 2 tk:2\nfinal 2";
 //   rule.rt = 2;
 //
-//   domfix::DomainSpec spec;
-//   spec.concepts = qor::compiler::Id2Info{{"City", {4}}};
-//   spec.rules = {rule};
-//   domfix::write_domain(spec, dir.file("geo.dom"));
+//   domfix::DomainLayout layout;
+//   layout.concepts = qor::compiler::Id2Info{{"City", {4}}};
+//   layout.rules = {rule};
+//   domfix::write_domain(layout, dir.file("geo.dom"));
 //
 // which stores the rows
 //   rule_grammar_$VOZ:0_geo.zek__l001_rule:City{lNewllYorkl}
@@ -26,12 +26,12 @@
 //   sdk_version        3.1.2
 // and the side file geo.dom_inc with the source files of the rules.
 //
-// Networks are written in net_spec.h's notation, encoders as in
+// Networks are written in net_text.h's notation, encoders as in
 // encoder.h. Rows are written through the project's own store
 // (afst/store.h) and table writers (compiler/builder/table_rows.h).
 
-#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_SPEC_H_
-#define ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_SPEC_H_
+#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_LAYOUT_H_
+#define ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_LAYOUT_H_
 
 #include <cstdint>
 #include <filesystem>
@@ -47,7 +47,7 @@
 
 namespace domfix {
 
-struct RuleSpec {
+struct RuleLayout {
   // Enclosing namespaces, outermost first.
   std::vector<std::string> namespaces;
   // The source: its index among the sources of the build, and its path.
@@ -61,7 +61,7 @@ struct RuleSpec {
   // The identity string; it must contain "rule:".
   std::string identity = "rule:x";
 
-  // The rule network (net_spec.h).
+  // The rule network (net_text.h).
   std::string network;
   // The pre-filter network; empty: one final start state, which passes
   // every sentence.
@@ -98,7 +98,7 @@ struct LexiconEntry {
   qor::AttributeList attributes;
 };
 
-struct DomainSpec {
+struct DomainLayout {
   // DATA of "sdk_version", written as given (" 3.1.2\n" included).
   std::optional<std::string> sdk_version = "3.1.2";
   std::optional<qor::compiler::Id2Info> concepts;                    // "uniq_concept_map"
@@ -114,7 +114,7 @@ struct DomainSpec {
   // "entities_<stream>" with the attributes "input=<stream>" each, and
   // "lexicon_info" with the counts ({"entries":3,"literal":2,"lemma":1}).
   std::map<std::string, std::vector<LexiconEntry>> lexicons;
-  std::vector<RuleSpec> rules;
+  std::vector<RuleLayout> rules;
   // The text of "<name>.dom_info" beside the domain file; none when absent.
   std::optional<std::string> dom_info;
   // Write "<name>.dom_inc" with "uniq_id_2_filename_map": the file id
@@ -124,12 +124,12 @@ struct DomainSpec {
 };
 
 // Writes the domain file at `path` (a new store; an existing file is
-// replaced) and, as the spec says, its side and information files.
-void write_domain(DomainSpec const& spec, std::filesystem::path const& path);
+// replaced) and, as the layout asks, its side and information files.
+void write_domain(DomainLayout const& layout, std::filesystem::path const& path);
 
 // The last three components of `path` joined by "/" (the rules' debug id).
 std::string debug_id(std::string const& path);
 
 }  // namespace domfix
 
-#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_SPEC_H_
+#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_DOMAIN_LAYOUT_H_

@@ -6,13 +6,13 @@
 // concepts through the document's collector); tokens are numbered over the
 // whole document.
 //
-//   domfix::DocSpec doc("New York is big\nIt rains");
+//   domfix::DocBuilder doc("New York is big\nIt rains");
 //   doc.reading(0, "new+Prop").token_id(0, 1).token_id(1, 2);
 //   qor::Concept* city = doc.concept("City", 0, 1, 4);
 //   doc.sentence(0)->encoded_ids;   // {0x10000001, 0x10000002, 0x20000004}
 
-#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_DOC_SPEC_H_
-#define ZENTAK_TESTS_SUPPORT_DOMFIX_DOC_SPEC_H_
+#ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_DOC_BUILDER_H_
+#define ZENTAK_TESTS_SUPPORT_DOMFIX_DOC_BUILDER_H_
 
 #include <algorithm>
 #include <cstddef>
@@ -25,15 +25,15 @@
 #include "document/blackboard.h"
 #include "foundation/options.h"
 #include "foundation/split_join.h"
-#include "support/domfix/net_spec.h"
+#include "support/domfix/net_text.h"
 #include "support/sentence_document.h"
 #include "support/test_engine.h"
 
 namespace domfix {
 
-class DocSpec {
+class DocBuilder {
  public:
-  explicit DocSpec(std::string text, char const* analyzer_options = "{}")
+  explicit DocBuilder(std::string text, char const* analyzer_options = "{}")
       : text_(std::move(text)),
         engine_(std::make_shared<zentak_test::TestEngine>()),
         handle_(engine_, zentak_test::make_language_module("english"),
@@ -56,7 +56,7 @@ class DocSpec {
   std::size_t token_count() const { return tokens_.size(); }
 
   // Adds a reading written "stem+POS[+feature]...".
-  DocSpec& reading(std::size_t i, std::string const& text) {
+  DocBuilder& reading(std::size_t i, std::string const& text) {
     std::vector<std::string> const parts = qor::string::split_vector(text, '+');
     qor::MorphData reading(parts.size() > 1 ? parts[1] : "", parts.empty() ? "" : parts[0], 0.0);
     if (parts.size() > 2) reading.features.assign(parts.begin() + 2, parts.end());
@@ -64,13 +64,13 @@ class DocSpec {
     return *this;
   }
 
-  DocSpec& property(std::size_t i, std::string const& name) {
+  DocBuilder& property(std::size_t i, std::string const& name) {
     token(i)->properties.insert(name);
     return *this;
   }
 
   // Gives the token an encoded id, and its sentence the token label.
-  DocSpec& token_id(std::size_t i, std::uint32_t id) {
+  DocBuilder& token_id(std::size_t i, std::uint32_t id) {
     token(i)->push(id);
     tokens_.at(i).sentence->encoded_ids.insert(kToken | id);
     return *this;
@@ -130,4 +130,4 @@ class DocSpec {
 
 }  // namespace domfix
 
-#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_DOC_SPEC_H_
+#endif  // ZENTAK_TESTS_SUPPORT_DOMFIX_DOC_BUILDER_H_

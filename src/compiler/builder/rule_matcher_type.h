@@ -4,8 +4,8 @@
 // capture follows a ".." directly; type 1 ("FSM", the transducer matcher) for
 // everything else.
 
-#ifndef ZENTAK_COMPILER_BUILDER_RULE_SPECIALIZATION_H_
-#define ZENTAK_COMPILER_BUILDER_RULE_SPECIALIZATION_H_
+#ifndef ZENTAK_COMPILER_BUILDER_RULE_MATCHER_TYPE_H_
+#define ZENTAK_COMPILER_BUILDER_RULE_MATCHER_TYPE_H_
 
 #include <cstdint>
 #include <string>
@@ -57,4 +57,4 @@ std::pair<std::vector<std::uint32_t>, std::string> collect_ids(ast::node::Rule c
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_RULE_SPECIALIZATION_H_
+#endif  // ZENTAK_COMPILER_BUILDER_RULE_MATCHER_TYPE_H_

@@ -1,4 +1,4 @@
-#include "support/domfix/domain_spec.h"
+#include "support/domfix/domain_layout.h"
 
 #include <fst/vector-fst.h>
 
@@ -12,7 +12,7 @@
 #include "afst/fsm_store.h"
 #include "afst/store.h"
 #include "compiler/builder/table_rows.h"
-#include "support/domfix/net_spec.h"
+#include "support/domfix/net_text.h"
 #include "support/domfix/trie.h"
 
 namespace domfix {
@@ -26,7 +26,7 @@ std::string file_name(std::string const& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string file_id(RuleSpec const& rule) {
+std::string file_id(RuleLayout const& rule) {
   std::ostringstream id;
   id << std::hex << rule.file_index << "_" << file_name(rule.file);
   return id.str();
@@ -39,9 +39,9 @@ std::string joined(std::vector<std::uint32_t> const& numbers) {
 }
 
 // The low 24 bits of the network's labels of the given kinds, ascending.
-std::vector<std::uint32_t> ids_of(std::string const& spec, std::set<std::uint32_t> const& kinds) {
+std::vector<std::uint32_t> ids_of(std::string const& layout, std::set<std::uint32_t> const& kinds) {
   std::set<std::uint32_t> ids;
-  auto const net = network(spec);
+  auto const net = network(layout);
   for (int s = 0; s < net->NumStates(); ++s) {
     for (fst::ArcIterator<fst::StdVectorFst> arc(*net, s); !arc.Done(); arc.Next()) {
       auto const label = static_cast<std::uint32_t>(arc.Value().ilabel);
@@ -51,7 +51,7 @@ std::vector<std::uint32_t> ids_of(std::string const& spec, std::set<std::uint32_
   return {ids.begin(), ids.end()};
 }
 
-std::shared_ptr<fst::StdVectorFst> bitset_network(RuleSpec const& rule) {
+std::shared_ptr<fst::StdVectorFst> bitset_network(RuleLayout const& rule) {
   return network(rule.bitset.empty() ? "final 0" : rule.bitset);
 }
 
@@ -75,10 +75,10 @@ std::shared_ptr<fst::StdVectorFst> lexicon_network(std::vector<LexiconEntry> con
   return detail::trie(paths);
 }
 
-void write_lexicons(DomainSpec const& spec, std::shared_ptr<sqlite3> const& db) {
-  if (spec.lexicons.empty()) return;
+void write_lexicons(DomainLayout const& layout, std::shared_ptr<sqlite3> const& db) {
+  if (layout.lexicons.empty()) return;
   nlohmann::json info = {{"entries", 0}};
-  for (auto const& lexicon : spec.lexicons) {
+  for (auto const& lexicon : layout.lexicons) {
     store::store_fsm(*lexicon_network(lexicon.second), db, keys::kEntitiesPrefix + lexicon.first,
                      "input=" + lexicon.first);
     if (lexicon.second.empty()) continue;
@@ -90,9 +90,9 @@ void write_lexicons(DomainSpec const& spec, std::shared_ptr<sqlite3> const& db) 
   store::store_binary_data(db.get(), keys::kLexiconInfo, "", text.data(), text.size());
 }
 
-void write_side_file(DomainSpec const& spec, std::filesystem::path const& path) {
+void write_side_file(DomainLayout const& layout, std::filesystem::path const& path) {
   qor::compiler::StringStringMap files;
-  for (auto const& rule : spec.rules) {
+  for (auto const& rule : layout.rules) {
     files.emplace(file_id(rule), rule.file);
     files.emplace(debug_id(rule.file), rule.file);
   }
@@ -106,7 +106,7 @@ void write_side_file(DomainSpec const& spec, std::filesystem::path const& path) 
 
 }  // namespace
 
-std::string RuleSpec::id() const {
+std::string RuleLayout::id() const {
   std::ostringstream id;
   for (auto const& name : namespaces) id << name << "_";
   id << "$VOZ:" << file_id(*this) << "__l" << std::setw(3) << std::setfill('0') << line << "_";
@@ -115,7 +115,7 @@ std::string RuleSpec::id() const {
   return id.str();
 }
 
-std::string RuleSpec::attributes() const {
+std::string RuleLayout::attributes() const {
   std::vector<std::uint32_t> const capture_ids =
       captures ? *captures : ids_of(network, {kCaptureBegin});
   std::vector<std::uint32_t> const group_ids =
@@ -125,7 +125,7 @@ std::string RuleSpec::attributes() const {
          ";rt=" + std::to_string(rt);
 }
 
-std::string RuleSpec::bitset_attributes() const {
+std::string RuleLayout::bitset_attributes() const {
   std::vector<std::uint32_t> labels;
   if (tlb) {
     labels = *tlb;
@@ -146,35 +146,35 @@ std::string debug_id(std::string const& path) {
   return begin == std::string::npos || begin == path.size() ? path : path.substr(begin + 1);
 }
 
-void write_domain(DomainSpec const& spec, std::filesystem::path const& path) {
+void write_domain(DomainLayout const& layout, std::filesystem::path const& path) {
   std::filesystem::remove(path);
   auto const db = store::open_file(path);
   if (!store::create_cbf_table(db.get())) throw std::runtime_error("no store at " + path.string());
-  if (spec.sdk_version) {
-    store::store_binary_data(db.get(), keys::kSdkVersion, "", spec.sdk_version->data(),
-                             spec.sdk_version->size());
+  if (layout.sdk_version) {
+    store::store_binary_data(db.get(), keys::kSdkVersion, "", layout.sdk_version->data(),
+                             layout.sdk_version->size());
   }
-  if (spec.concepts) store::store_object(db.get(), keys::kUniqConceptMap, *spec.concepts, "");
-  if (spec.captures) store::store_object(db.get(), keys::kUniqCaptureMap, *spec.captures, "");
-  if (spec.tokens) store::store_object(db.get(), keys::kUniqTokenMap, *spec.tokens, "");
-  if (spec.definitions) {
-    store::store_object(db.get(), keys::kUniqConceptDefinitions, *spec.definitions, "");
+  if (layout.concepts) store::store_object(db.get(), keys::kUniqConceptMap, *layout.concepts, "");
+  if (layout.captures) store::store_object(db.get(), keys::kUniqCaptureMap, *layout.captures, "");
+  if (layout.tokens) store::store_object(db.get(), keys::kUniqTokenMap, *layout.tokens, "");
+  if (layout.definitions) {
+    store::store_object(db.get(), keys::kUniqConceptDefinitions, *layout.definitions, "");
   }
-  if (!spec.encoder.empty()) {
-    store::store_fsm(*encoder_network(spec.encoder), db, keys::kTokenEncoder, "");
+  if (!layout.encoder.empty()) {
+    store::store_fsm(*encoder_network(layout.encoder), db, keys::kTokenEncoder, "");
   }
-  write_lexicons(spec, db);
-  for (auto const& rule : spec.rules) {
+  write_lexicons(layout, db);
+  for (auto const& rule : layout.rules) {
     store::store_fsm(*network(rule.network), db, rule.rule_key(), rule.attributes());
     store::store_fsm(*bitset_network(rule), db, rule.bitset_key(), rule.bitset_attributes());
   }
-  for (auto const& row : spec.raw_rows) {
+  for (auto const& row : layout.raw_rows) {
     store::store_binary_data(db.get(), row.first, "", row.second.data(), row.second.size());
   }
-  if (spec.side_file) write_side_file(spec, path);
-  if (spec.dom_info) {
+  if (layout.side_file) write_side_file(layout, path);
+  if (layout.dom_info) {
     std::filesystem::path info = path;
-    std::ofstream(info.replace_extension(".dom_info"), std::ios::binary) << *spec.dom_info;
+    std::ofstream(info.replace_extension(".dom_info"), std::ios::binary) << *layout.dom_info;
   }
 }
 

@@ -1,4 +1,4 @@
-#include "compiler/builder/rule_specialization.h"
+#include "compiler/builder/rule_matcher_type.h"
 
 #include "domain/label_kinds.h"
 

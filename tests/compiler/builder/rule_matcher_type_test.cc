@@ -1,4 +1,4 @@
-#include "compiler/builder/rule_specialization.h"
+#include "compiler/builder/rule_matcher_type.h"
 
 #include <vector>
 
@@ -12,7 +12,7 @@ using namespace zentak_test;  // NOLINT: the builder functions
 using namespace qor::compiler::rule::specialization;  // NOLINT
 using RuleOperator = ast::RuleOperator;
 
-TEST(RuleSpecializationTest, Types) {
+TEST(RuleMatcherTypeTest, Types) {
   auto const dots = op(RuleOperator::gap);
   struct Case {
     char const* what;
@@ -48,7 +48,7 @@ TEST(RuleSpecializationTest, Types) {
   }
 }
 
-TEST(RuleSpecializationTest, TypeNames) {
+TEST(RuleMatcherTypeTest, TypeNames) {
   EXPECT_EQ(specialization_type_name(1), "FSM");
   EXPECT_EQ(specialization_type_name(2), "FWRD");
   EXPECT_EQ(specialization_type_name(0), "");
@@ -56,7 +56,7 @@ TEST(RuleSpecializationTest, TypeNames) {
   EXPECT_EQ(specialization_type_name(~0ull), "");
 }
 
-TEST(RuleSpecializationTest, CollectIds) {
+TEST(RuleMatcherTypeTest, CollectIds) {
   ast::RuleToken a = tok("a");
   a.id = 0x10000001;
   ast::RuleToken b = tok("b");
