@@ -3,16 +3,23 @@
 // gap between them, 5% beginning with any token), token ids drawn from 5,000
 // with a power-law skew as word frequencies are, over 100,000 tokens in
 // sentences of 20 tokens drawn the same way, with a concept in every third
-// sentence; encoded ids are set directly.
+// sentence; encoded ids are set directly. Each rule is stored twice: once
+// for the backtracking matcher ("rt=1") and once marked as the compiler
+// marks sequences ("rt=2"), which the forward matcher serves except the
+// rules with a gap.
 //
 //   BM_PreFilter  every rule's pre-filter on every sentence (rule tests/s;
 //                 "rejected" is the share of tests that fail, "allocations"
 //                 the number of heap allocations per test)
-//   BM_Match      the pre-filter, then get_matcher and match for each
-//                 candidate (tokens/s for all rules; "paths" per second)
+//   BM_Match/1    the pre-filter, then get_matcher and match for each
+//                 candidate, all rules "rt=1" (tokens/s for all rules;
+//                 "paths" per second)
+//   BM_Match/2    the same with the rules "rt=2" ("forward" is the share of
+//                 rules the forward matcher serves)
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -135,11 +142,19 @@ struct Setup {
     Zipf words(kTokenIds);
     domfix::DomainLayout domain;
     domain.side_file = false;
-    for (int i = 0; i < kRules; ++i) domain.rules.push_back(make_rule_layout(i, random, words));
+    for (int i = 0; i < kRules; ++i) {
+      domfix::RuleLayout layout = make_rule_layout(i, random, words);
+      domain.rules.push_back(layout);
+      layout.identity += "_rt2";
+      layout.rt = 2;
+      domain.rules.push_back(layout);
+    }
     domfix::write_domain(domain, path);
     auto db = qor::afst::serialization::open_file(path);
-    for (auto const& layout : domain.rules) {
-      rules.push_back(qor::make_rule(db, layout.rule_key(), layout.attributes()));
+    for (std::size_t i = 0; i < domain.rules.size(); ++i) {
+      auto const& layout = domain.rules[i];
+      (i % 2 == 0 ? rules : rt2_rules)
+          .push_back(qor::make_rule(db, layout.rule_key(), layout.attributes()));
     }
     db.reset();
     std::filesystem::remove(path);
@@ -178,6 +193,7 @@ struct Setup {
   }
 
   std::vector<std::shared_ptr<qor::RuleInterface>> rules;
+  std::vector<std::shared_ptr<qor::RuleInterface>> rt2_rules;
   std::vector<std::unique_ptr<qor::Sentence>> sentences;
 };
 
@@ -210,11 +226,12 @@ BENCHMARK(BM_PreFilter)->Unit(benchmark::kMillisecond);
 
 void BM_Match(benchmark::State& state) {
   Setup& s = setup();
+  auto const& rules = state.range(0) == 1 ? s.rules : s.rt2_rules;
   int64_t tokens = 0;
   int64_t paths = 0;
   for (auto _ : state) {
     for (auto const& sentence : s.sentences) {
-      for (auto const& rule : s.rules) {
+      for (auto const& rule : rules) {
         if (!rule->is_candidate(sentence.get())) continue;
         auto matcher = rule->get_matcher();
         matcher->match(sentence->annotations.begin(), sentence->annotations.end());
@@ -225,7 +242,11 @@ void BM_Match(benchmark::State& state) {
   }
   state.SetItemsProcessed(tokens);
   state.counters["paths"] = benchmark::Counter(static_cast<double>(paths), benchmark::Counter::kIsRate);
+  auto const forward = std::count_if(rules.begin(), rules.end(), [](auto const& rule) {
+    return dynamic_cast<qor::matcher::forward::RuleFacade const*>(rule.get()) != nullptr;
+  });
+  state.counters["forward"] = static_cast<double>(forward) / static_cast<double>(rules.size());
 }
-BENCHMARK(BM_Match)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Match)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,20 +1,18 @@
 #include "matching/backtracking_matcher.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "afst/afst.h"
 #include "afst/pointer_search.h"
-#include "document/annotation_string.h"
 #include "domain/label_kinds.h"
 #include "foundation/environment.h"
-#include "foundation/regex.h"
-#include "matching/attribute_grammar.h"
+#include "language/sentence_lookup.h"
+#include "matching/label_tests.h"
 #include "matching/rule_facade.h"
 
 namespace qor {
@@ -43,65 +41,22 @@ namespace {
 using Position = Annotation*;
 using Input = qor::afst::InputState<Position>;
 using Arc = qor::afst::ArcList::Arc;
+using Stack = qor::afst::StateStack<Position>;
 
-bool is_live_concept(Annotation const* a) {
-  return a->type == Annotation::kConcept && !static_cast<Concept const*>(a)->state[Concept::deleted];
-}
-
-// The characters that a regular expression reads as operators.
-std::string escape_literal(std::string const& text) {
-  std::string escaped;
-  for (char c : text) {
-    if (std::string_view("\\^$.|?*+()[]{}").find(c) != std::string_view::npos) escaped += '\\';
-    escaped += c;
-  }
-  return escaped;
-}
-
-// One attribute label, parsed and compiled on first use.
-struct AttributeTest {
-  enum Kind { kContains, kMatch, kPairs };
-  Kind kind = kPairs;
-  Attributes pairs;
-  Regex regex;  // empty when the pattern did not compile: nothing passes
+// What a matcher shares with the sub-matchers that its concept-begin and
+// negation tests run: the captures of the inner patterns chosen so far
+// (item outputs SUBMATCHER | n name entry n) and the attribute tests.
+struct Shared {
+  std::vector<Stack> sub_stacks;
+  AttributeTests attribute_tests;
 };
 
-// The value of an attribute test without its mark: the opening quote or
-// slash that the matcher grammar keeps (a triple-quoted value has none).
-std::string unmarked(std::string const& value) {
-  return !value.empty() && (value[0] == '"' || value[0] == '/') ? value.substr(1) : value;
-}
-
-Regex compile(std::string const& pattern, bool case_insensitive) {
-  try {
-    return case_insensitive ? zek_regex_case_insenitive(pattern) : zek_regex(pattern);
-  } catch (std::exception const& e) {
-    std::cerr << "Could not parse regular expression. " << pattern << ": " << e.what() << '\n';
-    return Regex();
-  }
-}
-
-AttributeTest make_attribute_test(std::string const& symbol) {
-  std::size_t const at = symbol.find('@');
-  AttributeTest test;
-  test.pairs = parse_attributes_matcher(at == std::string::npos ? std::string() : symbol.substr(at));
-  auto const find = [&](char const* key) {
-    return std::find_if(test.pairs.begin(), test.pairs.end(),
-                        [&](Attributes::value_type const& p) { return p.first == key; });
-  };
-  if (auto contains = find("_contains"); contains != test.pairs.end()) {
-    std::string const& value = qor::to_string(contains->second);
-    // A quoted value is a text to look for; a slash value a pattern.
-    std::string const inner =
-        !value.empty() && value[0] == '/' ? unmarked(value) : escape_literal(unmarked(value));
-    test.kind = AttributeTest::kContains;
-    test.regex = compile(".*" + inner + ".*", true);
-  } else if (auto match = find("_match"); match != test.pairs.end()) {
-    test.kind = AttributeTest::kMatch;
-    test.regex = compile(unmarked(qor::to_string(match->second)), false);
-  }
-  return test;
-}
+// Where an inner pattern reached its concept end: the state to resume from
+// and the search stack then.
+struct Continuation {
+  int32_t state;
+  Stack stack;
+};
 
 class Matcher final : public MatcherInterface,
                       public qor::afst::IntrusiveMatcherPointers<Matcher, Position> {
@@ -111,9 +66,24 @@ class Matcher final : public MatcherInterface,
         owner_(std::move(rule)),
         rule_(*owner_),
         symbols_(rule_.network()->input_symbols()),
-        max_results_(static_cast<std::size_t>(static_cast<unsigned>(get_zentak_max_results()))) {}
+        max_results_(static_cast<std::size_t>(static_cast<unsigned>(get_zentak_max_results()))),
+        shared_(own_) {}
+
+  // A sub-matcher of `parent`: the same rule, the parent's shared state, a
+  // search of its own that steps over non-tokens and tries stacked
+  // concepts.
+  Matcher(Matcher& parent, Concept const* last_concept)
+      : IntrusiveMatcherPointers(parent.rule_.arcs()),
+        rule_(parent.rule_),
+        symbols_(parent.symbols_),
+        max_results_(parent.max_results_),
+        last_concept_(last_concept),
+        anchored_(false),
+        sub_(true),
+        shared_(parent.shared_) {}
 
   void match(RawPtrIterator begin, RawPtrIterator end) override {
+    reset();
     anchored_ = true;
     int32_t const start = arcs_.start();
     if (start < 0) return;
@@ -121,19 +91,20 @@ class Matcher final : public MatcherInterface,
     Position p = begin.get();
     if (p != stop && is_deleted_concept(p)) p = next_live(p);
     for (; p != stop && p != nullptr; p = next_live(p)) {
-      if (!may_begin(p)) continue;
+      // Once an inner pattern has matched, every position is tried.
+      if (shared_.sub_stacks.empty() ? !may_begin(p) : !is_token_or_concept(p)) continue;
       try_at(start, p, stop);
       if (paths_.size() >= max_results_) return;
     }
   }
 
   void match_location(RawPtrIterator begin, RawPtrIterator end, bool anchored) override {
+    reset();
     anchored_ = anchored;
     stacked_ = true;
     int32_t const start = arcs_.start();
     Position const at = begin.get();
-    if (start < 0 || at == end.get() || at == nullptr) return;
-    if (at->type != Annotation::kConcept && at->type != Annotation::kToken) return;
+    if (start < 0 || at == end.get() || at == nullptr || !is_token_or_concept(at)) return;
     stack_.push(start, at, invalid_id);
     Input input{at, end.get(), at};
     sub_matcher(input);
@@ -150,6 +121,8 @@ class Matcher final : public MatcherInterface,
     stack_.clear();
     anchored_ = true;
     stacked_ = true;
+    shared_.sub_stacks.clear();
+    continuations_.clear();
     last_concept_ = nullptr;
   }
 
@@ -171,6 +144,12 @@ class Matcher final : public MatcherInterface,
       case label::type_byte(label::CNCPT):
         concept_test(arc, input, id);
         return;
+      case label::type_byte(label::CNCPT_BEG):
+        concept_begin(arc, input, id);
+        return;
+      case label::type_byte(label::CNCPT_END):
+        concept_end(arc, input, id);
+        return;
       case label::type_byte(label::ATT):
         attribute(arc, input, id);
         return;
@@ -190,12 +169,11 @@ class Matcher final : public MatcherInterface,
       case label::type_byte(label::PROP):
         property(arc, input, id);
         return;
-      case label::type_byte(label::CNCPT_BEG):
-      case label::type_byte(label::CNCPT_END):
       case label::type_byte(label::NEGATION):
-      case label::type_byte(label::NEGATION_BEG):
-      case label::type_byte(label::NEGATION_ALT):
+        negation(arc, input);
+        return;
       case label::type_byte(label::ZEK_NEGATION_END):
+        negation_end_reached_ = true;
         return;
       default: {
         char hex[9];
@@ -207,6 +185,16 @@ class Matcher final : public MatcherInterface,
   }
 
  private:
+  static bool is_token_or_concept(Position p) {
+    return p->type == Annotation::kToken || p->type == Annotation::kConcept;
+  }
+
+  // The state that match and match_location start from.
+  void reset() {
+    shared_.sub_stacks.clear();
+    continuations_.clear();
+  }
+
   // Whether a match may begin at `p`, by its kind and the rule's first
   // labels.
   bool may_begin(Position p) const {
@@ -245,9 +233,7 @@ class Matcher final : public MatcherInterface,
   void token(Arc const& arc, Input& input, uint32_t id, bool any) {
     Position const before = input.current;
     Position t = input.current;
-    if (!anchored_) {
-      while (t != input.end && t != nullptr && t->type != Annotation::kToken) t = next_live(t);
-    }
+    if (!anchored_) t = first_token(t, input.end);
     stacked_ = true;
     if (t == input.end || t == nullptr || t->type != Annotation::kToken) return;
     if (!any && !t->has(id)) return;
@@ -256,28 +242,37 @@ class Matcher final : public MatcherInterface,
     input.current = next_live(t);
   }
 
+  // The first live concept from the current position, over end markers;
+  // null (and the input unmoved) when another kind or the end comes first.
+  static Position first_concept(Input& input) {
+    Position const first = skip_end_markers(input.current, input.end);
+    if (first == nullptr || first->type != Annotation::kConcept) return nullptr;
+    input.current = first;
+    return first;
+  }
+
+  // The live concept that directly follows candidate `c` while stacked;
+  // null (current back on `first`) when there is none.
+  Position next_candidate(Input& input, Position c, Position first) {
+    if (!stacked_) return nullptr;
+    c = next_live(c);
+    if (c == input.end || c == nullptr || !is_live_concept(c)) {
+      input.current = first;
+      return nullptr;
+    }
+    input.current = c;
+    return c;
+  }
+
   void concept_test(Arc const& arc, Input& input, uint32_t id) {
     last_concept_ = nullptr;
     anchored_ = false;
-    Position first = input.current;
-    while (first != input.end && first != nullptr &&
-           (first->type == Annotation::kEndAnnotation || is_deleted_concept(first))) {
-      first = first->next;
-    }
-    if (first == input.end || first == nullptr || first->type != Annotation::kConcept) return;
-    input.current = first;
-    for (Position candidate = first;;) {
-      if (candidate->has(id)) {
-        accept_concept(arc, input, candidate, first, id);
+    Position const first = first_concept(input);
+    for (Position c = first; c != nullptr; c = next_candidate(input, c, first)) {
+      if (c->has(id)) {
+        accept_concept(arc, input, c, first, id);
         return;
       }
-      if (!stacked_) return;
-      candidate = next_live(candidate);
-      if (candidate == input.end || candidate == nullptr || !is_live_concept(candidate)) {
-        input.current = first;
-        return;
-      }
-      input.current = candidate;
     }
   }
 
@@ -286,18 +281,124 @@ class Matcher final : public MatcherInterface,
   void accept_concept(Arc const& arc, Input& input, Position candidate, Position first,
                       uint32_t id) {
     for (Position w = next_live(candidate); w != input.end && w != nullptr; w = next_live(w)) {
-      if (w->type != Annotation::kEndAnnotation) continue;
-      for (Annotation* listed : static_cast<EndAnnotation const*>(w)->concepts) {
-        if (!listed->has(id)) continue;
-        stack_.push(arc.next, first, invalid_id);
-        stacked_ = true;
-        last_concept_ = static_cast<Concept const*>(listed);
-        input.current = w;
-        return;
-      }
+      Concept const* closed = closes(w, id);
+      if (closed == nullptr) continue;
+      stack_.push(arc.next, first, invalid_id);
+      stacked_ = true;
+      last_concept_ = closed;
+      input.current = w;
+      return;
     }
     stack_.push(arc.next, first, invalid_id);
     input.current = input.end;
+  }
+
+  void concept_begin(Arc const& arc, Input& input, uint32_t id) {
+    Position const first = first_concept(input);
+    for (Position c = first; c != nullptr; c = next_candidate(input, c, first)) {
+      if (c->has(id) && enter_concept(arc, input, static_cast<Concept const*>(c), id)) return;
+    }
+  }
+
+  // Runs the inner pattern (the arc's next state on) over the span of
+  // concept `c`, from the first of the concepts stacked over the same span
+  // up to the end marker; on a match the search goes on from where the
+  // inner pattern reached its concept end.
+  bool enter_concept(Arc const& arc, Input& input, Concept const* c, uint32_t id) {
+    Position inner = const_cast<Concept*>(c);
+    while (inner->prev != nullptr && inner->prev->type == Annotation::kConcept &&
+           inner->prev->begin_offset == c->begin_offset &&
+           inner->prev->end_offset == c->end_offset) {
+      inner = inner->prev;
+    }
+    if (is_deleted_concept(inner)) inner = next_live(inner);
+    Position marker = inner;
+    while (marker != input.end && marker != nullptr && closes(marker, id) == nullptr) {
+      marker = next_live(marker);
+    }
+    if (marker == input.end || marker == nullptr || arc.next < 0) return false;
+    Position const limit = next_live(marker);
+    if (limit == inner || !is_token_or_concept(inner)) return false;
+
+    Matcher sub(*this, c);
+    sub.stack_.push(arc.next, inner, invalid_id);
+    Input inner_input{inner, limit, inner};
+    sub.sub_matcher(inner_input);
+    if (sub.continuations_.empty()) return false;
+    Continuation& chosen = sub.continuations_[widest(sub.continuations_)];
+    if (chosen.state == 0) return false;
+    shared_.sub_stacks.push_back(std::move(chosen.stack));
+    auto const n = static_cast<uint32_t>(shared_.sub_stacks.size() - 1);
+
+    stack_.top().next_arc = stack_.top().end_arc;  // no other arc of this state
+    input.current = marker;
+    anchored_ = false;
+    stacked_ = true;
+    stack_.push(chosen.state, marker, label::SUBMATCHER | n);
+    return true;
+  }
+
+  // The first of the continuations whose captures cover the most tokens
+  // (from the first capture begin to the last capture end).
+  static std::size_t widest(std::vector<Continuation> const& continuations) {
+    std::size_t best = 0;
+    unsigned best_tokens = 0;
+    for (std::size_t i = 0; i < continuations.size(); ++i) {
+      unsigned const tokens = captured_tokens(continuations[i].stack);
+      if (tokens > best_tokens) {
+        best = i;
+        best_tokens = tokens;
+      }
+    }
+    return best;
+  }
+
+  static unsigned captured_tokens(Stack const& stack) {
+    std::size_t begin = stack.size();
+    std::size_t end = stack.size();
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+      uint32_t const kind = static_cast<uint32_t>(stack[i].output) & label::kTypeMask;
+      if (kind == label::CAPBEG && begin == stack.size()) begin = i;
+      if (kind == label::CAPEND) end = i;
+    }
+    // Saved positions do not decrease up the stack, so the end lies after
+    // the begin.
+    if (begin == stack.size() || end == stack.size() || end < begin) return 0;
+    RawPtrIterator from(stack[begin].position);
+    return count_tokens(from, RawPtrIterator(stack[end].position));
+  }
+
+  // Only sub-matchers resume from a concept end; it pushes nothing, so the
+  // search path ends here.
+  void concept_end(Arc const& arc, Input& input, uint32_t id) {
+    Position const at = input.current;
+    if (at == input.end || at == nullptr || closes(at, id) == nullptr || !sub_) return;
+    continuations_.push_back({arc.next, stack_});
+  }
+
+  // Zero width: the search goes on past the negation's continuation arc
+  // only when its negated pattern does not match from the next token or
+  // concept.
+  void negation(Arc const& arc, Input& input) {
+    Position const at = skip_end_markers(input.current, input.end);
+    if (at == nullptr || arc.next < 0 || !is_token_or_concept(at)) return;
+    input.current = at;
+    std::optional<Arc> negated;
+    std::optional<Arc> continuation;
+    for (uint32_t i = arcs_.first(arc.next); i != arcs_.last(arc.next); ++i) {
+      Arc const candidate = arcs_.arc(i);
+      uint32_t const kind = candidate.ilabel & label::kTypeMask;
+      if (kind == label::NEGATION_BEG && !negated) negated = candidate;
+      if (kind == label::NEGATION_ALT && !continuation) continuation = candidate;
+    }
+    if (negated && negated->next >= 0) {
+      Matcher sub(*this, nullptr);
+      sub.stack_.push(negated->next, at, invalid_id);
+      Input rest{at, input.end, at};
+      sub.sub_matcher(rest);
+      if (sub.negation_end_reached_) return;
+    }
+    if (continuation) stack_.push(continuation->next, input.current, continuation->ilabel);
   }
 
   void attribute(Arc const& arc, Input& input, uint32_t id) {
@@ -308,36 +409,9 @@ class Matcher final : public MatcherInterface,
       if (saved == nullptr || saved == input.end || saved->type != Annotation::kConcept) return;
       tested = static_cast<Concept const*>(saved);
     }
-    auto found = attribute_tests_.find(id);
-    if (found == attribute_tests_.end()) {
-      found = attribute_tests_.emplace(id, make_attribute_test(text)).first;
-    }
-    if (!passes(found->second, tested)) return;
+    if (!passes(shared_.attribute_tests.get(id, text), tested)) return;
     stack_.push(arc.next, input.current, arc.ilabel);
     last_concept_ = nullptr;
-  }
-
-  static bool passes(AttributeTest const& test, Concept const* c) {
-    switch (test.kind) {
-      case AttributeTest::kContains: {
-        if (test.regex.empty()) return false;
-        std::string const canonical = get_canonical(c);
-        if (test.regex.regex_match(canonical)) return true;
-        std::string const source =
-            get_annotation_real_string(RawPtrIterator(const_cast<Concept*>(c)),
-                                       RawPtrIterator(c->end_annotation));
-        return source != canonical && test.regex.regex_match(source);
-      }
-      case AttributeTest::kMatch:
-        return !test.regex.empty() && test.regex.regex_match(get_canonical(c));
-      case AttributeTest::kPairs:
-        if (test.pairs.size() == 0) return false;
-        for (auto const& pair : test.pairs) {
-          if (!c->match(pair)) return false;
-        }
-        return true;
-    }
-    return false;
   }
 
   void short_match(Arc const& arc, Input& input) {
@@ -345,7 +419,7 @@ class Matcher final : public MatcherInterface,
     std::size_t const depth = stack_.size();
     Position const from = input.current;
     for (Position q = from; q != input.end && q != nullptr; q = next_live(q)) {
-      if (q->type != Annotation::kConcept && q->type != Annotation::kToken) continue;
+      if (!is_token_or_concept(q)) continue;
       stack_.push(arc.next, q, invalid_id);
       input.current = q;
       sub_matcher(input);
@@ -363,42 +437,39 @@ class Matcher final : public MatcherInterface,
         break;
       }
     }
-    while (from != input.end && from != nullptr && from->type != Annotation::kToken) {
-      from = next_live(from);
+    from = first_token(from, input.end);
+    if (from == nullptr || !has_property(static_cast<Token const*>(from), property_name(text))) {
+      return;
     }
-    if (from == input.end || from == nullptr) return;
-    std::size_t const plus = text.find('+');
-    std::string_view const name =
-        plus == std::string::npos ? std::string_view() : std::string_view(text).substr(plus + 1);
-    if (!has_property(static_cast<Token const*>(from), name)) return;
     stack_.push(arc.next, input.end, arc.ilabel);
-  }
-
-  static bool has_property(Token const* t, std::string_view name) {
-    for (auto const& p : t->properties) {
-      if (p == name) return true;
-    }
-    for (auto const& reading : t->morph_data) {
-      for (auto const& feature : reading.features) {
-        if (feature == name) return true;
-      }
-    }
-    return false;
   }
 
   // Records the path of the stack, ending with `label` at `current`.
   void collect_results(uint32_t label, Position current) {
     MatchPath path;
-    for (std::size_t i = 0; i < stack_.size(); ++i) {
-      auto const output = static_cast<unsigned>(stack_[i].output);
-      if (is_capture_group(output)) path.emplace_back(stack_[i].position, output);
-    }
-    if (is_capture_group(label)) path.emplace_back(current, label);
+    append_captures(path, stack_);
+    append(path, current, label);
     paths_.push_back(std::move(path));
     if (paths_.size() >= max_results_) stack_.clear();
   }
 
-  std::shared_ptr<RuleFacade const> const owner_;
+  void append_captures(MatchPath& path, Stack const& stack) const {
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+      append(path, stack[i].position, static_cast<uint32_t>(stack[i].output));
+    }
+  }
+
+  // A capture label as it is; a sub-match marker as the captures of its
+  // inner pattern, which the chosen continuation recorded.
+  void append(MatchPath& path, Position at, uint32_t output) const {
+    if (is_capture_group(output)) path.emplace_back(at, output);
+    if (!is_submatcher(output)) return;
+    std::size_t const n = output & label::kValueMask;
+    // Markers only name earlier entries, so this ends.
+    if (n < shared_.sub_stacks.size()) append_captures(path, shared_.sub_stacks[n]);
+  }
+
+  std::shared_ptr<RuleFacade const> const owner_;  // null in a sub-matcher
   RuleFacade const& rule_;
   std::vector<std::string> const& symbols_;
   std::size_t const max_results_;
@@ -406,7 +477,12 @@ class Matcher final : public MatcherInterface,
   std::vector<MatchPath> paths_;
   bool anchored_ = true;
   bool stacked_ = true;
-  std::unordered_map<uint32_t, AttributeTest> attribute_tests_;
+  bool const sub_ = false;
+  // Set when a negated pattern (run by this sub-matcher) reached its end.
+  bool negation_end_reached_ = false;
+  std::vector<Continuation> continuations_;
+  Shared own_;
+  Shared& shared_;
 };
 
 }  // namespace

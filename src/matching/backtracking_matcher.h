@@ -19,14 +19,27 @@
 //   0x60, 0x70       capture begin and end, 0x00 an "@..." symbol: zero
 //                    width and recorded in the path; a capture end or
 //                    symbol into a final state records the path
-// Concepts with inner patterns and negations (0x30, 0x40, 0xC0-0xC3) match
-// nothing here. Another top byte is reported on standard output as
-// "invalid id_type: " and its hexadecimal value, and matches nothing.
+//   0x30 concept     a concept carrying the id whose span the inner
+//        begin       pattern (the arcs after this one, up to a 0x40 concept
+//                    end of the id) matches from the first concept stacked
+//                    over the same span to its end marker; a sub-matcher
+//                    runs it, and the search resumes after the concept end
+//                    that the widest inner match reached (the most tokens
+//                    between its first capture begin and last capture end),
+//                    its captures standing in the path in the concept's
+//                    place
+//   0xC0 negation    zero width: the search goes on past the 0xC2 arc of
+//                    the next state only when the pattern after its 0xC1
+//                    arc, run by a sub-matcher from the next token or
+//                    concept, does not reach a 0xC3 negation end
+// Another top byte is reported on standard output as "invalid id_type: "
+// and its hexadecimal value, and matches nothing.
 //
 // A matcher serves one thread; it allocates nothing per start position
-// beyond the paths it records (attribute tests are parsed and compiled once
-// per matcher). Each search run stops after 10000 iterations; once the
-// matcher holds get_zentak_max_results() paths it stops searching.
+// beyond the paths it records and the stacks of its sub-matchers (attribute
+// tests are parsed and compiled once per matcher). Each search run stops
+// after 10000 iterations; once the matcher holds get_zentak_max_results()
+// paths it stops searching.
 
 #ifndef ZENTAK_MATCHING_BACKTRACKING_MATCHER_H_
 #define ZENTAK_MATCHING_BACKTRACKING_MATCHER_H_

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include <fst/vector-fst.h>
 #include <nlohmann/json.hpp>
 
 #include "afst/afst.h"
@@ -13,6 +14,8 @@
 #include "domain/label_kinds.h"
 #include "foundation/exception.h"
 #include "matching/backtracking_matcher.h"
+#include "matching/forward_matcher.h"
+#include "matching/rule_cluster.h"
 
 namespace qor {
 namespace {
@@ -23,8 +26,7 @@ constexpr uint32_t kAnyTokenLabel = label::ANYTK;
   throw Exception("Corrupt Domain file, missing network \"" + key + "\"");
 }
 
-std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> require_bitset(
-    std::shared_ptr<sqlite3> const& db, std::string const& name) {
+BitsetRow require_bitset(std::shared_ptr<sqlite3> const& db, std::string const& name) {
   auto row = get_fsm_bitset(db, name);
   if (row.second == nullptr) throw_missing("bitset_" + name.substr(5));
   return row;
@@ -125,26 +127,35 @@ bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
 
 }  // namespace
 
-std::pair<std::string, std::shared_ptr<fst::StdVectorFst>> get_fsm_bitset(
-    std::shared_ptr<sqlite3> db, std::string const& name) {
+BitsetRow get_fsm_bitset(std::shared_ptr<sqlite3> db, std::string const& name) {
   std::string const key = "bitset_" + name.substr(5);
   return afst::serialization::get_fsm_attr(std::move(db), key);
 }
 
 std::shared_ptr<RuleInterface> make_rule(std::shared_ptr<sqlite3> db, std::string const& name,
                                          std::string const& attributes) {
-  // Every rule runs on the backtracking matcher until the forward matcher
-  // exists; "rt" then chooses.
-  return std::make_shared<matcher::afst::RuleFacade>(db, name, string2attributes(attributes));
+  AttributeList pairs = string2attributes(attributes);
+  BitsetRow bitset =
+      read_or_missing([&] { return require_bitset(db, name); }, "bitset_" + name.substr(5));
+  auto network = read_or_missing([&] { return require_network(db, name); }, name);
+  if (std::strtol(get_attribute(pairs, "rt").c_str(), nullptr, 10) == 2 &&
+      optimization_level() != 0) {
+    matcher::forward::StateLists lists = matcher::forward::collect_states(network);
+    if (matcher::forward::is_forward_sequence(*network, lists)) {
+      return std::make_shared<matcher::forward::RuleFacade>(
+          name, std::move(pairs), std::move(bitset), std::move(network), std::move(lists));
+    }
+  }
+  return std::make_shared<matcher::afst::RuleFacade>(name, std::move(pairs), std::move(bitset),
+                                                     std::move(network));
 }
 
-RuleBaseFacade::RuleBaseFacade(uint64_t type, std::shared_ptr<sqlite3> const& db,
-                               std::string name, AttributeList attributes)
+RuleBaseFacade::RuleBaseFacade(uint64_t type, std::string name, AttributeList attributes,
+                               BitsetRow bitset)
     : type_(type),
       name_(std::move(name)),
       attributes_(std::move(attributes)),
-      bitset_row_(read_or_missing([&] { return require_bitset(db, name_); },
-                                  "bitset_" + name_.substr(5))),
+      bitset_row_(std::move(bitset)),
       bitset_fsm_(std::make_shared<afst::AFst>(bitset_row_.second)),
       bitset_arcs_(*bitset_row_.second) {}
 
@@ -159,11 +170,10 @@ bool RuleBaseFacade::is_candidate(Sentence const* sentence) const {
 namespace matcher {
 namespace afst {
 
-RuleFacade::RuleFacade(std::shared_ptr<sqlite3> const& db, std::string name,
-                       AttributeList attributes)
-    : RuleBaseFacade(1, db, std::move(name), std::move(attributes)),
-      network_(std::make_shared<qor::afst::AFst>(
-          read_or_missing([&] { return require_network(db, id()); }, id()))),
+RuleFacade::RuleFacade(std::string name, AttributeList attributes, BitsetRow bitset,
+                       std::shared_ptr<fst::StdVectorFst> network)
+    : RuleBaseFacade(1, std::move(name), std::move(attributes), std::move(bitset)),
+      network_(std::make_shared<qor::afst::AFst>(std::move(network))),
       arcs_(*network_->network()),
       top_level_ids_(read_top_level_ids(bitset_attributes())) {}
 
@@ -175,5 +185,37 @@ bool RuleFacade::contains_top_level_id(unsigned const& label) const {
 }
 
 }  // namespace afst
+
+namespace forward {
+namespace {
+
+std::vector<bool> final_states(fst::StdVectorFst const& network) {
+  std::vector<bool> final(static_cast<std::size_t>(network.NumStates()));
+  for (std::size_t s = 0; s < final.size(); ++s) {
+    final[s] = network.Final(static_cast<fst::StdArc::StateId>(s)) != fst::StdArc::Weight::Zero();
+  }
+  return final;
+}
+
+}  // namespace
+
+RuleFacade::RuleFacade(std::string name, AttributeList attributes, BitsetRow bitset,
+                       std::shared_ptr<fst::StdVectorFst> network, StateLists lists)
+    : RuleBaseFacade(2, std::move(name), std::move(attributes), std::move(bitset)),
+      network_(std::make_shared<qor::afst::AFst>(std::move(network))),
+      lists_(std::move(lists)),
+      final_(final_states(*network_->network())),
+      top_level_id_(lists_.steps.empty() ? label::ANYTK : lists_.steps.front().input) {}
+
+std::shared_ptr<MatcherInterface> RuleFacade::get_matcher() { return make_matcher(this); }
+
+bool RuleFacade::has_top_level_id() const { return top_level_id_ != label::ANYTK; }
+
+bool RuleFacade::contains_top_level_id(unsigned const& label) const {
+  if (top_level_id_ == label::ANYTK) return (label & label::CNCPT) == 0;
+  return label == top_level_id_;
+}
+
+}  // namespace forward
 }  // namespace matcher
 }  // namespace qor

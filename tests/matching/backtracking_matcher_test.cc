@@ -12,38 +12,7 @@
 namespace {
 
 using qor::Annotation;
-
-// A compact picture of an annotation: a token's literal, "<uri" for a
-// concept, ">" for an end marker, "$" for the end of the sentence. (A
-// sentence begins with its "Sentence" concept and ends with its marker.)
-std::string name(Annotation const* a) {
-  if (a == nullptr) return "null";
-  switch (a->type) {
-    case Annotation::kToken:
-      return static_cast<qor::Token const*>(a)->literal;
-    case Annotation::kConcept:
-      return "<" + static_cast<qor::Concept const*>(a)->uri;
-    case Annotation::kEndAnnotation:
-      return ">";
-    default:
-      return "$";
-  }
-}
-
-// The paths as "[label@annotation ...]", labels in hexadecimal.
-std::string paths(qor::matcher::MatcherInterface& m) {
-  std::string out;
-  char label[16];
-  for (auto const& path : m.matches()) {
-    out += "[";
-    for (auto const& [annotation, l] : path) {
-      std::snprintf(label, sizeof label, "%x", l);
-      out += std::string(label) + "@" + name(annotation) + " ";
-    }
-    out += "]";
-  }
-  return out;
-}
+using zentak_test::paths;
 
 class BacktrackingMatcherTest : public ::testing::Test {
  protected:

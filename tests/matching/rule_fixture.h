@@ -4,17 +4,51 @@
 #ifndef ZENTAK_TESTS_MATCHING_RULE_FIXTURE_H_
 #define ZENTAK_TESTS_MATCHING_RULE_FIXTURE_H_
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "afst/store.h"
+#include "document/annotation.h"
 #include "matching/backtracking_matcher.h"
 #include "matching/rule_facade.h"
 #include "support/domfix/domain_layout.h"
 #include "support/temp_dir.h"
 
 namespace zentak_test {
+
+// A compact picture of an annotation: a token's literal, "<uri" for a
+// concept, ">" for an end marker, "$" for the end of the sentence. (A
+// sentence begins with its "Sentence" concept and ends with its marker.)
+inline std::string name(qor::Annotation const* a) {
+  if (a == nullptr) return "null";
+  switch (a->type) {
+    case qor::Annotation::kToken:
+      return static_cast<qor::Token const*>(a)->literal;
+    case qor::Annotation::kConcept:
+      return "<" + static_cast<qor::Concept const*>(a)->uri;
+    case qor::Annotation::kEndAnnotation:
+      return ">";
+    default:
+      return "$";
+  }
+}
+
+// The paths as "[label@annotation ...]", labels in hexadecimal.
+inline std::string paths(qor::matcher::MatcherInterface& m) {
+  std::string out;
+  char label[16];
+  for (auto const& path : m.matches()) {
+    out += "[";
+    for (auto const& [annotation, l] : path) {
+      std::snprintf(label, sizeof label, "%x", l);
+      out += std::string(label) + "@" + name(annotation) + " ";
+    }
+    out += "]";
+  }
+  return out;
+}
 
 class RuleFiles {
  public:
