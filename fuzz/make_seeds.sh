@@ -76,6 +76,20 @@ seed lookup endings '\005hausmaus'
 seed lookup cleaner '\006haaaauus'
 seed lookup guesser '\007hous'
 
+# Each input is read as every table type.
+seed id_tables ids '{"City":4,"Person":3,"Big":18446744073709551615,"f":2.5,"n":-1}'
+seed id_tables files '{"12":"rules/a.zek","3":"r\303\251gles\\n\\u0001","3":"x"}'
+seed id_tables id_list '[3,1,4294967297]'
+seed id_tables empty_forms 'null'
+seed id_tables definitions '{"X":[["p","entities"],["p",{"attributes":[["k","v"]],"function":"U","type":"AssignCaptureGroup"}],["q",{"array":[{"function":"V","type":"AssignCaptureGroup"}],"type":"vector<AssignCaptureGroup>"}],["r",{"type":"vector<AssignCaptureGroup>"}],["s",{"array":[],"type":"AttributeCollection"}]],"Y":null}'
+seed id_tables incomplete_forms '{"X":[["p",{"function":"U"}],["q"],["r",{"type":"AttributeCollection"}]]}'
+seed id_tables nested_lists '{"X":[["p",[[["a",{"array":[["b"]],"type":"vector<AssignCaptureGroup>"}]]]]]}'
+seed id_tables broken '{"a":'
+# Values nested 100,000 arrays deep, read once by recursion.
+repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
+{ printf '{"X":[["p",'; repeat '[' 100000; printf '"x"'; repeat ']' 100000; printf ']]}'; } \
+  > "$out/id_tables/reproducer_deep_nesting"
+
 mkdir -p "$out/transducer_file" "$out/store"
 "$lexicon_tool" "$sample_lexicon" --fst "$out/transducer_file/sample_lexicon.fst"
 # Two arcs read each lower-case letter, in a loop: a 26-letter word once took

@@ -173,7 +173,22 @@ AFst::AFst(std::shared_ptr<fst::StdVectorFst> network) : network_(std::move(netw
     end_markers_.push_back(kind == InputSymbolKind::marker && text.compare(0, 4, "#end") == 0);
   }
   output_kinds_.reserve(output_symbols_.size());
-  for (std::string const& text : output_symbols_) output_kinds_.push_back(classify_output(text));
+  output_texts_.reserve(output_symbols_.size());
+  for (std::string const& text : output_symbols_) {
+    OutputSymbolKind const kind = classify_output(text);
+    if (text.size() >= (1u << 24)) refuse("an output symbol is 16 MiB long or longer");
+    if (output_chars_.size() + text.size() > std::numeric_limits<uint32_t>::max()) {
+      refuse("the output symbols are too long together");
+    }
+    OutputText entry{};
+    entry.begin = static_cast<uint32_t>(output_chars_.size());
+    entry.size = kind == OutputSymbolKind::epsilon ? 0 : static_cast<uint32_t>(text.size());
+    entry.kind = kind;
+    output_texts_.push_back(entry);
+    output_kinds_.push_back(kind);
+    output_chars_.append(text, 0, entry.size);
+  }
+  output_chars_.append(kOutputPadding, '\0');
 
   int32_t const states = net.NumStates();
   start_ = net.Start();

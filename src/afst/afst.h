@@ -7,7 +7,8 @@
 //   must be dense: keys 0 to n-1);
 // - what each input symbol asks of the text (InputSymbolKind) and, for a
 //   literal of one character, its code point; what each output symbol means
-//   to a reading (OutputSymbolKind);
+//   to a reading (OutputSymbolKind), and the texts of the output symbols in
+//   one buffer;
 // - one bit per state of the network: whether it is final;
 // - the walk table: the states reachable from the start state, in the
 //   depth-first order in which a walk meets them (so a word's path lies close
@@ -24,8 +25,9 @@
 //
 // A network that these tables cannot represent faithfully is refused when the
 // `AFst` is built, with a std::runtime_error that says what is wrong: a
-// missing network or symbol table, a table whose keys are not 0 to n-1, a
-// network that has states but no start state, an arc whose target is not a
+// missing network or symbol table, a table whose keys are not 0 to n-1, an
+// output symbol of 16 MiB or more, a network that has states but no start
+// state, an arc whose target is not a
 // state. A network without any state is the empty lexicon: it is accepted and
 // matches nothing.
 //
@@ -183,6 +185,19 @@ class AFst {
   // For a marker: whether it begins with "#end".
   bool is_end_marker(int32_t label) const { return end_markers_[label]; }
 
+  // What a walk appends for an output label, without reaching for the
+  // symbol's std::string: its text lies at output_chars() + begin, `size`
+  // bytes ("eps" has none), and at least kOutputPadding readable bytes start
+  // there, so that a short text may be copied as a block of that size.
+  struct OutputText {
+    uint32_t begin;
+    uint32_t size : 24;
+    OutputSymbolKind kind;
+  };
+  static constexpr size_t kOutputPadding = 16;
+  const OutputText* output_texts() const { return output_texts_.data(); }
+  const char* output_chars() const { return output_chars_.data(); }
+
   // Whether every arc's input and output labels are keys of their tables.
   bool labels_within_tables() const { return label_fault_.empty(); }
   // Throws std::out_of_range naming the first arc whose label is not a key of
@@ -214,6 +229,8 @@ class AFst {
   std::vector<InputSymbolKind> input_kinds_;
   std::vector<bool> end_markers_;
   std::vector<OutputSymbolKind> output_kinds_;
+  std::vector<OutputText> output_texts_;
+  std::string output_chars_;
   int32_t start_ = -1;
   StateRef start_ref_ = kNoState;
   std::vector<uint32_t> table_;

@@ -34,9 +34,9 @@
 // A matcher reads the text of every label it meets, so it refuses, when it is
 // made, an AFst with a label outside its symbol tables (std::out_of_range, see
 // AFst::require_labels_within_tables). Malformed UTF-8 in the text raises the
-// UTF-8 library's errors when the walk reaches it. A matcher keeps its stack
-// between calls and serves one thread at a time; the AFst it reads may be
-// shared.
+// UTF-8 library's errors when the walk reaches it. A matcher walks with its
+// thread's stack and buffers (WalkScratch) and serves one thread at a time;
+// the AFst it reads may be shared.
 
 #ifndef ZENTAK_AFST_ARC_MATCHER_H_
 #define ZENTAK_AFST_ARC_MATCHER_H_
@@ -44,7 +44,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -129,32 +131,85 @@ struct StateItem {
 // The stacks are reserved for this many entries, enough for most words.
 constexpr size_t kReservedStackEntries = 50;
 
+// The stack and the reading buffers of the walks on one thread, shared by
+// every matcher there, so that a matcher made for one lookup (the prefix,
+// endings and compound lookups make one per call) allocates nothing once its
+// thread has walked. Walks on one thread never overlap: a walk calls out
+// only to its collector and, as it stops, to the log, and a walk whose stop
+// was logged touches neither the stack nor the buffers again.
+template <class Position>
+struct WalkScratch {
+  std::vector<StateItem<Position>> items;
+  std::string reading;
+  std::string rebuilt;
+
+  static WalkScratch& of_this_thread() {
+    thread_local WalkScratch scratch;
+    return scratch;
+  }
+
+ private:
+  WalkScratch() { items.reserve(kReservedStackEntries); }
+};
+
 namespace detail {
 
-// Cuts the walk's reading buffer back to `size`. Descending, it holds the
-// top's reading already, so only a sibling's path costs a call.
-inline void cut_reading(std::string& reading, size_t size) {
-  if (reading.size() != size) reading.resize(size);
-}
-
-// Appends an output symbol's text to a reading. Most outputs of a lexicon
-// are single characters: they take no call.
-inline void append_output(std::string& reading, const std::string& text) {
-  if (text.size() == 1) {
-    reading.push_back(text[0]);
-  } else {
-    reading.append(text);
+// The reading of the path being walked, in one buffer kept between walks:
+// each stack entry remembers its length, a deeper entry writes past it and a
+// sibling's path cuts back to it. An output shorter than
+// AFst::kOutputPadding is copied as a block of that size (the AFst pads its
+// texts, the buffer keeps the room), which costs no call and no branch on
+// its length.
+class ReadingBuffer {
+ public:
+  explicit ReadingBuffer(std::string& storage) : storage_(storage) {
+    if (storage_.size() < kInitialSize) storage_.resize(kInitialSize);
+    data_ = &storage_[0];
+    capacity_ = storage_.size();
   }
-}
+
+  uint32_t size() const { return size_; }
+  void cut(uint32_t size) { size_ = size; }
+  std::string_view view() const { return std::string_view(data_, size_); }
+
+  // Appends an output's text as the AFst keeps it.
+  void append(const AFst& afst, AFst::OutputText text) {
+    uint32_t const size = text.size;
+    if (size_ + size + AFst::kOutputPadding > capacity_) grow(size);
+    const char* const from = afst.output_chars() + text.begin;
+    std::memcpy(data_ + size_, from, AFst::kOutputPadding);
+    if (size > AFst::kOutputPadding) std::memcpy(data_ + size_, from, size);
+    size_ += size;
+  }
+  void assign(std::string_view text) {
+    size_ = 0;
+    if (text.size() + AFst::kOutputPadding > capacity_) grow(text.size());
+    std::memcpy(data_, text.data(), text.size());
+    size_ = static_cast<uint32_t>(text.size());
+  }
+
+ private:
+  static constexpr size_t kInitialSize = 256;
+
+  void grow(size_t more) {
+    size_t const needed = size_ + more + AFst::kOutputPadding;
+    if (needed > UINT32_MAX) throw std::length_error("lexicon walk: a reading of 4 GiB or more");
+    storage_.resize(std::max(needed, 2 * capacity_));
+    data_ = &storage_[0];
+    capacity_ = storage_.size();
+  }
+
+  std::string& storage_;
+  char* data_;
+  size_t capacity_;
+  uint32_t size_ = 0;
+};
 
 // The walk shared by both families: a depth-first search over the AFst's walk
 // table. `Rules` says where a match may end (can_end), records matches
 // (record, false to stop the walk), extends a path's reading by an output
 // (extend), counts steps (step), and whether a final marker leads on
 // (kFinalMarkerLeadsOn).
-//
-// The reading of the path is kept in one buffer as the walk descends: each
-// entry remembers its length, and a deeper entry writes past it.
 //
 // A target is entered only when something can still be found there: before
 // the end of the text, only when an arc that reads text can be reached from
@@ -167,7 +222,7 @@ class Walk {
   using Position = typename Input::Position;
   using Item = StateItem<Position>;
 
-  Walk(const AFst& afst, const Input& input, std::vector<Item>& items, std::string& reading,
+  Walk(const AFst& afst, const Input& input, std::vector<Item>& items, ReadingBuffer& reading,
        Rules& rules)
       : afst_(afst),
         table_(afst.table()),
@@ -178,9 +233,9 @@ class Walk {
 
   void run() {
     items_.clear();
-    reading_.clear();
     if (afst_.start_ref() == AFst::kNoState) return;
-    push(afst_.start_ref(), input_.begin(), kNoOutput);
+    reading_.cut(0);
+    open(afst_.start_ref(), input_.begin(), kNoOutput, false);
     while (!items_.empty()) {
       if (!rules_.step()) {
         items_.clear();
@@ -258,55 +313,59 @@ class Walk {
     if (Rules::kFinalMarkerLeadsOn) enter(arc, position, ends_here);
   }
 
+  // Opens the arc's target at `at` on top of the entry whose arc it is,
+  // unless nothing can be found there or that closes a loop of arcs that
+  // read nothing (see the top of this file).
   void enter(WalkArc arc, Position at, bool ends_here) {
     uint32_t const target = arc.words[2];
     bool const useful = (!input_.at_end(at) && (target & WalkArc::kTargetReadsOn) != 0) ||
                         (ends_here && (target & WalkArc::kTargetEpsilon) != 0);
-    if (useful) push(arc.target(), at, arc.olabel());
-  }
-
-  // Pushes `state` at `position` unless that closes a loop of arcs that read
-  // nothing (see the top of this file). In a state of sorted literals, only
-  // those that read the character there are left to try, with the other arcs
-  // before or after them.
-  void push(StateRef state, Position position, int32_t output) {
-    for (auto item = items_.rbegin(); item != items_.rend() && item->position == position;
-         ++item) {
+    if (!useful) return;
+    StateRef const state = target & WalkArc::kTargetMask;
+    for (auto item = items_.rbegin(); item != items_.rend() && item->position == at; ++item) {
       if (item->state == state) return;
     }
-    bool rebuild = false;
-    if (!items_.empty()) {
-      cut_reading(reading_, items_.back().reading_size);
-      rebuild = items_.back().rebuild;
-    }
-    if (output != kNoOutput) rules_.extend(reading_, output, rebuild);
+    Item const& parent = items_.back();
+    reading_.cut(parent.reading_size);
+    bool rebuild = parent.rebuild;
+    rules_.extend(reading_, arc.olabel(), rebuild);
+    open(state, at, arc.olabel(), rebuild);
+  }
+
+  // Pushes `state` at `position`. In a state of sorted literals, only those
+  // that read the character there are left to try, with the other arcs
+  // before or after them.
+  void open(StateRef state, Position position, int32_t output, bool rebuild) {
     WalkState const compact = afst_.walk_state(state);
     uint32_t const flags = compact.flags();
     // Filled in place: a copy of an entry built aside costs more than the rest.
     Item& entry = items_.emplace_back();
     entry.state = state;
-    entry.next_arc = state + compact.arcs_offset();
-    entry.end_arc = entry.next_arc + WalkState::kArcWords * compact.arc_count();
-    entry.later_arc = entry.end_arc;
-    entry.later_end = entry.end_arc;
-    entry.reading_size = static_cast<uint32_t>(reading_.size());
+    entry.reading_size = reading_.size();
     entry.position = position;
     entry.after = position;
     entry.c = kNotRead;
     entry.output = output;
     entry.rebuild = rebuild;
-    if ((flags & WalkState::kReadsText) != 0) {
-      entry.c = input_.at_end(position) ? kEndOfText : input_.read(position, &entry.after);
-    }
-    if ((flags & WalkState::kSingleMatch) == 0) return;
+    uint32_t const first = state + compact.arcs_offset();
+    uint32_t const end = first + WalkState::kArcWords * compact.arc_count();
+    entry.next_arc = first;
+    entry.end_arc = end;
+    entry.later_arc = end;
+    entry.later_end = end;
+    if ((flags & WalkState::kReadsText) == 0) return;
+    entry.c = input_.at_end(position) ? kEndOfText : input_.read(position, &entry.after);
+    // A state of one arc (most of a lexicon's) needs no search: the loop
+    // compares its arc with the character.
+    if ((flags & WalkState::kSingleMatch) == 0 || end - first == WalkState::kArcWords) return;
     uint32_t const others = WalkState::kArcWords * compact.others();
     bool const others_last = compact.others_last();
-    const uint32_t* const literals = table_ + entry.next_arc + (others_last ? 0 : others);
-    const uint32_t* const literals_end = table_ + entry.end_arc - (others_last ? others : 0);
+    const uint32_t* const literals = table_ + first + (others_last ? 0 : others);
+    const uint32_t* const literals_end = table_ + end - (others_last ? others : 0);
     const uint32_t* group = literals_end;
     if ((flags & WalkState::kDirect) != 0) {
-      int const first = compact.direct_arc(entry.c);
-      if (first >= 0) group = literals + WalkState::kArcWords * static_cast<uint32_t>(first);
+      int const at = compact.direct_arc(entry.c);
+      if (at >= 0) group = literals + WalkState::kArcWords * static_cast<uint32_t>(at);
     } else if (literals != literals_end) {
       // The first arc whose character is not below c, by a binary search
       // whose steps depend on the state's size only, not on the
@@ -323,7 +382,7 @@ class Walk {
     const uint32_t* group_end = group;
     while (group_end != literals_end && *group_end == entry.c) group_end += WalkState::kArcWords;
     // The walk enters the first matching arc's target next: start loading it
-    // while the rest of this entry and the reading are filled in.
+    // while the rest of this entry is filled in.
     if (group != group_end) __builtin_prefetch(table_ + (group[2] & WalkArc::kTargetMask));
     auto const index = [&](const uint32_t* at) { return static_cast<uint32_t>(at - table_); };
     if (others_last || others == 0) {
@@ -341,7 +400,7 @@ class Walk {
   const uint32_t* const table_;
   const Input& input_;
   std::vector<Item>& items_;
-  std::string& reading_;
+  ReadingBuffer& reading_;
   Rules& rules_;
 };
 
@@ -390,16 +449,16 @@ class StepCounter {
 // Readings in ascending byte order, each once.
 class DefaultResultCollector {
  public:
-  void add(const std::string& reading) {
+  void add(std::string_view reading) {
     // Most words have a few readings: grow once, not per reading.
     if (results_.capacity() == 0) results_.reserve(4);
     // Readings mostly come in order: append without a search then.
     if (results_.empty() || results_.back() < reading) {
-      results_.push_back(reading);
+      results_.emplace_back(reading);
       return;
     }
     auto const place = std::lower_bound(results_.begin(), results_.end(), reading);
-    if (*place != reading) results_.insert(place, reading);
+    if (*place != reading) results_.emplace(place, reading);
   }
   std::vector<std::string>& results() { return results_; }
 
@@ -410,7 +469,7 @@ class DefaultResultCollector {
 // Readings in the order found, duplicates kept.
 class ResultCollectorUnsorted {
  public:
-  void add(const std::string& reading) { results_.push_back(reading); }
+  void add(std::string_view reading) { results_.emplace_back(reading); }
   std::vector<std::string>& results() { return results_; }
 
  private:
@@ -426,9 +485,9 @@ class EndOffsetResultCollector {
   static constexpr size_t kMaxResults = 21;
 
   // False when the walk is to stop; the match is then not kept.
-  bool add(int end_offset, const std::string& reading) {
+  bool add(int end_offset, std::string_view reading) {
     if (results_.size() >= kMaxResults) return false;
-    results_.emplace_back(end_offset, reading);
+    results_.emplace_back(end_offset, std::string(reading));
     return true;
   }
   Container& results() { return results_; }
@@ -484,7 +543,7 @@ class AFSTArcMatcher {
 
   // `reading` is the walk's buffer; `rebuilt` one for readings read whole.
   AFSTArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
-                 Collector& collector, std::string& reading, std::string& rebuilt)
+                 Collector& collector, detail::ReadingBuffer& reading, std::string& rebuilt)
       : afst_(afst),
         input_(input),
         items_(items),
@@ -497,13 +556,14 @@ class AFSTArcMatcher {
 
   static bool can_end(const Input& input, Position position) { return input.at_end(position); }
 
-  void extend(std::string& reading, int32_t output, bool& rebuild) const {
-    switch (afst_.output_kind(output)) {
+  void extend(detail::ReadingBuffer& reading, int32_t output, bool& rebuild) const {
+    AFst::OutputText const text = afst_.output_texts()[output];
+    switch (text.kind) {
       case OutputSymbolKind::text:
-        detail::append_output(reading, afst_.output_symbols()[output]);
+        reading.append(afst_, text);
         break;
       case OutputSymbolKind::input:
-        if (reading.empty()) reading.assign(input_.whole());
+        if (reading.size() == 0) reading.assign(input_.whole());
         break;
       case OutputSymbolKind::in:
         rebuild = true;
@@ -518,13 +578,13 @@ class AFSTArcMatcher {
   bool record(int32_t last_output, Position end) {
     StateItem<Position> const& top = items_.back();
     bool rebuild = top.rebuild;
-    detail::cut_reading(reading_, top.reading_size);
+    reading_.cut(top.reading_size);
     extend(reading_, last_output, rebuild);
     if (rebuild) {
       rebuild_reading(last_output, end);
       collector_.add(rebuilt_);
     } else {
-      collector_.add(reading_);
+      collector_.add(reading_.view());
     }
     return true;
   }
@@ -569,37 +629,34 @@ class AFSTArcMatcher {
   const Input& input_;
   std::vector<StateItem<Position>>& items_;
   Collector& collector_;
-  std::string& reading_;
+  detail::ReadingBuffer& reading_;
   std::string& rebuilt_;
   detail::StepCounter steps_;
 };
 
-// Whole-text matching over an AFst into a collector it owns. The stack, the
-// collector and the reading buffers are kept between calls; the collector is
-// never cleared by a walk.
+// Whole-text matching over an AFst into a collector it owns, which is kept
+// between calls and never cleared by a walk.
 template <class Collector>
 class AFSTBaseMatcher {
  public:
   explicit AFSTBaseMatcher(const AFst& afst) : afst_(afst) {
     afst_.require_labels_within_tables();
-    items_.reserve(kReservedStackEntries);
   }
 
   void match(std::string_view text) {
     Utf8Input const input(text);
     using Rules = AFSTArcMatcher<Utf8Input, Collector>;
-    Rules rules(afst_, input, items_, collector_, reading_, rebuilt_);
-    detail::Walk<Utf8Input, Rules>(afst_, input, items_, reading_, rules).run();
+    auto& scratch = WalkScratch<Utf8Input::Position>::of_this_thread();
+    detail::ReadingBuffer reading(scratch.reading);
+    Rules rules(afst_, input, scratch.items, collector_, reading, scratch.rebuilt);
+    detail::Walk<Utf8Input, Rules>(afst_, input, scratch.items, reading, rules).run();
   }
 
   Collector& collector() { return collector_; }
 
  private:
   const AFst& afst_;
-  std::vector<StateItem<Utf8Input::Position>> items_;
   Collector collector_;
-  std::string reading_;
-  std::string rebuilt_;
 };
 
 // ---- The plain family ----------------------------------------------------------
@@ -619,7 +676,7 @@ class ArcMatcher {
   static constexpr bool kFinalMarkerLeadsOn = false;
 
   ArcMatcher(const AFst& afst, const Input& input, std::vector<StateItem<Position>>& items,
-             Collector& collector, std::string& reading)
+             Collector& collector, detail::ReadingBuffer& reading)
       : afst_(afst),
         input_(input),
         items_(items),
@@ -633,18 +690,17 @@ class ArcMatcher {
     return EndPolicy::allows(input, position);
   }
 
-  void extend(std::string& reading, int32_t output, bool&) const {
-    if (afst_.output_kind(output) != OutputSymbolKind::epsilon) {
-      detail::append_output(reading, afst_.output_symbols()[output]);
-    }
+  // "eps" has no text in the AFst's output texts.
+  void extend(detail::ReadingBuffer& reading, int32_t output, bool&) const {
+    reading.append(afst_, afst_.output_texts()[output]);
   }
 
   // False when the collector stopped the walk.
   bool record(int32_t last_output, Position end) {
     bool unused = false;
-    detail::cut_reading(reading_, items_.back().reading_size);
+    reading_.cut(items_.back().reading_size);
     extend(reading_, last_output, unused);
-    if (collector_.add(input_.offset(end), reading_)) return true;
+    if (collector_.add(input_.offset(end), reading_.view())) return true;
     steps_.report_truncation("matches");
     items_.clear();
     return false;
@@ -655,7 +711,7 @@ class ArcMatcher {
   const Input& input_;
   std::vector<StateItem<Position>>& items_;
   Collector& collector_;
-  std::string& reading_;
+  detail::ReadingBuffer& reading_;
   detail::StepCounter steps_;
 };
 
@@ -663,15 +719,14 @@ class ArcMatcher {
 template <class EndPolicy, class Collector, class Input = Utf8Input>
 class BaseMatcher {
  public:
-  explicit BaseMatcher(const AFst& afst) : afst_(afst) {
-    afst_.require_labels_within_tables();
-    items_.reserve(kReservedStackEntries);
-  }
+  explicit BaseMatcher(const AFst& afst) : afst_(afst) { afst_.require_labels_within_tables(); }
 
   void match(const Input& input) {
     using Rules = ArcMatcher<Input, EndPolicy, Collector>;
-    Rules rules(afst_, input, items_, collector_, reading_);
-    detail::Walk<Input, Rules>(afst_, input, items_, reading_, rules).run();
+    auto& scratch = WalkScratch<typename Input::Position>::of_this_thread();
+    detail::ReadingBuffer reading(scratch.reading);
+    Rules rules(afst_, input, scratch.items, collector_, reading);
+    detail::Walk<Input, Rules>(afst_, input, scratch.items, reading, rules).run();
   }
   void match(const char* begin, const char* end) { match(Input(begin, end)); }
 
@@ -679,9 +734,7 @@ class BaseMatcher {
 
  private:
   const AFst& afst_;
-  std::vector<StateItem<typename Input::Position>> items_;
   Collector collector_;
-  std::string reading_;
 };
 
 }  // namespace afst

@@ -21,8 +21,8 @@ namespace afst {
 template <class Container = std::vector<EndOffsetResultPartV2>>
 class EndOffsetResultCollectorV2 {
  public:
-  bool add(int end_offset, const std::string& reading) {
-    results_.emplace_back(0, end_offset, reading);
+  bool add(int end_offset, std::string_view reading) {
+    results_.emplace_back(0, end_offset, std::string(reading));
     return true;
   }
   Container& results() { return results_; }

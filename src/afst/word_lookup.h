@@ -10,10 +10,11 @@
 // or several; its output symbols spell the reading. The symbol conventions
 // and the matching rules are those of afst/arc_matcher.h.
 //
-// A WordLookup keeps its search stack and collector between calls of
-// up(word), so one object serves one thread at a time; the AFst it reads may
-// be shared by any number of lookups on any threads. The prefix lookup keeps
-// its state in the call.
+// A WordLookup keeps its collector between calls of up(word), so one object
+// serves one thread at a time; the AFst it reads may be shared by any number
+// of lookups on any threads. The prefix lookup keeps its collector in the
+// call. Both walk with their thread's stack and buffers, so once a thread has
+// walked they allocate only the readings they return.
 
 #ifndef ZENTAK_AFST_WORD_LOOKUP_H_
 #define ZENTAK_AFST_WORD_LOOKUP_H_

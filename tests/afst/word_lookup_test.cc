@@ -233,6 +233,60 @@ TEST(PrefixLookupTest, EntriesThatBeginTheText) {
   EXPECT_THAT(prefixes(lookup, ""), IsEmpty());
 }
 
+// Readings longer than the walk's first buffer, built from outputs of one
+// byte, of a few and of many, come out whole in both walks, also after a
+// sibling's path cut the buffer back.
+TEST(WordLookupTest, LongReadings) {
+  std::string const tag = "[+" + std::string(40, 'T') + "]";
+  std::string const stem(300, 'a');
+  std::string const word = stem + "b";
+  WordLookup lookup(lexicon({word + ":" + stem + tag + "[+Nn]", word + ":" + stem + "[+Verb]" + tag,
+                             "ab:x"}),
+                    nullptr);
+  std::string const long_tag = "+" + std::string(40, 'T');
+  Readings const expected = {stem + long_tag + "+Nn", stem + "+Verb" + long_tag};
+  EXPECT_EQ(lookup.up(word), expected);
+  EXPECT_THAT(lookup.up("ab"), ElementsAre("x"));
+  EXPECT_THAT(prefixes(lookup, word + " more"),
+              ::testing::UnorderedElementsAre(Matches::value_type(301, expected[0]),
+                                              Matches::value_type(301, expected[1])));
+}
+
+// One prefix lookup serves several threads at once, each walking with its own
+// stack and buffers between whole-word walks of its own lookup.
+TEST(PrefixLookupTest, OneLookupSharedByThreads) {
+  std::vector<std::string> lines;
+  std::vector<std::string> words;
+  for (int i = 0; i < 200; ++i) {
+    std::string const word = "p" + std::to_string(i * 7919 % 1000);
+    words.push_back(word);
+    lines.push_back(word + ":" + word + "[+" + std::string(i % 40, 'X') + "]");
+  }
+  auto const afst = lexicon(lines);
+  WordLookup const shared(afst, nullptr);
+  std::vector<Matches> expected;
+  for (std::string const& word : words) expected.push_back(prefixes(shared, word + " rest"));
+  ASSERT_EQ(expected.front().size(), 1u);
+
+  constexpr int kThreads = 6;
+  std::vector<int> mismatches(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      WordLookup own(afst, nullptr);
+      for (int round = 0; round < 30; ++round) {
+        for (size_t i = 0; i < words.size(); ++i) {
+          size_t const w = (i * (t + 1) + round) % words.size();
+          if (prefixes(shared, words[w] + " rest") != expected[w]) ++mismatches[t];
+          if (own.up(words[w]).size() != 1) ++mismatches[t];
+        }
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_THAT(mismatches, ::testing::Each(0));
+}
+
 TEST(PrefixLookupTest, MatchLimitIsReported) {
   std::vector<std::string> lines;
   for (int i = 10; i < 35; ++i) lines.push_back("x:x[+T" + std::to_string(i) + "]");

@@ -143,4 +143,39 @@ TEST_F(DomainTablesTest, DefinitionsWrittenByTheTableWriterReadBack) {
   EXPECT_EQ(definitions.at("City").functions[1].attributes.get_attribute("a"), "1");
 }
 
+// Every value form and id the builder writes, read by the loader.
+TEST_F(DomainTablesTest, EveryTableTheBuilderWritesLoads) {
+  domfix::DomainLayout layout;
+  layout.concepts = qor::compiler::Id2Info{{"City", {4}}, {"Person", {3}}, {"$x", {9}}};
+  layout.captures = qor::compiler::Id2Info{{"Z\xC3\xBCrich", {6}}, {"City", {4}}};
+  layout.definitions = qor::compiler::AttributeCollectionMap{
+      {"City",
+       {{"scope", std::string("entities")},
+        {"note", std::string("\"q\"")},
+        {"attributes", qor::AttributeList{{"kind", "\"city\""}, {"level", "2"}}},
+        {"triggers", Target("Capital", {{"k", "\"v\""}})},
+        {"triggers", std::vector<Target>{Target("f", {}), Target("g", {})}},
+        {"triggers", std::vector<Target>{}},
+        {"map", qor::AttributeList{}}}},
+      {"Empty", {}}};
+  auto const db = open(layout);
+
+  EXPECT_THAT(core::load_concept_groups_pairs(db, true),
+              ElementsAre(Pair(3u, "Person"), Pair(4u, "City"), Pair(9u, "$x")));
+  EXPECT_THAT(core::get_dom_db_annotations(db), ElementsAre("City", "Z\xC3\xBCrich"));
+
+  auto const definitions = core::load_concept_definitions(db);
+  ASSERT_EQ(definitions.size(), 2u);
+  auto const& city = definitions.at("City");
+  EXPECT_THAT(texts(city.attributes), ::testing::UnorderedElementsAre(
+                                          "scope=entities", "note=\"q\"", "kind=city", "level=2"));
+  ASSERT_EQ(city.functions.size(), 3u);
+  EXPECT_EQ(city.functions[0].uri, "Capital");
+  EXPECT_EQ(city.functions[0].attributes.get_attribute("k"), "v");
+  EXPECT_EQ(city.functions[1].uri, "f");
+  EXPECT_EQ(city.functions[2].uri, "g");
+  EXPECT_THAT(definitions.at("Empty").attributes, IsEmpty());
+  EXPECT_THAT(definitions.at("Empty").functions, IsEmpty());
+}
+
 }  // namespace

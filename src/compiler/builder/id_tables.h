@@ -56,6 +56,14 @@ using DefinitionValue = std::variant<std::string, ast::node::AssignCaptureGroup,
 using AttributeCollectionMap =
     std::map<std::string, std::vector<std::pair<std::string, DefinitionValue>>>;
 
+// Ids in the order they were added, with a text beside them. Stored as a
+// JSON array of unsigned integers, [3,1] ("[]" when empty); `text` is not
+// stored and reads back empty.
+struct IDCollection {
+  std::vector<std::uint32_t> ids;
+  std::string text;
+};
+
 // One word stored as text, such as the builder's version "3.1.2".
 template <typename T>
 struct StreamObjectInfo;
@@ -71,25 +79,39 @@ struct StreamObjectInfo<std::string> {
 void ostream(StringStringMap const& table, std::ostream& out);
 void ostream(Id2Info const& table, std::ostream& out);
 void ostream(AttributeCollectionMap const& table, std::ostream& out);
+void ostream(IDCollection const& table, std::ostream& out);
 
 // Replace the table by the one stored in the whole of `in`. Text that is
 // not JSON raises the JSON library's parse error and changes nothing. JSON
-// of another form leaves the table as it was; except for Id2Info, which is
-// silent, that writes "Invalid json stream <table type>" and the JSON
-// library's message as one line on standard output. Of two members with
-// one name in the outer object the first counts.
+// of another form (a conversion error) leaves the table as it was; except
+// for Id2Info, which is silent, that writes "Invalid json stream <table
+// type>" and the JSON library's message as one line on standard output. Of
+// two members with one name in the outer object the first counts.
 //
-// Id2Info: integers are taken modulo 2^64, floating numbers truncated.
+// Id2Info and IDCollection: integers are taken modulo 2^64 (2^32 for
+// IDCollection), floating numbers truncated; floating numbers beyond the
+// 64-bit range are conversion errors. null is a conversion error for both,
+// while it reads as an empty StringStringMap or AttributeCollectionMap.
 // AttributeCollectionMap: a list of targets reads back as one pair per
 // target under the list's property name, at the list's place (so a stored
 // empty list adds nothing); an object of a type not listed above adds
 // nothing; other values that are no value form (numbers, booleans, null)
 // add nothing. An object without "type", a target without "function", a
-// list of pairs without "array" and a pair of fewer than two strings are
-// errors of form.
+// list of pairs without "array", a list of targets whose "array" is no
+// array and a pair of fewer than two strings are conversion errors.
 void istream(StringStringMap& table, std::istream& in);
 void istream(Id2Info& table, std::istream& in);
 void istream(AttributeCollectionMap& table, std::istream& in);
+void istream(IDCollection& table, std::istream& in);
+
+// Like istream, but a conversion error is thrown (the JSON library's
+// exception, derived from nlohmann::json::exception like its parse error)
+// rather than written out, so that a damaged table is not taken for an
+// empty one. The table is unchanged when anything is thrown.
+void istream_strict(StringStringMap& table, std::istream& in);
+void istream_strict(Id2Info& table, std::istream& in);
+void istream_strict(AttributeCollectionMap& table, std::istream& in);
+void istream_strict(IDCollection& table, std::istream& in);
 
 // The first word of `in`, leading white space skipped; "" when there is
 // none.

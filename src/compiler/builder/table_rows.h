@@ -3,9 +3,10 @@
 // writes them into a domain file and its side file; the runtime reads them
 // back when it loads a domain or names the source files of its rules.
 //
-// Defined for qor::compiler::StringStringMap, Id2Info and
-// AttributeCollectionMap; get_object also for StreamObjectInfo<std::string>,
-// the first word of a row (a domain file's "sdk_version").
+// Defined for qor::compiler::StringStringMap, Id2Info,
+// AttributeCollectionMap and IDCollection; get_object also for
+// StreamObjectInfo<std::string>, the first word of a row (a domain file's
+// "sdk_version").
 
 #ifndef ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_
 #define ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_
@@ -34,6 +35,12 @@ void store_object(sqlite3* db, std::string const& key, Table const& table,
 // damaged store file throws FileFormatException.
 template <typename Table>
 Table get_object(sqlite3* db, std::string const& key);
+
+// Like get_object, but JSON of another form throws the conversion error
+// (compiler::istream_strict) instead of giving an empty table: for readers
+// that must not take a damaged table for an empty one.
+template <typename Table>
+Table get_object_strict(sqlite3* db, std::string const& key);
 
 }  // namespace serialization
 }  // namespace afst

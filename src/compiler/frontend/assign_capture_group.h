@@ -30,6 +30,7 @@ class AssignCaptureGroup {
   void set_uri(std::string uri) { uri_ = std::move(uri); }
   // In source order; a key may occur more than once.
   AttributeList const& attributes() const { return attributes_; }
+  void set_attributes(AttributeList attributes) { attributes_ = std::move(attributes); }
 
   bool operator==(AssignCaptureGroup const& other) const {
     return uri_ == other.uri_ && attributes_ == other.attributes_;

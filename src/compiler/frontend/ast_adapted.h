@@ -4,7 +4,10 @@
 #ifndef ZENTAK_COMPILER_FRONTEND_AST_ADAPTED_H_
 #define ZENTAK_COMPILER_FRONTEND_AST_ADAPTED_H_
 
+#include <boost/fusion/include/adapt_adt.hpp>
 #include <boost/fusion/include/adapt_struct.hpp>
+#include <boost/fusion/include/std_pair.hpp>
+#include <boost/spirit/include/support_adapt_adt_attributes.hpp>
 
 #include "compiler/frontend/ast.h"
 
@@ -27,5 +30,11 @@ BOOST_FUSION_ADAPT_STRUCT(qor::compiler::ast::node::RuleConcept, uri, attributes
                           elements, trailing_marker)
 BOOST_FUSION_ADAPT_STRUCT(qor::compiler::ast::node::RuleGroup, elements, closure, negated)
 BOOST_FUSION_ADAPT_STRUCT(qor::compiler::ast::node::RuleOperator, type)
+// Fields behind accessors. The element types are values, not references:
+// Spirit then parses into a temporary and hands it to the setter.
+BOOST_FUSION_ADAPT_ADT(qor::compiler::ast::node::AssignCaptureGroup,
+                       (std::string, std::string const&, obj.uri(), obj.set_uri(val))
+                       (qor::AttributeList, qor::AttributeList const&, obj.attributes(),
+                        obj.set_attributes(val)))
 
 #endif  // ZENTAK_COMPILER_FRONTEND_AST_ADAPTED_H_

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -141,6 +142,127 @@ TEST(AttributeCollectionMapTest, OtherJsonIsReportedAndChangesNothing) {
     EXPECT_THAT(output, ::testing::EndsWith("\n"));
   }
   EXPECT_THROW(read<AttributeCollectionMap>(R"({"a":)", before), nlohmann::json::parse_error);
+}
+
+TEST(StringStringMapTest, ControlCharactersAreEscapedAndUtf8IsNot) {
+  StringStringMap const table{{"\xC3\xA9\n", "a\x01\b\f\r\t\"\\"}};
+  EXPECT_EQ(stored(table), "{\"\xC3\xA9\\n\":\"a\\u0001\\b\\f\\r\\t\\\"\\\\\"}");
+  EXPECT_EQ(read(stored(table)), table);
+}
+
+TEST(IdTablesTest, NamesThatAreNotUtf8CannotBeWritten) {
+  std::string const bad = "a\xC3";
+  EXPECT_THROW(stored(Id2Info{{bad, {1}}}), nlohmann::json::type_error);
+  EXPECT_THROW(stored(StringStringMap{{bad, "v"}}), nlohmann::json::type_error);
+  for (auto const& table :
+       {AttributeCollectionMap{{bad, {}}}, AttributeCollectionMap{{"X", {{bad, std::string("v")}}}},
+        AttributeCollectionMap{{"X", {{"p", Target(bad, {})}}}},
+        AttributeCollectionMap{{"X", {{"p", qor::AttributeList{{"k", bad}}}}}}}) {
+    EXPECT_THROW(stored(table), nlohmann::json::type_error);
+  }
+}
+
+// Each value form as the member of concept X and what reads back.
+TEST(AttributeCollectionMapTest, ValueFormsOfOneProperty) {
+  using Pairs = AttributeCollectionMap::mapped_type;
+  struct Case {
+    Pairs written;
+    std::string member;
+    Pairs read;
+  };
+  Target const u("U", {}), v("V", {}), u_kv("U", {{"k", "v"}});
+  std::string const u_form = R"({"function":"U","type":"AssignCaptureGroup"})";
+  std::string const v_form = R"({"function":"V","type":"AssignCaptureGroup"})";
+  for (auto const& [written, member, read_back] : std::vector<Case>{
+           {{{"p", std::string("entities")}},
+            R"([["p","entities"]])",
+            {{"p", std::string("entities")}}},
+           {{{"p", u}}, "[[\"p\"," + u_form + "]]", {{"p", u}}},
+           {{{"p", u_kv}},
+            R"([["p",{"attributes":[["k","v"]],"function":"U","type":"AssignCaptureGroup"}]])",
+            {{"p", u_kv}}},
+           {{{"p", Targets{u, v}}, {"q", std::string("x")}},
+            "[[\"p\",{\"array\":[" + u_form + "," + v_form +
+                R"(],"type":"vector<AssignCaptureGroup>"}],["q","x"]])",
+            {{"p", u}, {"p", v}, {"q", std::string("x")}}},
+           {{{"p", Targets{}}}, R"([["p",{"type":"vector<AssignCaptureGroup>"}]])", {}},
+           {{{"p", qor::AttributeList{}}},
+            R"([["p",{"array":[],"type":"AttributeCollection"}]])",
+            {{"p", qor::AttributeList{}}}},
+           {{}, "null", {}},
+           // A property twice, order kept.
+           {{{"p", std::string("a")}, {"q", u}, {"p", std::string("b")}},
+            "[[\"p\",\"a\"],[\"q\"," + u_form + R"(],["p","b"]])",
+            {{"p", std::string("a")}, {"q", u}, {"p", std::string("b")}}}}) {
+    std::string const text = stored(AttributeCollectionMap{{"X", written}});
+    EXPECT_EQ(text, "{\"X\":" + member + "}");
+    EXPECT_EQ(read<AttributeCollectionMap>(text), (AttributeCollectionMap{{"X", read_back}}))
+        << text;
+  }
+}
+
+TEST(IDCollectionTest, StoredAsAnArray) {
+  using qor::compiler::IDCollection;
+  EXPECT_EQ(stored(IDCollection{{3, 1}, "not stored"}), "[3,1]");
+  EXPECT_EQ(stored(IDCollection{}), "[]");
+  IDCollection const read_back = read<IDCollection>("[3,1,4294967297,-1,2.9]", {{9}, "old"});
+  EXPECT_THAT(read_back.ids, ::testing::ElementsAre(3u, 1u, 1u, 4294967295u, 2u));
+  EXPECT_EQ(read_back.text, "");
+
+  for (char const* text : {"null", "{}", R"([1,"2"])", "[1e30]"}) {
+    ::testing::internal::CaptureStdout();
+    IDCollection const kept = read<IDCollection>(text, {{9}, "old"});
+    EXPECT_THAT(kept.ids, ::testing::ElementsAre(9u)) << text;
+    EXPECT_EQ(kept.text, "old");
+    std::string const output = ::testing::internal::GetCapturedStdout();
+    EXPECT_THAT(output, ::testing::StartsWith("Invalid json stream IDCollection[json.exception."))
+        << text;
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+  }
+  EXPECT_THROW(read<IDCollection>("[1,"), nlohmann::json::parse_error);
+}
+
+// The strict readers throw what the others report, say nothing, and keep
+// the table.
+TEST(IdTablesTest, StrictReadersThrowConversionErrors) {
+  auto strict = [](auto table, std::string const& text) {
+    std::istringstream in(text);
+    ::testing::internal::CaptureStdout();
+    std::string error;
+    try {
+      qor::compiler::istream_strict(table, in);
+    } catch (nlohmann::json::exception const& thrown) {
+      error = thrown.what();
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
+    return std::make_pair(table, error);
+  };
+  StringStringMap const files{{"1", "a"}};
+  EXPECT_EQ(strict(files, "[1,2]"),
+            std::make_pair(files, std::string("[json.exception.type_error.302] type must be "
+                                              "object, but is array")));
+  EXPECT_EQ(strict(files, R"({"2":"b"})"),
+            std::make_pair(StringStringMap{{"2", "b"}}, std::string()));
+  EXPECT_EQ(strict(files, "null"), std::make_pair(StringStringMap{}, std::string()));
+
+  Id2Info const ids{{"a", {1}}};
+  EXPECT_THAT(strict(ids, "null").second, ::testing::EndsWith("type must be object, but is null"));
+  EXPECT_EQ(strict(ids, "null").first, ids);
+  EXPECT_EQ(strict(ids, R"({"b":2})").first, (Id2Info{{"b", {2}}}));
+
+  AttributeCollectionMap const definitions{{"X", {{"p", std::string("v")}}}};
+  for (char const* text : {R"({"A":[["k",{"function":"f"}]]})", R"({"A":[["k"]]})",
+                           R"({"A":[["k",{"array":"f","type":"vector<AssignCaptureGroup>"}]]})"}) {
+    auto const [table, error] = strict(definitions, text);
+    EXPECT_EQ(table, definitions) << text;
+    EXPECT_THAT(error, ::testing::StartsWith("[json.exception.type_error.302]")) << text;
+  }
+  EXPECT_THAT(strict(qor::compiler::IDCollection{}, "[true]").second,
+              ::testing::EndsWith("type must be number, but is boolean"));
+
+  std::istringstream broken(R"({"a":)");
+  StringStringMap table;
+  EXPECT_THROW(qor::compiler::istream_strict(table, broken), nlohmann::json::parse_error);
 }
 
 TEST(StreamObjectInfoTest, FirstWord) {

@@ -95,8 +95,44 @@ TEST_F(TableRowsTest, EveryTableTypeGoesThroughARow) {
   EXPECT_EQ(store::get_object<Word>(db_.get(), "missing").value, "");
 }
 
+TEST_F(TableRowsTest, IdCollectionsGoThroughARow) {
+  qor::compiler::IDCollection const ids{{3, 1}, "not stored"};
+  store::store_object(db_.get(), "ids", ids, "");
+  EXPECT_EQ(store::get_binary_data(db_.get(), "ids"), row("", "[3,1]"));
+  EXPECT_THAT(store::get_object<qor::compiler::IDCollection>(db_.get(), "ids").ids,
+              ::testing::ElementsAre(3u, 1u));
+}
+
+// The strict reader tells a damaged row from a missing one; the other
+// reader gives an empty table for both.
+TEST_F(TableRowsTest, StrictReaderRefusesDamagedRows) {
+  using qor::compiler::AttributeCollectionMap;
+  using qor::compiler::Id2Info;
+  put("ids", "[1,2]");
+  put("definitions", R"({"A":[["k",{"type":"AssignCaptureGroup"}]]})");
+  put("broken", R"({"a":)");
+  put("empty", "");
+
+  EXPECT_THAT(store::get_object<Id2Info>(db_.get(), "ids"), ::testing::IsEmpty());
+  EXPECT_THROW(store::get_object_strict<Id2Info>(db_.get(), "ids"), nlohmann::json::type_error);
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(store::get_object_strict<AttributeCollectionMap>(db_.get(), "definitions"),
+               nlohmann::json::type_error);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_THROW(store::get_object_strict<StringStringMap>(db_.get(), "broken"),
+               nlohmann::json::parse_error);
+  for (char const* key : {"missing", "empty"}) {
+    EXPECT_THAT(store::get_object_strict<Id2Info>(db_.get(), key), ::testing::IsEmpty()) << key;
+  }
+  store::store_object(db_.get(), "good", Id2Info{{"City", {4}}}, "");
+  EXPECT_EQ(store::get_object_strict<Id2Info>(db_.get(), "good"), (Id2Info{{"City", {4}}}));
+}
+
 TEST_F(TableRowsTest, WriteFailures) {
   EXPECT_THROW(store::store_object(db_.get(), "bad", StringStringMap{{"1", "\xFF"}}, ""),
+               nlohmann::json::type_error);
+  EXPECT_FALSE(store::has_binary_data(db_.get(), "bad"));
+  EXPECT_THROW(store::store_object(db_.get(), "bad", qor::compiler::Id2Info{{"\xE9", {1}}}, ""),
                nlohmann::json::type_error);
   EXPECT_FALSE(store::has_binary_data(db_.get(), "bad"));
   EXPECT_THAT([] { store::store_object(nullptr, "key", StringStringMap{}, ""); },

@@ -143,4 +143,31 @@ TEST(GrammarSupportTest, RuleTokenFusionOrderLeavesOutTheId) {
   EXPECT_EQ(&fusion::at_c<7>(token), &token.length);
 }
 
+TEST(GrammarSupportTest, AssignCaptureGroupThroughItsAccessors) {
+  namespace fusion = boost::fusion;
+  static_assert(fusion::result_of::size<node::AssignCaptureGroup>::value == 2, "uri, attributes");
+  node::AssignCaptureGroup target;
+  fusion::at_c<0>(target) = std::string("City");
+  fusion::at_c<1>(target) = qor::AttributeList{{"k", "\"v\""}, {"k", "2"}};
+  EXPECT_EQ(target, node::AssignCaptureGroup("City", {{"k", "\"v\""}, {"k", "2"}}));
+  node::AssignCaptureGroup const& written = target;
+  EXPECT_EQ(fusion::at_c<0>(written).get(), "City");
+  EXPECT_EQ(fusion::at_c<1>(written).get(), target.attributes());
+
+  // A grammar fills it by position, with or without the optional pairs.
+  using Pair = std::pair<std::string, std::string>;
+  qi::rule<SourceIterator, std::string(), qor::compiler::Skipper> word = qi::lexeme[+qi::alpha];
+  qi::rule<SourceIterator, Pair(), qor::compiler::Skipper> pair = word >> '=' >> word;
+  qi::rule<SourceIterator, qor::AttributeList(), qor::compiler::Skipper> pairs =
+      '(' >> (pair % ',') >> ')';
+  qi::rule<SourceIterator, node::AssignCaptureGroup(), qor::compiler::Skipper> assignment =
+      word >> -pairs;
+  auto const full = zentak_test::run_rule<node::AssignCaptureGroup>(assignment, "City(k = v, n=m)");
+  ASSERT_TRUE(full.matched);
+  EXPECT_EQ(full.attribute, node::AssignCaptureGroup("City", {{"k", "v"}, {"n", "m"}}));
+  auto const bare = zentak_test::run_rule<node::AssignCaptureGroup>(assignment, "Place");
+  ASSERT_TRUE(bare.matched);
+  EXPECT_EQ(bare.attribute, node::AssignCaptureGroup("Place", {}));
+}
+
 }  // namespace
