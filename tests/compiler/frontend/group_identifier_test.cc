@@ -66,6 +66,7 @@ TEST(GroupIdentifierTest, RefusedNames) {
   for (Case const& c : cases) {
     auto const run = run_rule<std::string>(identifier, c.source);
     EXPECT_FALSE(run.matched) << c.source;
+    EXPECT_EQ(run.attribute, "") << c.source;  // a refused name is not left behind
     EXPECT_EQ(run.stop, 0u) << c.source;
     EXPECT_EQ(errors(run.diagnostics), c.errors) << c.source;
   }
