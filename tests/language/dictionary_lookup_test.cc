@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include <utf8cpp/utf8.h>
 
 #include "document/blackboard.h"
+#include "language/abbreviation_lookup.h"
 #include "language/measurement.h"
 #include "language/tokenizer.h"
 #include "support/sentence_document.h"
@@ -137,6 +139,31 @@ TEST(DictionaryLookupTest, TitleBeforeANameStaysAnAbbreviation) {
   EXPECT_THAT(readings(title), ElementsAre("Dr.+Prop-Std@0.10"));
   EXPECT_EQ(title->flags & 0x2000, 0u);
   EXPECT_EQ(document.sentences().size(), 1u);
+}
+
+TEST(DictionaryLookupTest, UnlistedAbbreviationReadings) {
+  struct {
+    char const* literal;
+    bool settled;
+    std::vector<std::string> readings;
+  } const cases[] = {
+      {"Dr.", true, {"Dr.+Prop-Std@0.10"}},
+      {"ca.", true, {"ca.+Nn-Std@0.10"}},
+      {"3.", true, {"3.+Num-Std@0.10"}},
+      // Label syntax in a literal is no label.
+      {"A+b.", true, {"A+b.+Prop-Std@0.10"}},
+      {"#x.", false, {}},
+      {"Dr", false, {}},
+  };
+  std::map<std::string, qor::core::LookupChain> const no_chains;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.literal);
+    qor::Token token(c.literal, 0, 3);
+    EXPECT_EQ(qor::set_abbrev_properties(&token, no_chains), c.settled);
+    EXPECT_EQ(readings(&token), c.readings);
+    EXPECT_THAT(token.properties, Contains("abbrev"));
+    EXPECT_EQ(token.properties.count("nf") != 0, c.settled);
+  }
 }
 
 TEST(DictionaryLookupTest, AbbreviationBeforeASentenceStart) {
