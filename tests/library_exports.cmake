@@ -4,7 +4,8 @@
 # third-party symbol) and nothing less. The C++ interface lives in namespace
 # zentak, whose members in those headers are all ZENTAK_EXPORT: its symbols,
 # type information and virtual tables are expected, and each declared
-# function must be among them.
+# function must be among them. Beyond the headers, the internal objects that
+# src/libzentak.map names one by one are expected by their qualified names.
 #
 #   cmake -DLIBRARY=<libzentak.so> -DNM=<nm> -DHEADERS=<include folder> -P library_exports.cmake
 
@@ -32,6 +33,8 @@ endforeach()
 if(NOT exported)
   message(FATAL_ERROR "No ZENTAK_EXPORT declaration found under ${HEADERS}")
 endif()
+# Demangled as nm prints them, ABI tags included.
+list(APPEND exported "qor::compiler::parser::action::possible_character_properties[abi:cxx11]")
 
 execute_process(COMMAND "${NM}" -D --defined-only --demangle "${LIBRARY}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)

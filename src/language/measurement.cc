@@ -4,6 +4,10 @@
 #include <string>
 
 #include "document/annotation.h"
+#include "document/blackboard.h"
+#include "document/navigation.h"
+#include "language/reading_import.h"
+#include "language/token_predicates.h"
 #include "language/tokenizer.h"
 
 namespace qor {
@@ -93,6 +97,36 @@ void apply_3part_measurement(Sentence* sentence, Token* token, SMatch const& cap
   multiplier_token->flags |= token_flags::kMeasurePending | token_flags::kMultiplier;
   sentence->flags |= sentence_flags::kMeasurementSplit;
   if (init_token) token->properties.insert("init-token");
+}
+
+void fix_measurements(Blackboard& blackboard, Sentence& sentence) {
+  if (!(sentence.flags & sentence_flags::kMeasurementSplit) || blackboard.morph_data == nullptr ||
+      blackboard.morph_data->lookups.empty()) {
+    return;
+  }
+  for (Annotation* node = sentence.annotations.head; node != nullptr; node = node->next) {
+    if (node->type != Annotation::kToken) continue;
+    auto* token = static_cast<Token*>(node);
+    if (!(token->flags & token_flags::kMeasurePending)) continue;
+    if (token->flags & token_flags::kMultiplier) {
+      remove_pos_with_morpho_syntax(*token, "unit");
+      continue;
+    }
+    Token* next = find_next_token(RawPtrIterator(token), 1);
+    while (next != nullptr && has_pos(next, pos_roots::kAdj)) {
+      next = find_next_token(RawPtrIterator(next), 1);
+    }
+    char const* drop = "value";
+    if (next != nullptr) {
+      if (has_pos(next, "Nn-Pl") || has_token_property(*next, "unit") ||
+          has_token_property(*next, "currency")) {
+        drop = "unit";
+      } else if (has_pos(next, "Nn-Sg")) {
+        token->properties.insert("measure");
+      }
+    }
+    remove_pos_with_morpho_syntax(*token, drop);
+  }
 }
 
 }  // namespace qor

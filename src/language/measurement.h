@@ -12,6 +12,7 @@
 
 namespace qor {
 
+class Blackboard;
 class Sentence;
 class Token;
 
@@ -27,6 +28,15 @@ void apply_measurement_unit_value(Sentence* sentence, Token* token, SubMatch con
 // `token` becomes the currency unit, new tokens the number and the
 // multiplier.
 void apply_3part_measurement(Sentence* sentence, Token* token, SMatch const& captures);
+
+// After the dictionary lookup of a sentence in which a measurement was split
+// (sentence flag 0x2), keeps either the "unit" or the "value" readings of
+// each pending token (flag 0x200): a multiplier (0x400) loses its "unit"
+// readings; another token looks at the next token that has no Adj reading
+// and loses "unit" before a plural noun or a unit or currency, "value"
+// before a singular noun (and gets property "measure") or anything else.
+// Nothing happens when the document's main chain is empty.
+void fix_measurements(Blackboard& blackboard, Sentence& sentence);
 
 }  // namespace qor
 

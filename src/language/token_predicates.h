@@ -5,7 +5,10 @@
 #ifndef ZENTAK_LANGUAGE_TOKEN_PREDICATES_H_
 #define ZENTAK_LANGUAGE_TOKEN_PREDICATES_H_
 
+#include <cstdint>
+#include <map>
 #include <string>
+#include <utility>
 
 #include "document/annotation.h"
 
@@ -32,6 +35,48 @@ bool has_pos(Token const* token, std::string const& prefix);
 // matches when it does itself or one of its direct components does.
 bool has_pos_components(Token const* token, unsigned const& root_id);
 bool has_pos_components(Token const* token, std::string const& prefix);
+
+// The root part-of-speech classes that sentence analysis tests.
+namespace pos_roots {
+constexpr std::uint32_t kAdj = 0x10000;
+constexpr std::uint32_t kAdv = 0x20000;
+constexpr std::uint32_t kAux = 0x40000;
+constexpr std::uint32_t kConj = 0x80000;
+constexpr std::uint32_t kDet = 0x100000;
+constexpr std::uint32_t kNn = 0x200000;
+constexpr std::uint32_t kNum = 0x400000;
+constexpr std::uint32_t kPart = 0x800000;
+constexpr std::uint32_t kPrep = 0x1000000;
+constexpr std::uint32_t kPron = 0x2000000;
+constexpr std::uint32_t kProp = 0x4000000;
+constexpr std::uint32_t kPunct = 0x8000000;
+constexpr std::uint32_t kV = 0x10000000;
+}  // namespace pos_roots
+
+// Some reading's part of speech begins with "Punct".
+bool is_punctuation(Token const* token);
+// `annotation` is a token (not null) with a "Punct-Quote" or "Punct-Open"
+// reading.
+bool is_open_quote(Annotation const* annotation);
+// The word-shape properties of the tokenizer; readings are not consulted.
+bool all_caps(Token const* token);
+bool init_cap(Token const* token);
+
+// The tests of sentence repair. A "sentence mark" is a token whose first
+// reading is "Punct-Sent".
+bool is_quote(Token const* token);           // some reading is "Punct-Quote"
+bool is_punct_sentence(Token const* token);  // first reading "Punct-Sent"
+bool is_line_breaker(Token const* token);    // first reading "Punct"
+bool is_punct_line(Token const* token);      // first reading "Punct-Line"
+bool is_colum(Token const* token);           // the literal begins with ":"
+bool is_abbrev(Token const* token);          // property "abbrev"
+// The literal is an opening quote of closing_quote_map().
+bool is_opening_quote(Token const* token);
+
+// Opening quote literal -> its one or two closing quotes (the second empty
+// when there is one): '"' '"', U+201E U+201C '"', "'" "'", U+00AB U+00BB,
+// U+201C U+201D U+201C, U+201D U+201C U+201D, U+2019 U+2018, U+2018 U+2019.
+std::map<std::string, std::pair<std::string, std::string>> const& closing_quote_map();
 
 }  // namespace qor
 

@@ -26,18 +26,21 @@ class Blackboard;
 class Sentence;
 class Token;
 
-// Bits of Token::flags set by the tokenizer and by measurements.
+// Bits of Token::flags set by the tokenizer and by measurements, and two
+// that the dictionary lookup uses (language/dictionary_lookup.h).
 namespace token_flags {
 constexpr std::uint64_t kTag = 0x2;
 constexpr std::uint64_t kPunctuation = 0x4;
 constexpr std::uint64_t kSentencePunctuation = 0x8;
 constexpr std::uint64_t kAbbreviation = 0x20;
 constexpr std::uint64_t kApostrophe = 0x40;
+constexpr std::uint64_t kUnicodeDefault = 0x80;
 constexpr std::uint64_t kMarkup = 0x100;
 constexpr std::uint64_t kMeasurePending = 0x200;
 constexpr std::uint64_t kMultiplier = 0x400;
 constexpr std::uint64_t kNoLookup = 0x800;
 constexpr std::uint64_t kHeaderPrefix = 0x1000;
+constexpr std::uint64_t kEndsSentence = 0x2000;
 }  // namespace token_flags
 
 // Bits of Sentence::flags.

@@ -27,14 +27,14 @@ class AbbreviationExpressionTest : public ::testing::Test {
 
 TEST_F(AbbreviationExpressionTest, LinesOfTheFileThenOfItsCompanion) {
   // tiny.abbrev holds a comment, a padded line ending in CR LF, an empty
-  // line and a second pattern; tiny.abbrev.user one more.
+  // line and three more patterns; tiny.abbrev.user one more.
   zentak_test::TinyDapset const tiny;
   std::string const file = tiny.file("tiny.abbrev");
-  EXPECT_EQ(qor::core::build_abbreviation_expression(file), "Mr\\.|Dr\\.|Prof\\.");
+  EXPECT_EQ(qor::core::build_abbreviation_expression(file), "Mr\\.|Dr\\.|etc\\.|Fig\\.|Prof\\.");
   std::filesystem::remove(file + ".user");
-  EXPECT_EQ(qor::core::build_abbreviation_expression(file), "Mr\\.|Dr\\.");
+  EXPECT_EQ(qor::core::build_abbreviation_expression(file), "Mr\\.|Dr\\.|etc\\.|Fig\\.");
   EXPECT_EQ(qor::core::build_abbreviation_expression(tiny.file("tiny.apostrophe")),
-            "([a-z]')[a-z]+");
+            "([a-z]')[a-z]+|([a-z]+)n't|([a-z]+'s)");
   EXPECT_EQ(qor::core::build_abbreviation_expression(tiny.file("tiny.measure")),
             "(\\$)?([0-9]+)(kg|m|bn|k)?");
   EXPECT_THAT(warnings(), IsEmpty());

@@ -80,6 +80,27 @@ inline ast::RuleConcept con(std::string uri, ast::RuleElements elements = {}) {
   return concept_ref;
 }
 
+// City@(k=v): the concept reference with attribute tests.
+inline ast::RuleConcept tested(ast::RuleConcept concept_ref, qor::AttributeList tests) {
+  concept_ref.attributes = std::move(tests);
+  return concept_ref;
+}
+
+// City{^ ... ^}: the inner pattern anchored at its begin, its end or both.
+inline ast::RuleConcept anchored(ast::RuleConcept concept_ref, bool begin, bool end) {
+  if (begin) concept_ref.leading_marker = "*";
+  if (end) concept_ref.trailing_marker = "*";
+  return concept_ref;
+}
+
+// { ... } = City(k=v): the capture with a target that has attributes.
+inline ast::RuleCapture cap(ast::RuleElements elements, std::string uri,
+                            qor::AttributeList attributes) {
+  ast::RuleCapture capture = cap(std::move(elements));
+  capture.target = ast::AssignCaptureGroup(std::move(uri), std::move(attributes));
+  return capture;
+}
+
 inline ast::RuleOperator op(ast::RuleOperator::Type type) { return ast::RuleOperator{type}; }
 
 inline ast::Rule rule(ast::RuleCapture body, std::int32_t line) {

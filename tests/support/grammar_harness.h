@@ -1,7 +1,8 @@
 // Runs one grammar rule over a text the way the statement grammar would: on
 // a fresh compiler blackboard (source "a.zek") bound with reset, with the
-// Skipper, inside a wrapper rule that has a fail handler of its own. Grammar
-// test units only (includes Boost.Spirit Qi).
+// Skipper, inside a wrapper rule that has a fail handler of its own. An
+// exception that leaves the parse passes through, the blackboard unbound.
+// Grammar test units only (includes Boost.Spirit Qi).
 //
 //   auto const run = zentak_test::run_rule<std::string>(grammar.start, "abc");
 
@@ -40,6 +41,10 @@ GrammarRun<Attribute> run_rule(Start const& start, std::string const& text) {
   SourceIterator first(text.begin());
   SourceIterator const last(text.end());
   qor::compiler::get_ctx().reset(first, blackboard.get(), nullptr);
+  // Unbinds the blackboard also when an action's exception leaves the parse.
+  struct Unbind {
+    ~Unbind() { qor::compiler::get_ctx().set_blackboard(nullptr); }
+  } const unbind;
 
   qi::rule<SourceIterator, Attribute(), qor::compiler::Skipper> wrapper;
   wrapper %= start;
@@ -56,7 +61,6 @@ GrammarRun<Attribute> run_rule(Start const& start, std::string const& text) {
   run.stop = static_cast<std::size_t>(first.base() - text.begin());
   auto const& sinks = blackboard->error_info->sinks;
   if (auto const found = sinks.find("a.zek"); found != sinks.end()) run.diagnostics = found->second;
-  qor::compiler::get_ctx().set_blackboard(nullptr);
   return run;
 }
 

@@ -12,20 +12,29 @@
 // A network with a reachable cycle may have infinitely many paths: the
 // plain functions fail the test's precondition with std::invalid_argument,
 // and the _up_to variants list only the paths of at most `max_arcs` arcs.
+//
+// Labels that do not name symbols (such as the kind-coded labels of rule
+// networks) are rendered by a LabelNamer of the caller's instead of the
+// input table.
 
 #ifndef ZENTAK_TESTS_SUPPORT_NETWORK_PATHS_H_
 #define ZENTAK_TESTS_SUPPORT_NETWORK_PATHS_H_
 
+#include <functional>
 #include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fst/symbol-table.h>
 #include <fst/vector-fst.h>
 
 namespace zentak_test {
+
+// The text of a non-epsilon input label.
+using LabelNamer = std::function<std::string(int label)>;
 
 namespace network_paths_detail {
 
@@ -51,6 +60,7 @@ struct Walk {
   std::string separator;
   size_t max_arcs;
   bool fail_on_cycle;
+  LabelNamer input_name;  // empty: the input table
   std::set<std::string> paths;
   std::vector<bool> on_path;
 
@@ -68,7 +78,11 @@ struct Walk {
       auto const& a = arc.Value();
       std::string next_input = input;
       std::string next_output = output;
-      append_label(next_input, net.InputSymbols(), a.ilabel, separator);
+      if (input_name && a.ilabel != 0) {
+        next_input += (next_input.empty() ? "" : separator) + input_name(a.ilabel);
+      } else {
+        append_label(next_input, net.InputSymbols(), a.ilabel, separator);
+      }
       append_label(next_output, net.OutputSymbols(), a.olabel, separator);
       visit(a.nextstate, next_input, next_output, arcs + 1);
     }
@@ -78,8 +92,8 @@ struct Walk {
 
 inline std::set<std::string> walk(const fst::StdVectorFst& net, bool with_output,
                                   const std::string& separator, size_t max_arcs,
-                                  bool fail_on_cycle) {
-  Walk w{net, with_output, separator, max_arcs, fail_on_cycle, {}, {}};
+                                  bool fail_on_cycle, LabelNamer input_name = {}) {
+  Walk w{net, with_output, separator, max_arcs, fail_on_cycle, std::move(input_name), {}, {}};
   if (net.Start() == fst::kNoStateId) return {};
   w.on_path.assign(net.NumStates(), false);
   w.visit(net.Start(), "", "", 0);
@@ -106,6 +120,12 @@ inline std::set<std::string> transductions(const fst::StdVectorFst& net,
 inline std::set<std::string> accepted_inputs_up_to(const fst::StdVectorFst& net, size_t max_arcs,
                                                    const std::string& separator = "") {
   return network_paths_detail::walk(net, false, separator, max_arcs, false);
+}
+
+inline std::set<std::string> accepted_inputs_up_to(const fst::StdVectorFst& net, size_t max_arcs,
+                                                   LabelNamer name,
+                                                   const std::string& separator) {
+  return network_paths_detail::walk(net, false, separator, max_arcs, false, std::move(name));
 }
 
 inline std::set<std::string> transductions_up_to(const fst::StdVectorFst& net, size_t max_arcs,

@@ -1,11 +1,13 @@
 // A document of the tiny installation's languages for tests of sentence
-// splitting and tokenization: an engine over a fresh TinyDapset, an
-// analyzer of one language and a blackboard attached to it, with helpers
-// that read the resulting sentences and tokens back as text.
+// splitting, tokenization, dictionary lookup and sentence repair: an engine
+// over a fresh TinyDapset, an analyzer of one language and a blackboard
+// attached to it, with helpers that read the resulting sentences and tokens
+// back as text.
 
 #ifndef ZENTAK_TESTS_SUPPORT_TINY_DOCUMENT_H_
 #define ZENTAK_TESTS_SUPPORT_TINY_DOCUMENT_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "document/blackboard.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
+#include "language/tokenizer.h"
 #include "support/scoped_env.h"
 #include "support/tiny_dapset.h"
 
@@ -37,9 +40,7 @@ class TinyDocument {
   // Runs the character-level splitter (or the ICU one) over `text`, which
   // the document keeps (the splitter may rewrite it).
   void split(std::string const& text, bool icu = false) {
-    text_ = text;
-    blackboard_.text = text_.data();
-    blackboard_.text_length = text_.size();
+    set_text(text);
     if (icu) {
       analyzer().text_to_annotations_icu(blackboard_, text_.data(), text_.size());
     } else {
@@ -47,7 +48,40 @@ class TinyDocument {
     }
   }
 
+  // The whole road of the analyzer over `text`: splitting with
+  // tokenization, dictionary lookup and sentence repair.
+  void analyse(std::string const& text) {
+    set_text(text);
+    analyzer().text_to_annotations(blackboard_, text_.data(), text_.size());
+  }
+
+  // Takes `pieces` joined by single spaces as the text and makes each piece
+  // one sentence, tokenized and indexed, without the sentence splitter
+  // (spans the test queued in the blackboard are protected).
+  void tokenize_sentences(std::vector<std::string> const& pieces) {
+    std::string text;
+    for (std::string const& piece : pieces) text += (text.empty() ? "" : " ") + piece;
+    set_text(text);
+    std::uint32_t begin = 0;
+    for (std::string const& piece : pieces) {
+      auto const end = begin + static_cast<std::uint32_t>(piece.size());
+      auto* sentence = new qor::Sentence(begin, end);
+      blackboard_.annotations->push_back(sentence);
+      qor::tokenize(blackboard_, text_.data() + begin, text_.data() + end);
+      blackboard_.sentences.emplace_back(sentence->begin_offset, qor::SentenceInfo(sentence));
+      begin = end + 1;
+    }
+  }
+
   std::string const& text() const { return text_; }
+
+  // The first token with that literal; null when there is none.
+  qor::Token* token(std::string const& literal) const {
+    for (qor::Token* token : tokens()) {
+      if (token->literal == literal) return token;
+    }
+    return nullptr;
+  }
 
   // The text of every sentence of the document.
   std::vector<std::string> sentences() const {
@@ -76,6 +110,12 @@ class TinyDocument {
   }
 
  private:
+  void set_text(std::string const& text) {
+    text_ = text;
+    blackboard_.text = text_.data();
+    blackboard_.text_length = text_.size();
+  }
+
   ScopedEnv root_{"ZENTAK_ROOT", nullptr};
   ScopedEnv dapset_{"ZENTAK_DAPSET", nullptr};
   TinyDapset tiny_;

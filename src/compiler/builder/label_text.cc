@@ -2,8 +2,17 @@
 
 #include <cstdio>
 
+#include "domain/label_kinds.h"
+#include "foundation/exception.h"
+
 namespace qor {
 namespace compiler {
+
+std::uint32_t label_value(std::uint64_t value) {
+  if (value > label::kValueMask) throw FatalException("too many ids for the label encoding");
+  return static_cast<std::uint32_t>(value);
+}
+
 namespace detail {
 
 std::string make_string_id(std::uint32_t value) {

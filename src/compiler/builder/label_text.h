@@ -18,6 +18,12 @@ constexpr char kAttributeTestLabelPrefix[] = "0x50000000@";
 // Followed by a capture's attribute list: a plain symbol, never replaced.
 constexpr char kCaptureAttributesPrefix[] = "@";
 
+// Ids and symbol keys share a label with its kind (kind | value), so a value
+// of 0x1000000 or more would spill into the kind bits and the runtime would
+// read another label. Returns `value` when it fits in the 24 value bits;
+// throws qor::FatalException "too many ids for the label encoding" when not.
+std::uint32_t label_value(std::uint64_t value);
+
 namespace detail {
 
 // "0x" and the value in lower-case hexadecimal without leading zeros

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "compiler/frontend/source_position.h"
+#include "zentak/api.h"
 
 namespace qor {
 namespace compiler {
@@ -21,8 +22,9 @@ extern std::set<char> const regex_escape_set;          // 15 characters
 extern std::set<char> const token_entry_escape_set;    // regex set, ' " =
 extern std::set<char> const lexicon_entry_escape_set;  // regex set, ' "
 
-// Accepted names of "[:name:]" classes.
-extern std::set<std::string> const possible_character_properties;
+// Accepted names of "[:name:]" classes. Exported from the library, and
+// named in src/libzentak.map.
+extern ZENTAK_EXPORT std::set<std::string> const possible_character_properties;
 
 // `text` without blank bytes (0x20, 0x00-0x0D) at either end.
 std::string trim_blank_bytes(std::string const& text);

@@ -35,11 +35,13 @@ bool is_name(std::string_view text) {
 
 }  // namespace
 
+bool is_fstring_variable_head(std::string_view head) { return kVariableHeads.count(head) != 0; }
+
 bool check_fstring_variable(std::string const& section) {
   if (section.size() < 5 || section.front() != '{' || section.back() != '}') return false;
   std::string_view const body = std::string_view(section).substr(1, section.size() - 2);
   std::size_t const head_end = body.find_first_of(kSeparators);
-  if (head_end == std::string_view::npos || kVariableHeads.count(body.substr(0, head_end)) == 0)
+  if (head_end == std::string_view::npos || !is_fstring_variable_head(body.substr(0, head_end)))
     return false;
   std::size_t position = head_end + 1;
   while (position < body.size()) {

@@ -8,6 +8,7 @@
 #define ZENTAK_COMPILER_FRONTEND_FSTRING_CHECK_H_
 
 #include <string>
+#include <string_view>
 
 namespace qor {
 namespace compiler {
@@ -18,6 +19,10 @@ namespace compiler {
 // section that is not a variable reference; -1 at the first that holds a
 // forbidden word (import, open, eval, __, ... also inside longer words).
 int check_fstring_pattern(std::string const& text);
+
+// Whether `head` names a variable of the match: capture, rule, this,
+// sentence, normalize, camelize or initial_caps.
+bool is_fstring_variable_head(std::string_view head);
 
 // Whether one section, braces included, is a variable reference: a head
 // (capture, rule, this, sentence, normalize, camelize, initial_caps)

@@ -2,6 +2,8 @@
 
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/parse_exception.h"
+#include "compiler/frontend/source_position.h"
 
 namespace qor {
 namespace compiler {
@@ -29,6 +31,18 @@ void ThreadLocalGrammarContext::set_input_stream_type(text_stream_type type) {
 text_stream_type ThreadLocalGrammarContext::get_input_stream_type() const {
   return input_stream_type;
 }
+
+NestingLevel::NestingLevel(SourceIterator bracket) {
+  if (gr_ctx.nesting_depth == kMaxDepth) {
+    auto const location = get_location(SourceRange(bracket, bracket));
+    compiler_error("Nesting too deep, more than 128 levels.", location.first, location.second, "",
+                   0);
+    throw ParseException();
+  }
+  ++gr_ctx.nesting_depth;
+}
+
+NestingLevel::~NestingLevel() { --gr_ctx.nesting_depth; }
 
 ThreadLocalGrammarContext& get_ctx() { return gr_ctx; }
 

@@ -52,6 +52,26 @@ class ThreadLocalGrammarContext {
   bool normalize_entry = false;
   Blackboard* blackboard = nullptr;
   text_stream_type input_stream_type = literal;
+  // Brackets open around the position being read (NestingLevel).
+  int nesting_depth = 0;
+};
+
+// One open bracket of the text being parsed, counted in the thread's
+// context while its contents are read, whatever grammar reads them. The
+// grammars recurse once or more per bracket, so the bound keeps deeply
+// nested input from exhausting the stack.
+class NestingLevel {
+ public:
+  static constexpr int kMaxDepth = 128;
+
+  // Opens a level for the bracket at `bracket`. Opening level 129 instead
+  // files "Nesting too deep, more than 128 levels." at the bracket's line
+  // and column and raises ParseException, which abandons the parse.
+  explicit NestingLevel(SourceIterator bracket);
+  ~NestingLevel();
+
+  NestingLevel(NestingLevel const&) = delete;
+  NestingLevel& operator=(NestingLevel const&) = delete;
 };
 
 // The calling thread's context, made on first use in the thread and

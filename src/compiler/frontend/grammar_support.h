@@ -74,6 +74,50 @@ void attach_fail_handler(Rule& rule) {
                                            rule.name()));
 }
 
+// Reads a bracketed construct: the literal text `open` (after the
+// skipper's pre-skip), then `subject` (a rule), inside a NestingLevel opened
+// at the bracket. Fails, consuming nothing, when either part fails. Use
+// nested() to build it in a grammar expression.
+template <class Subject>
+class Nested : public qi::primitive_parser<Nested<Subject>> {
+ public:
+  template <class Context, class Iterator>
+  struct attribute {
+    using type = typename Subject::attr_type;
+  };
+
+  Nested(char const* open, Subject const& subject) : open_(open), subject_(&subject) {}
+
+  template <class Iterator, class Context, class SkipperType, class Attribute>
+  bool parse(Iterator& first, Iterator const& last, Context& context, SkipperType const& skipper,
+             Attribute& attribute) const {
+    qi::skip_over(first, last, skipper);
+    Iterator position = first;
+    for (char const* c = open_; *c != '\0'; ++c, ++position) {
+      if (position == last || *position != *c) return false;
+    }
+    NestingLevel const level(first);
+    if (!subject_->parse(position, last, context, skipper, attribute)) return false;
+    first = position;
+    return true;
+  }
+
+  template <class Context>
+  boost::spirit::info what(Context& /*context*/) const {
+    return boost::spirit::info("nested", std::string(open_));
+  }
+
+ private:
+  char const* open_;
+  Subject const* subject_;
+};
+
+// `open` must outlive the parser (a literal); `subject` too.
+template <class Subject>
+Nested<Subject> nested(char const* open, Subject const& subject) {
+  return Nested<Subject>(open, subject);
+}
+
 // Success handlers (qi::on_success): after the rule matched, the grammar
 // library has passed the skipper over its start, so the recorded position is
 // the first character of the node's own text. AnnotationLocation sets the

@@ -138,6 +138,18 @@ std::string RuleLayout::bitset_attributes() const {
   return nlohmann::json{{"tlb", labels}}.dump();
 }
 
+RuleLayout new_york_rule() {
+  RuleLayout rule;
+  rule.namespaces = {"grammar"};
+  rule.file = "geo.zek";
+  rule.line = 1;
+  rule.identity = "rule:City{lNewllYorkl}";
+  rule.network = "0 1 cap:4\n1 2 tk:1\n2 3 tk:2\n3 4 capend:4\nfinal 4";
+  rule.bitset = "0 1 tk:1\n1 2 tk:2\nfinal 2";
+  rule.rt = 2;
+  return rule;
+}
+
 std::string debug_id(std::string const& path) {
   std::size_t begin = path.size();
   for (int parts = 0; parts < 3 && begin != std::string::npos && begin > 0; ++parts) {

@@ -123,6 +123,11 @@ struct DomainLayout {
   bool side_file = true;
 };
 
+// The rule of the geo.dom fixture, as the compiler writes it for
+// `grammar { { "New York" } = City }` on line 1 of geo.zek (file index 0):
+// City's capture and concept id 4, the tokens New 1 and York 2.
+RuleLayout new_york_rule();
+
 // Writes the domain file at `path` (a new store; an existing file is
 // replaced) and, as the layout asks, its side and information files.
 void write_domain(DomainLayout const& layout, std::filesystem::path const& path);

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "support/network_paths.h"
+
 namespace domfix {
 namespace {
 
@@ -75,7 +77,49 @@ class Labels {
   std::shared_ptr<fst::SymbolTable> table_;
 };
 
+// The symbol text of `key` without `prefix`; empty when the table lacks it
+// or the text does not begin with the prefix.
+std::string symbol_after(fst::StdVectorFst const& net, std::uint32_t key,
+                         std::string const& prefix) {
+  if (net.InputSymbols() == nullptr) return "";
+  std::string const text = net.InputSymbols()->Find(static_cast<int64_t>(key));
+  return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : "";
+}
+
 }  // namespace
+
+std::string label_name(fst::StdVectorFst const& net, int label) {
+  static std::map<std::uint32_t, std::string> const fixed{
+      {kShortMatch, "short"},       {kAnyToken, "any"},
+      {kNegation, "neg"},           {kNegationStart, "negstart"},
+      {kNegationContinue, "negcont"}, {kNegationEnd, "negend"}};
+  static std::map<std::uint32_t, std::string> const kinds{
+      {kToken, "tk:"},      {kConcept, "cn:"},       {kConceptBegin, "cb:"},
+      {kConceptEnd, "ce:"}, {kCaptureBegin, "cap:"}, {kCaptureEnd, "capend:"}};
+  // Kinds whose value is a symbol key: the name's prefix and the part of
+  // the symbol text it leaves out.
+  static std::map<std::uint32_t, std::pair<std::string, std::string>> const keyed{
+      {0, {"sym:", ""}},
+      {kAttribute, {"att:", hex_text(kAttribute)}},
+      {kProperty, {"prop:", hex_text(kProperty) + "+"}}};
+  auto const value = static_cast<std::uint32_t>(label);
+  std::uint32_t const kind = value & 0xFF000000u;
+  std::uint32_t const id = value & 0x00FFFFFFu;
+  if (auto const found = fixed.find(value); found != fixed.end()) return found->second;
+  if (auto const found = kinds.find(kind); found != kinds.end()) {
+    return found->second + std::to_string(id);
+  }
+  if (auto const found = keyed.find(kind); found != keyed.end()) {
+    std::string const text = symbol_after(net, id, found->second.second);
+    if (!text.empty()) return found->second.first + text;
+  }
+  return hex_text(value);
+}
+
+std::set<std::string> label_paths(fst::StdVectorFst const& net, std::size_t max_arcs) {
+  return zentak_test::accepted_inputs_up_to(
+      net, max_arcs, [&net](int label) { return label_name(net, label); }, " ");
+}
 
 std::shared_ptr<fst::StdVectorFst> network(std::string const& layout) {
   auto net = std::make_shared<fst::StdVectorFst>();

@@ -25,12 +25,18 @@
 // output symbols are "eps" and "EPS".
 //
 //   auto net = domfix::network("0 1 cap:4\n1 2 tk:1\n2 3 tk:2\n3 4 capend:4\nfinal 4");
+//
+// The way back, for tests of networks the compiler generates:
+//
+//   domfix::label_paths(*net, 10);   // {"cap:4 tk:1 tk:2 capend:4"}
 
 #ifndef ZENTAK_TESTS_SUPPORT_DOMFIX_NET_TEXT_H_
 #define ZENTAK_TESTS_SUPPORT_DOMFIX_NET_TEXT_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "afst/fst_fwd.h"
@@ -40,6 +46,16 @@ namespace domfix {
 // The network of `layout`. Throws std::invalid_argument naming the line for
 // a line or label it cannot read.
 std::shared_ptr<fst::StdVectorFst> network(std::string const& layout);
+
+// The name of input label `label` of `net` in the notation above; att,
+// prop and sym read their text from the network's input symbols. A label of
+// no kind above, or one whose text is missing, is written "0x" and its
+// value in hexadecimal.
+std::string label_name(fst::StdVectorFst const& net, int label);
+
+// The accepted paths of `net` of at most `max_arcs` arcs (so loops are cut
+// there), each the names of its non-epsilon input labels joined by " ".
+std::set<std::string> label_paths(fst::StdVectorFst const& net, std::size_t max_arcs);
 
 // The label kinds, for tests that build labels themselves.
 constexpr std::uint32_t kToken = 0x10000000;
