@@ -5,11 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "afst/fsm_store.h"
+#include "domain/output_filter.h"
 #include "engine/afst_file.h"
+#include "language/lexicon_facade.h"
 
 namespace qor {
 
 DomainInterface::~DomainInterface() = default;
+
+EncoderFacade::EncoderFacade(std::shared_ptr<sqlite3> const& db, std::string const& name)
+    : network(afst::serialization::get_fsm(db, name)) {}
 
 DomainFacade::DomainFacade(std::string name) : name_(std::move(name)) {}
 
@@ -25,6 +31,14 @@ std::int64_t DomainFacade::touch() {
 
 void DomainFacade::update_build_time() {
   build_time_.store(file_time_seconds(sqlite_filename), std::memory_order_release);
+}
+
+std::uint32_t count_rule(DomainFacade const& facade) {
+  std::uint32_t count = 0;
+  for (auto const& cluster : facade.clusters) {
+    count += static_cast<std::uint32_t>(cluster.second.rules.size());
+  }
+  return count;
 }
 
 }  // namespace qor

@@ -1,6 +1,8 @@
 // One loaded domain file: its rules, lexicons, encoder, concept tables and
 // settings, shared by the engine's cache and every document it is applied
-// to.
+// to. domain/load_domain.h fills it; after that it is read-only, apart from
+// the atomic times, the exported concepts (which a pipeline's
+// "annotation_filter" option replaces) and the information document.
 
 #ifndef ZENTAK_DOMAIN_DOMAIN_FACADE_H_
 #define ZENTAK_DOMAIN_DOMAIN_FACADE_H_
@@ -11,12 +13,25 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "afst/fst_fwd.h"
 #include "domain/concept_definition.h"
+#include "foundation/text_stream_type.h"
+#include "matching/rule_cluster.h"
+
+struct sqlite3;
 
 namespace qor {
+
+class OutputFilter;
+
+namespace core {
+class LexiconFacade;
+}  // namespace core
 
 class DomainInterface {
  public:
@@ -27,11 +42,30 @@ class DomainInterface {
   virtual ~DomainInterface();
 };
 
+// The token-encoder network of a domain file (see matching's token-stream
+// encoding for how it is read).
+class EncoderFacade {
+ public:
+  // Reads the network stored under `name`; none when the file has no such
+  // row. Errors of the store and of the network's format propagate.
+  EncoderFacade(std::shared_ptr<sqlite3> const& db, std::string const& name);
+
+  // Null when the domain file has no encoder.
+  std::shared_ptr<fst::StdVectorFst> network;
+};
+
 class DomainFacade : public DomainInterface {
  public:
+  // Bits of flags().
+  static constexpr std::uint64_t kInstances = 1;
+  static constexpr std::uint64_t kAnaphora = 2;
+
   // An empty facade, not loaded yet.
   explicit DomainFacade(std::string name);
   ~DomainFacade() override;
+
+  DomainFacade(DomainFacade const&) = delete;
+  DomainFacade& operator=(DomainFacade const&) = delete;
 
   std::string const& get_sqlite_filename() const override { return sqlite_filename; }
   std::string const& name() const override { return name_; }
@@ -48,19 +82,35 @@ class DomainFacade : public DomainInterface {
   // Takes build_time() anew from the file named by get_sqlite_filename().
   void update_build_time();
 
-  // The domain information document: {"dom_info": <the ".dom_info" file's
-  // content or null>, "dom": {"dom_filename": ..., "dom_info_filename": ...}};
-  // null until loaded. Read-only once the facade is shared.
-  std::shared_ptr<nlohmann::json> info;
-
-  // The domain file; empty until loaded.
-  std::string sqlite_filename;
-  // Concept name -> the id under which the domain's rules know it.
+  // One lexicon per text stream ("entities_<stream>" rows).
+  std::map<text_stream_type, std::shared_ptr<core::LexiconFacade>> lexicons;
+  // Concept id -> name, and name -> id: the ids under which the domain's
+  // rules know the concepts ("uniq_concept_map").
+  std::map<std::uint32_t, std::string> concept_ids;
   std::map<std::string, std::uint32_t> concept_names;
   // Concept name -> what each added concept of the name receives.
   std::map<std::string, ConceptDefinition> concept_definitions;
+  // Namespace (or scope) -> the concepts acted on after its rules ran.
+  std::map<std::string, NamespaceAction> namespace_actions;
+  // Null until loaded.
+  std::unique_ptr<EncoderFacade> encoder;
+  // (namespace loaded under, cluster) in match order.
+  std::vector<std::pair<std::string, RuleCollectionBase>> clusters;
+
+  // The domain information document: {"dom_info": <the ".dom_info" file's
+  // content or null>, "dom": {"dom_filename", "dom_info_filename" when
+  // there is an information file, "sdk_version", "rules", "concepts",
+  // "lexicons" when the file describes them}}; null until loaded.
+  std::shared_ptr<nlohmann::json> info;
+  // The domain file; empty until loaded.
+  std::string sqlite_filename;
+  // The concepts the domain exports; null when it neither lists concepts
+  // nor has capture names.
+  std::shared_ptr<OutputFilter> exported_concepts;
   // Concepts that may not span a line feed (domain information "no_crlf").
   std::set<std::string> no_crlf_concepts;
+  // kInstances and kAnaphora.
+  std::uint64_t flags = 0;
 
  private:
   std::string name_;
@@ -68,6 +118,9 @@ class DomainFacade : public DomainInterface {
   std::atomic<std::int64_t> build_time_{-1};
   std::atomic<std::int64_t> last_access_{-1};
 };
+
+// The number of rules over all clusters.
+std::uint32_t count_rule(DomainFacade const& facade);
 
 }  // namespace qor
 

@@ -25,8 +25,13 @@ inline constexpr char kDependencies[] = "dependencies";
 inline constexpr char kDomains[] = "domains";
 inline constexpr char kRunOrder[] = "run_order";
 inline constexpr char kImports[] = "imports";
+inline constexpr char kNoCrlf[] = "no_crlf";
+inline constexpr char kSdkVersion[] = "sdk_version";
+// Always exported by a domain that lists its concepts.
+inline constexpr char kSentence[] = "Sentence";
 
-// Rule-cluster names.
+// Rule-cluster names; "anaphora" and "instances" are also the ".dom_info"
+// switches of their clusters.
 inline constexpr char kConjecture[] = "conjecture";
 inline constexpr char kGrammar[] = "grammar";
 inline constexpr char kEntities[] = "entities";

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,12 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "domain/domain_facade.h"
+#include "engine/domain_registry.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "support/domain_folder.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include "support/tiny_dapset.h"
 
 namespace {
@@ -21,6 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
+using ::testing::StartsWith;
 using qor::wlog::kDebug;
 using qor::wlog::kInfo;
 using qor::wlog::kTrace;
@@ -141,7 +145,7 @@ TEST_F(DomainRegistryTest, EveryDomainRunsAfterAllItNeeds) {
   EXPECT_THAT(names(engine_->get_domains("C", true)), ElementsAre(e, "C"));
 }
 
-TEST_F(DomainRegistryTest, ANewerFileOrSourceReloads) {
+TEST_F(DomainRegistryTest, ANewerFileReloads) {
   std::string const r = d_.add("r", "");
   engine_->get_domains("r", true);
   auto const first = engine_->domain_store()->facades.at("r");
@@ -158,10 +162,12 @@ TEST_F(DomainRegistryTest, ANewerFileOrSourceReloads) {
     EXPECT_NE(reloaded.back().second, first);
     EXPECT_EQ(engine_->domain_store()->facades.at("r"), reloaded.back().second);
   }
+}
 
-  // A domain given as its source folder: only ".zek" files directly inside
-  // count.
-  fs::path const source = tiny_.tmp() / "source";
+TEST(DomainRecompileTest, OnlySourcesDirectlyInTheFolderCount) {
+  // A domain given as its source folder, with the domain file built there.
+  zentak_test::TempDir tmp;
+  fs::path const source = tmp.path() / "source";
   fs::create_directories(source / "sub");
   std::string const dom = (source / "domain.dom").string();
   zentak_test::DomainFolder::make_store(dom);
@@ -169,36 +175,35 @@ TEST_F(DomainRegistryTest, ANewerFileOrSourceReloads) {
     std::ofstream(zek) << "";
     fs::last_write_time(zek, fs::last_write_time(dom) - std::chrono::seconds(10));
   }
-  engine_->get_domains(source.string(), true);
-  auto const reload_line = "[Domain] [Engine]: reload: " + source.string();
-  {
-    shift_mtime((source / "sub" / "inner.zek").string(), 20);
-    LogCapture log;
-    engine_->get_domains(source.string(), true);
-    EXPECT_EQ(log.count(kInfo, reload_line), 0);
-  }
+  qor::DomainFacade facade(source.string());
+  EXPECT_TRUE(qor::domains_need_to_be_recompiled(facade, source.string()));  // never built
+  facade.sqlite_filename = dom;
+  facade.update_build_time();
+  EXPECT_FALSE(qor::domains_need_to_be_recompiled(facade, source.string()));
+  shift_mtime((source / "sub" / "inner.zek").string(), 20);
+  EXPECT_FALSE(qor::domains_need_to_be_recompiled(facade, source.string()));
   shift_mtime((source / "main.zek").string(), 20);
-  LogCapture log;
-  engine_->get_domains(source.string(), true);
-  EXPECT_EQ(log.count(kInfo, reload_line), 1);
+  EXPECT_TRUE(qor::domains_need_to_be_recompiled(facade, source.string()));
 }
 
 TEST_F(DomainRegistryTest, ErrorsLeaveTheMutexFree) {
+  // Information without a domain file finds nothing.
   d_.write("r.dom_info", "{}");
-  EXPECT_EQ(the_error("r"), "Cannot find domain file r");
-  EXPECT_EQ(the_error("nothing"), "Cannot load domain (or dependency) nothing");
+  EXPECT_EQ(the_error("r"), "Domain file not found. r");
+  EXPECT_EQ(the_error("nothing"), "Domain file not found. nothing");
 
   // The reload of a cached domain whose file went.
   std::string const gone = d_.add("gone", "{}");
   engine_->get_domains("gone", true);
   fs::remove(gone);
-  EXPECT_EQ(the_error("gone"), "Cannot find domain file gone");
+  EXPECT_EQ(the_error("gone"), "Domain file not found. gone");
 
-  // Dependencies.
+  // A source folder, requested or as a dependency, is built first.
   fs::path const folder = d_.path() / "folder";
   d_.write("folder/domain.dom_info", "{}");
+  EXPECT_THAT(the_error(folder.string()), StartsWith("Cannot build domain:" + folder.string() + ":\n"));
   d_.add_with_dependencies("needs_folder", "[\"" + folder.string() + "\"]");
-  EXPECT_EQ(the_error("needs_folder"), "Cannot find domain file " + folder.string());
+  EXPECT_THAT(the_error("needs_folder"), StartsWith("Cannot build domain:" + folder.string() + ":\n"));
   d_.add_with_dependencies("unknown", R"(["zz"])");
   EXPECT_EQ(the_error("unknown"), "Domain file not found. zz");
   d_.add_with_dependencies("empty", R"([""])");

@@ -1,6 +1,7 @@
 // A resource folder of domain files for tests of the engine's domain
-// registry: empty network stores ("<name>.dom") with their information files
-// ("<name>.dom_info"), and engine options that search only this folder.
+// registry: domain files without rules or tables ("<name>.dom", holding only
+// the builder's version) with their information files ("<name>.dom_info"),
+// and engine options that search only this folder.
 
 #ifndef ZENTAK_TESTS_SUPPORT_DOMAIN_FOLDER_H_
 #define ZENTAK_TESTS_SUPPORT_DOMAIN_FOLDER_H_
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "afst/store.h"
+#include "compiler/builder/domain_file_keys.h"
 #include "foundation/options.h"
 
 namespace zentak_test {
@@ -28,7 +30,7 @@ class DomainFolder {
   // "<folder>/<name>".
   std::string file(std::string const& name) const { return (path_ / name).string(); }
 
-  // "<name>.dom" as an empty network store and, unless `dom_info` is empty,
+  // "<name>.dom" as a domain file without rules and, unless `dom_info` is empty,
   // "<name>.dom_info" with that JSON text. Returns the ".dom" path.
   std::string add(std::string const& name, std::string const& dom_info) const {
     std::string const dom = file(name + ".dom");
@@ -50,6 +52,9 @@ class DomainFolder {
   static void make_store(std::string const& path) {
     auto const db = qor::afst::serialization::open_file(path);
     qor::afst::serialization::create_cbf_table(db.get());
+    std::string const version = "3.1.2";
+    qor::afst::serialization::store_binary_data(
+        db.get(), qor::compiler::domain_file::kSdkVersion, "", version.data(), version.size());
   }
 
   // Engine options with the installation root `root` and this folder as the
