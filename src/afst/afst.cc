@@ -172,7 +172,6 @@ AFst::AFst(std::shared_ptr<fst::StdVectorFst> network) : network_(std::move(netw
     matches.push_back(match);
     end_markers_.push_back(kind == InputSymbolKind::marker && text.compare(0, 4, "#end") == 0);
   }
-  output_kinds_.reserve(output_symbols_.size());
   output_texts_.reserve(output_symbols_.size());
   for (std::string const& text : output_symbols_) {
     OutputSymbolKind const kind = classify_output(text);
@@ -185,7 +184,6 @@ AFst::AFst(std::shared_ptr<fst::StdVectorFst> network) : network_(std::move(netw
     entry.size = kind == OutputSymbolKind::epsilon ? 0 : static_cast<uint32_t>(text.size());
     entry.kind = kind;
     output_texts_.push_back(entry);
-    output_kinds_.push_back(kind);
     output_chars_.append(text, 0, entry.size);
   }
   output_chars_.append(kOutputPadding, '\0');

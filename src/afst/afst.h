@@ -181,7 +181,7 @@ class AFst {
   // The kinds of a label, which must be a key of its table (unchecked; see
   // require_labels_within_tables).
   InputSymbolKind input_kind(int32_t label) const { return input_kinds_[label]; }
-  OutputSymbolKind output_kind(int32_t label) const { return output_kinds_[label]; }
+  OutputSymbolKind output_kind(int32_t label) const { return output_texts_[label].kind; }
   // For a marker: whether it begins with "#end".
   bool is_end_marker(int32_t label) const { return end_markers_[label]; }
 
@@ -228,7 +228,6 @@ class AFst {
   std::vector<bool> final_states_;
   std::vector<InputSymbolKind> input_kinds_;
   std::vector<bool> end_markers_;
-  std::vector<OutputSymbolKind> output_kinds_;
   std::vector<OutputText> output_texts_;
   std::string output_chars_;
   int32_t start_ = -1;
