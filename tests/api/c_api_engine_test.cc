@@ -1,7 +1,8 @@
 // The C API's engine functions over the tiny installation.
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
