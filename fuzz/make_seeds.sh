@@ -63,6 +63,15 @@ seed options array '["a"]'
 seed options broken '{"a":'
 seed options trailing '{"a":"b"} x'
 
+# Options text, purge policy and property key, separated by NUL bytes.
+seed capi_options empty ''
+seed capi_options defaults '{}\000{"domains":{"top":0}}\000root_path'
+seed capi_options full_policy '{"x":"abcd"}\000{"languages":{"top":1,"life_time":0},"domains":{"top":2,"life_time":5},"interval":0}\000x'
+seed capi_options bad_json '{bad\000{"domain":{}}\000nope'
+seed capi_options bad_member '{"a":1}\000{"domains":{"size":1}}\000'
+seed capi_options bad_values '{"root_path":"/nonexistent"}\000{"domains":{"top":"x"}}\000dapset'
+seed capi_options not_object '[1]\000[]\000\377'
+
 # The first byte chooses the lookup: word, tag, compound V2, V3, numbers,
 # endings, cleaner, guesser.
 seed lookup word '\000haus'

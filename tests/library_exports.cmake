@@ -1,13 +1,14 @@
 # Checks the dynamic symbols of libzentak.so against its public interface: the
-# library defines exactly the functions that the headers under include/zentak/
-# declare with ZENTAK_EXPORT, nothing more (no internal, standard-library or
-# third-party symbol) and nothing less. The C++ interface lives in namespace
-# zentak, whose members in those headers are all ZENTAK_EXPORT: its symbols,
-# type information and virtual tables are expected, and each declared
-# function must be among them. Beyond the headers, the internal objects that
-# src/libzentak.map names one by one are expected by their qualified names.
+# library defines exactly the functions that the headers declare with
+# ZENTAK_EXPORT (or ZENTAK_EXPORT_BOUND, the exports bound inside the
+# library), nothing more (no internal, standard-library or third-party symbol)
+# and nothing less. The C++ interface lives in namespace zentak, whose members
+# in those headers are all ZENTAK_EXPORT: its symbols, type information and
+# virtual tables are expected, and each declared function must be among them.
+# Beyond the headers, the internal objects that src/libzentak.map names one by
+# one are expected by their qualified names.
 #
-#   cmake -DLIBRARY=<libzentak.so> -DNM=<nm> -DHEADERS=<include folder> -P library_exports.cmake
+#   cmake -DLIBRARY=<libzentak.so> -DNM=<nm> "-DHEADERS=<folder or header>;..." -P library_exports.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -20,7 +21,15 @@ endforeach()
 # The names declared ZENTAK_EXPORT: the identifier before the first opening
 # parenthesis of each such declaration (functions, C or C++).
 set(exported "")
-file(GLOB_RECURSE headers "${HEADERS}/*.h")
+set(headers "")
+foreach(entry IN LISTS HEADERS)
+  if(IS_DIRECTORY "${entry}")
+    file(GLOB_RECURSE found "${entry}/*.h")
+    list(APPEND headers ${found})
+  else()
+    list(APPEND headers "${entry}")
+  endif()
+endforeach()
 foreach(header IN LISTS headers)
   file(READ "${header}" text)
   string(REGEX REPLACE "#[ \t]*define[^\n]*" "" text "${text}")
@@ -31,7 +40,7 @@ foreach(header IN LISTS headers)
   endforeach()
 endforeach()
 if(NOT exported)
-  message(FATAL_ERROR "No ZENTAK_EXPORT declaration found under ${HEADERS}")
+  message(FATAL_ERROR "No ZENTAK_EXPORT declaration found in ${HEADERS}")
 endif()
 # Demangled as nm prints them, ABI tags included.
 list(APPEND exported "qor::compiler::parser::action::possible_character_properties[abi:cxx11]")

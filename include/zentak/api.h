@@ -1,6 +1,40 @@
 /*
  * The C interface of libzentak.
  *
+ * Handles. Engines, analyzers, results, domains, filters and language
+ * identifiers reach the client as `qor_object*`, an opaque, reference-counted
+ * handle. A function that makes a handle returns it with one reference, which
+ * the caller owns; qor_api_add_ref adds an owner, qor_api_dec_ref removes one,
+ * and the last removal frees the handle. Reference counting is thread-safe;
+ * everything else about a result handle is used by one thread at a time.
+ * A null handle, or one of another kind, where a function needs a handle
+ * fails with code 1 and "<kind> has not been initialized." (kinds "Engine",
+ * "Analyzer", "Result Object", "Domain", "Filter", "Language identifier").
+ *
+ * Errors. Every function with a `qor_exception* error` parameter reports a
+ * failure there (see qor_exception) and returns its failure value: null,
+ * 0, false, 0xFFFFFFFF or "", as documented. Nothing escapes as an exception.
+ *
+ * Options. Every `options` parameter is a JSON object of string values, read
+ * up to its NUL; the length parameter beside it is ignored. Null, "" and text
+ * that is not JSON give empty options (the last after the line
+ * "Invalid json stream:" and the text on standard output).
+ *
+ * Texts. Where a function makes a string from a pointer and a length, a null
+ * pointer with a nonzero length fails with code 4 and
+ * "basic_string::_S_construct null not valid". Returned texts follow one of
+ * these conventions, named at each function:
+ *   bounded copy   (char* buffer, size_t capacity): the text is copied as
+ *                  strncpy does with `capacity` as the bound (NUL-padded when
+ *                  shorter, cut and unterminated when not); the full length
+ *                  is returned.
+ *   per-thread     (size_t* length): the text is kept by the calling thread
+ *                  until its next call of the same function; its length is
+ *                  stored in *length.
+ *
+ * Functions marked "not available yet" fail with code 1 and the message
+ * "not available yet" in this version.
+ *
  * Logging. Every diagnostic message of the library goes to the loggers in a
  * process-wide registry. A logger has a component id, a level threshold and
  * a callback:
@@ -27,6 +61,8 @@
 #define ZENTAK_API_H_
 
 #include <stdbool.h>
+#include <stddef.h>
+#include <stdint.h>
 
 #if defined(__GNUC__)
 #define ZENTAK_EXPORT __attribute__((visibility("default")))
@@ -43,13 +79,208 @@ extern "C" {
  * to 0 before a call. A failed call sets it to a nonzero value (1 the
  * library's ordinary failure, 2 any other standard exception, 3 any other
  * runtime error, 4 a logic error, 5 a failure whose message is JSON) and
- * writes a NUL-terminated `message`. Plugins report their failures to the
- * library in the same record.
+ * writes a NUL-terminated `message`: the failure's text, cut to at most
+ * 1,023 bytes at a UTF-8 character boundary when longer (code 2 with
+ * "unknown exception" for a failure that is no standard exception). A
+ * successful call leaves the record as it was. Plugins report their failures
+ * to the library in the same record.
  */
 typedef struct qor_exception {
   int code;
   char message[1024];
 } qor_exception;
+
+/* A handle: only ever used through pointers. */
+typedef struct qor_object qor_object;
+
+/* ---- Handles -------------------------------------------------------------
+ * These three never write `error`. */
+
+/* Returns `handle` unchanged (null for null) and takes no reference: a
+ * wrapper calls it when it adopts a new handle. */
+ZENTAK_EXPORT qor_object* qor_api_construct(qor_object* handle, qor_exception* error);
+
+/* Adds one owner to `handle`; nothing for null. */
+ZENTAK_EXPORT void qor_api_add_ref(qor_object* handle, qor_exception* error);
+
+/* Removes one owner from `handle`; the removal of the last one frees it.
+ * Nothing for null. */
+ZENTAK_EXPORT void qor_api_dec_ref(qor_object* handle, qor_exception* error);
+
+/* ---- Engine -------------------------------------------------------------- */
+
+/* A new engine from `options` ("root_path": the installation, by default the
+ * folder above the library's; "dapset": resource folders joined by ":"; plugin
+ * and purge settings). Null on failure, for example a root that does not
+ * exist. */
+ZENTAK_EXPORT qor_object* qor_api_get_engine(char const* options, size_t options_length,
+                                             qor_exception* error);
+
+/* The engine option `key` (`key_length` bytes) by bounded copy into `buffer`
+ * (null: only the length is returned); returns its length. A missing or empty
+ * option: 0, code 1 "Unkown attribute. [<key>] ", buffer untouched. */
+ZENTAK_EXPORT size_t qor_api_engine_property(qor_object* engine, char const* key,
+                                             size_t key_length, char* buffer, size_t capacity,
+                                             qor_exception* error);
+
+/* Drops the engine's cached domain `name`; true when one was cached. False
+ * on failure. */
+ZENTAK_EXPORT bool qor_api_engine_release_domain(qor_object* engine, char const* name,
+                                                 size_t name_length, qor_exception* error);
+
+/* Purges the engine's cached languages and domains once by the JSON policy
+ * `policy` ({"languages":{"top":n,"life_time":s},"domains":{...},
+ * "interval":s}), after the plugin warm-up. True; false on failure, for
+ * example code 1 "Unkown section [<key>] in purge info option:" for an
+ * unknown member. */
+ZENTAK_EXPORT bool qor_api_engine_purge_domains(qor_object* engine, char const* policy,
+                                                size_t policy_length, qor_exception* error);
+
+/* Calls the warm-up function of the engine's "python" plugin. */
+ZENTAK_EXPORT void qor_api_engine_init_plugins(qor_object* engine, qor_exception* error);
+
+/* The engine's information, and its installed languages, as JSON text
+ * (per-thread). Null on failure. */
+ZENTAK_EXPORT char const* qor_api_engine_info(qor_object* engine, size_t* length,
+                                              qor_exception* error);
+ZENTAK_EXPORT char const* qor_api_engine_languages(qor_object* engine, size_t* length,
+                                                   qor_exception* error);
+
+/* Compiles the tokenizer break rules in the file `path` and writes them to
+ * "<path>_cache", unless a usable cache is already there. A file that cannot
+ * be read: code 1 "Missing tokenizer file: [<file name>] <path>"; a null
+ * path: code 4. */
+ZENTAK_EXPORT void qor_api_compile_tokenizer_file(char const* path, qor_exception* error);
+
+/* ---- Analysis and results (not available yet) --------------------------- */
+
+/* A new analyzer of the engine for the language named by `options`. Null on
+ * failure. */
+ZENTAK_EXPORT qor_object* qor_api_get_analyzer(qor_object* engine, char const* options,
+                                               size_t options_length, qor_exception* error);
+/* A new result: the analysis of `text_length` bytes of UTF-8 `text`. Null on
+ * failure. */
+ZENTAK_EXPORT qor_object* qor_api_analyze_document(qor_object* analyzer, char const* text,
+                                                   size_t text_length, char const* options,
+                                                   size_t options_length, qor_exception* error);
+/* Analyses the existing `result` again; returns it (no new reference). Null
+ * on failure. */
+ZENTAK_EXPORT qor_object* qor_api_analyze_result(qor_object* analyzer, qor_object* result,
+                                                 qor_exception* error);
+/* The analyzer's language file, copied out: on entry *length is the room in
+ * front of the NUL; 1 and the text with its NUL when it fits, else 0 and the
+ * needed length in *length. 0 on failure. */
+ZENTAK_EXPORT int qor_api_analyze_filename(qor_object* analyzer, char* buffer, size_t* length,
+                                           qor_exception* error);
+/* The result's JSON, its metadata JSON and its language, kept by the result
+ * until the same call on it again. Null on failure. */
+ZENTAK_EXPORT char const* qor_api_get_result_json_buffer(qor_object* result, size_t* length,
+                                                         qor_exception* error);
+ZENTAK_EXPORT char const* qor_api_get_result_json_metadata_buffer(qor_object* result,
+                                                                  size_t* length,
+                                                                  qor_exception* error);
+ZENTAK_EXPORT char const* qor_api_get_result_language_buffer(qor_object* result, size_t* length,
+                                                             qor_exception* error);
+/* The result's internal JSON, and its document id (per-thread). Null on
+ * failure. */
+ZENTAK_EXPORT char const* qor_api_get_internal_result_json_buffer(qor_object* result,
+                                                                  size_t* length,
+                                                                  qor_exception* error);
+ZENTAK_EXPORT char const* qor_api_get_result_id_buffer(qor_object* result, size_t* length,
+                                                       qor_exception* error);
+/* The result's rule profile as JSON. Null on failure. */
+ZENTAK_EXPORT char const* qor_api_get_profiling_json_buffer(qor_object* result, size_t* length,
+                                                            qor_exception* error);
+/* The result's annotation list (a C++ object of the library). Null on
+ * failure. */
+ZENTAK_EXPORT void* qor_api_get_result_annotations(qor_object* result, qor_exception* error);
+/* The concept `uri` over [begin, end) (code-point offsets when
+ * `unicode_offsets`, else bytes), found or newly added; a C++ object of the
+ * library, or null. Null on failure. */
+ZENTAK_EXPORT void* qor_api_get_concept(qor_object* result, uint32_t begin, uint32_t end,
+                                        char const* uri, bool unicode_offsets,
+                                        qor_exception* error);
+ZENTAK_EXPORT void* qor_api_add_concept(qor_object* result, uint32_t begin, uint32_t end,
+                                        char const* uri, bool unicode_offsets,
+                                        qor_exception* error);
+/* The byte offset of code-point offset `offset`. 0xFFFFFFFF on failure. */
+ZENTAK_EXPORT uint32_t qor_api_get_byte_offset(qor_object* result, uint32_t offset,
+                                               qor_exception* error);
+/* Removes the readings of part of speech `pos` from the tokens in
+ * [begin, end). */
+ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32_t end,
+                                      char const* pos, bool unicode_offsets,
+                                      qor_exception* error);
+
+/* ---- Domains and compilation (not available yet) ------------------------ */
+
+/* A new domain handle for the domain `name` of the engine. Null on failure. */
+ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
+                                              char const* options, size_t options_length,
+                                              qor_exception* error);
+/* Runs the domain on `result`; returns it (no new reference). Null on
+ * failure. */
+ZENTAK_EXPORT qor_object* qor_api_domain_process(qor_object* domain, qor_object* result,
+                                                 qor_exception* error);
+/* The domain's database file, copied out as by qor_api_analyze_filename. */
+ZENTAK_EXPORT int qor_api_domain_filename(qor_object* domain, char* buffer, size_t* length,
+                                          qor_exception* error);
+/* The domain's information JSON, kept by the domain. "" on failure. */
+ZENTAK_EXPORT char const* qor_api_domain_info(qor_object* domain, qor_exception* error);
+/* The concept names of the comma-separated domain files `domains` into
+ * `buffer` (room *length). 0 on failure. */
+ZENTAK_EXPORT int qor_api_get_domain_concept_list(char const* domains, char* buffer, int* length,
+                                                  qor_exception* error);
+ZENTAK_EXPORT int qor_api_get_domain_concepts(char const* domains, char* buffer, int* length,
+                                              qor_exception* error);
+/* Compiles a domain by the compile `options`; the compiler's result JSON
+ * (per-thread). Null on failure. */
+ZENTAK_EXPORT char const* qor_api_compile_domain(char const* options, size_t options_length,
+                                                 qor_exception* error);
+/* Expands a pipeline description over the search `paths` into JSON
+ * (per-thread). "" on failure. */
+ZENTAK_EXPORT char const* qor_api_expand_pipeline(char const* pipeline, size_t pipeline_length,
+                                                  char const* paths, size_t paths_length,
+                                                  bool first, bool second, char const* text,
+                                                  size_t text_length, qor_exception* error);
+/* Whether `text` is a valid version. False on failure. */
+ZENTAK_EXPORT bool qor_api_is_valid_version_format(char const* text, size_t text_length,
+                                                   qor_exception* error);
+
+/* ---- Language identification and filters (not available yet) ------------ */
+
+/* A new language identifier of the engine. Null on failure. */
+ZENTAK_EXPORT qor_object* qor_api_get_lid_engine(qor_object* engine, char const* options,
+                                                 size_t options_length, qor_exception* error);
+/* The language of `text` by bounded copy into `buffer`; returns its length.
+ * 0 on failure. */
+ZENTAK_EXPORT size_t qor_api_language_identification(qor_object* identifier, char const* text,
+                                                     size_t text_length, char* buffer,
+                                                     size_t capacity, qor_exception* error);
+/* A new language-identification result with the text's sections. Null on
+ * failure. */
+ZENTAK_EXPORT qor_object* qor_api_language_identification_section(qor_object* identifier,
+                                                                  char const* text,
+                                                                  size_t text_length,
+                                                                  qor_exception* error);
+/* The sections of a language-identification result as JSON, kept by the
+ * result; "" for null. */
+ZENTAK_EXPORT char const* qor_api_language_identification_section_json(qor_object* result);
+/* The long name of a language code (per-thread). Null on failure. */
+ZENTAK_EXPORT char const* qor_api_language_longname(char const* code, qor_exception* error);
+/* A new filter of the concept names `names` (separated by "|", or by ","
+ * when there is no "|"). Null on failure. */
+ZENTAK_EXPORT qor_object* qor_api_create_filter(char const* names, size_t names_length,
+                                                qor_exception* error);
+/* Applies the filter to `result`; returns it (no new reference). Null on
+ * failure. */
+ZENTAK_EXPORT qor_object* qor_api_filter_process(qor_object* filter, qor_object* result,
+                                                 qor_exception* error);
+/* The filter's names joined by "|" (per-thread). Null on failure. */
+ZENTAK_EXPORT char const* qor_api_filter_info(qor_object* filter, size_t* length,
+                                              qor_exception* error);
+
+/* ---- Logging ------------------------------------------------------------- */
 
 /*
  * Adds a logger for component `id` at the level named `level` (lower case,

@@ -2,7 +2,9 @@
 
 #include <utility>
 
+#include "document/blackboard.h"
 #include "engine/analyzer.h"
+#include "engine/engine.h"
 
 namespace qor {
 namespace api {
@@ -11,13 +13,26 @@ BlackboardInterface::~BlackboardInterface() = default;
 
 AnalyzerInterface::~AnalyzerInterface() = default;
 
+Engine::Engine(std::shared_ptr<IOptions> const& options)
+    : Object(kKind), engine_(std::shared_ptr<qor::Engine>(new qor::Engine(options))) {}
+
+Engine::~Engine() = default;
+
 Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
                    std::shared_ptr<LanguageModule> language_module,
                    std::shared_ptr<IOptions> options)
-    : analyzer_(std::make_shared<qor::Analyzer>(std::move(engine), std::move(language_module),
+    : Object(kKind),
+      analyzer_(std::make_shared<qor::Analyzer>(std::move(engine), std::move(language_module),
                                                 std::move(options))) {}
 
 Analyzer::~Analyzer() = default;
+
+Blackboard::Blackboard(Analyzer* analyzer, std::shared_ptr<IOptions> const& options,
+                       char const* text, unsigned long length)
+    : Object(kKind),
+      blackboard_(std::make_shared<qor::Blackboard>(analyzer, options, text, length)) {}
+
+Blackboard::~Blackboard() = default;
 
 }  // namespace api
 }  // namespace qor

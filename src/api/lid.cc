@@ -12,7 +12,8 @@ constexpr char kNotInitialized[] = "Lid engine not initialized.";
 
 }  // namespace
 
-Lid::Lid(EngineInterface* engine, std::shared_ptr<IOptions> const& options) : options_(options) {
+Lid::Lid(EngineInterface* engine, std::shared_ptr<IOptions> const& options)
+    : api::Object(kKind), options_(options) {
   if (engine == nullptr) throw FatalException(kNotInitialized);
   store_ = lid::createStore(*engine, options_);
 }

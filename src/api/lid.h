@@ -28,6 +28,8 @@ class LIDStoreInterface;
 
 class Lid : public api::Object {
  public:
+  static constexpr api::HandleKind kKind = api::HandleKind::language_identifier;
+
   // Builds the store from the engine's model and `options` (empty options
   // give the defaults); the store's failures propagate: a model the engine
   // cannot load, an invalid default language. A null engine throws

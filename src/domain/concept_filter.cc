@@ -11,7 +11,7 @@ bool SetFilter::operator()(Concept const& concept) const {
 }
 
 Filter::Filter(std::string const& text)
-    : set_filter_(std::make_shared<SetFilter>(make_output_filter(text))) {}
+    : api::Object(kKind), set_filter_(std::make_shared<SetFilter>(make_output_filter(text))) {}
 
 Filter::~Filter() = default;
 

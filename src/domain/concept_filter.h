@@ -36,6 +36,8 @@ class SetFilter : public FilterConceptInterface {
 
 class Filter : public api::Object {
  public:
+  static constexpr api::HandleKind kKind = api::HandleKind::filter;
+
   // The names of `text` (make_output_filter(text)). Throws as
   // OutputFilter::build for an invalid pattern.
   explicit Filter(std::string const& text);

@@ -9,7 +9,8 @@ namespace {
 
 class Probe : public qor::api::Object {
  public:
-  explicit Probe(int* destructions) : destructions_(destructions) {}
+  explicit Probe(int* destructions)
+      : Object(qor::api::HandleKind::filter), destructions_(destructions) {}
   ~Probe() override { ++*destructions_; }
 
  private:

@@ -1,0 +1,169 @@
+// The C API functions of the analysis, domain and language-identification
+// families that this version does not offer yet: each fails with code 1 "not
+// available yet" and returns its family's failure value, so that clients
+// link against the whole interface today.
+
+#include <cstdint>
+#include <string>
+
+#include "zentak/api.h"
+
+#include "api/error_record.h"
+#include "api/thread_texts.h"
+#include "foundation/exception.h"
+
+namespace {
+
+template <class Result>
+Result not_available(qor_exception* error, Result failure) {
+  return qor::api::guarded(error, failure, [&]() -> Result {
+    throw qor::Exception("not available yet");
+  });
+}
+
+qor_object* const kNoHandle = nullptr;
+char const* const kNoText = nullptr;
+void* const kNoObject = nullptr;
+
+}  // namespace
+
+extern "C" {
+
+qor_object* qor_api_get_analyzer(qor_object*, char const*, size_t, qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+qor_object* qor_api_analyze_document(qor_object*, char const*, size_t, char const*, size_t,
+                                     qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+qor_object* qor_api_analyze_result(qor_object*, qor_object*, qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+int qor_api_analyze_filename(qor_object*, char*, size_t*, qor_exception* error) {
+  return not_available(error, 0);
+}
+
+char const* qor_api_get_result_json_buffer(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+char const* qor_api_get_result_json_metadata_buffer(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+char const* qor_api_get_result_language_buffer(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+char const* qor_api_get_internal_result_json_buffer(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+char const* qor_api_get_result_id_buffer(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+char const* qor_api_get_profiling_json_buffer(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+void* qor_api_get_result_annotations(qor_object*, qor_exception* error) {
+  return not_available(error, kNoObject);
+}
+
+void* qor_api_get_concept(qor_object*, uint32_t, uint32_t, char const*, bool,
+                          qor_exception* error) {
+  return not_available(error, kNoObject);
+}
+
+void* qor_api_add_concept(qor_object*, uint32_t, uint32_t, char const*, bool,
+                          qor_exception* error) {
+  return not_available(error, kNoObject);
+}
+
+uint32_t qor_api_get_byte_offset(qor_object*, uint32_t, qor_exception* error) {
+  return not_available(error, UINT32_MAX);
+}
+
+void qor_api_remove_pos(qor_object*, uint32_t, uint32_t, char const*, bool,
+                        qor_exception* error) {
+  not_available(error, 0);
+}
+
+qor_object* qor_api_load_domain(qor_object*, char const*, char const*, size_t,
+                                qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+qor_object* qor_api_domain_process(qor_object*, qor_object*, qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+int qor_api_domain_filename(qor_object*, char*, size_t*, qor_exception* error) {
+  return not_available(error, 0);
+}
+
+char const* qor_api_domain_info(qor_object*, qor_exception* error) {
+  return not_available(error, "");
+}
+
+int qor_api_get_domain_concept_list(char const*, char*, int*, qor_exception* error) {
+  return not_available(error, 0);
+}
+
+int qor_api_get_domain_concepts(char const*, char*, int*, qor_exception* error) {
+  return not_available(error, 0);
+}
+
+char const* qor_api_compile_domain(char const*, size_t, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+char const* qor_api_expand_pipeline(char const*, size_t, char const*, size_t, bool, bool,
+                                    char const*, size_t, qor_exception* error) {
+  std::string& text = qor::api::thread_texts().pipline_data;
+  text.clear();
+  return not_available(error, text.c_str());
+}
+
+bool qor_api_is_valid_version_format(char const*, size_t, qor_exception* error) {
+  return not_available(error, false);
+}
+
+qor_object* qor_api_get_lid_engine(qor_object*, char const*, size_t, qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+size_t qor_api_language_identification(qor_object*, char const*, size_t, char*, size_t,
+                                       qor_exception* error) {
+  return not_available(error, size_t{0});
+}
+
+qor_object* qor_api_language_identification_section(qor_object*, char const*, size_t,
+                                                    qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+// No record to fail in: no result handle exists yet, so there is no text.
+char const* qor_api_language_identification_section_json(qor_object*) { return ""; }
+
+char const* qor_api_language_longname(char const*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+qor_object* qor_api_create_filter(char const*, size_t, qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+qor_object* qor_api_filter_process(qor_object*, qor_object*, qor_exception* error) {
+  return not_available(error, kNoHandle);
+}
+
+char const* qor_api_filter_info(qor_object*, size_t*, qor_exception* error) {
+  return not_available(error, kNoText);
+}
+
+}  // extern "C"

@@ -1,0 +1,30 @@
+// From a client's handle back to its handle class. A client may pass any
+// handle, or null, to any function: the kind recorded in the handle decides.
+//
+//   auto* engine = api::handle_cast<api::Engine>(handle);
+//   if (engine == nullptr) api::throw_not_initialized(api::Engine::kKind);
+
+#ifndef ZENTAK_API_HANDLE_CAST_H_
+#define ZENTAK_API_HANDLE_CAST_H_
+
+#include "api/object.h"
+
+namespace qor {
+namespace api {
+
+// `handle` as a `Handle` (a class with kKind), or null when it is null or a
+// handle of another kind.
+template <class Handle>
+Handle* handle_cast(qor_object* handle) noexcept {
+  if (handle == nullptr || handle->kind != Handle::kKind) return nullptr;
+  return static_cast<Handle*>(static_cast<Object*>(handle));
+}
+
+// Throws qor::Exception "<kind> has not been initialized.", the failure of a
+// missing or wrong handle.
+[[noreturn]] void throw_not_initialized(HandleKind kind);
+
+}  // namespace api
+}  // namespace qor
+
+#endif  // ZENTAK_API_HANDLE_CAST_H_

@@ -1,0 +1,245 @@
+// The C API's engine functions over the tiny installation.
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "support/capi_engine.h"
+#include "support/scoped_env.h"
+#include "zentak/api.h"
+
+namespace {
+
+using zentak_test::CApiRoot;
+using zentak_test::sentinel_record;
+
+class CApiEngineTest : public ::testing::Test {
+ protected:
+  // The engine's property `key` as a string; "" with the record filled on
+  // failure.
+  static std::string property(qor_object* engine, std::string const& key, qor_exception& error) {
+    char buffer[4096];
+    std::size_t const length =
+        qor_api_engine_property(engine, key.data(), key.size(), buffer, sizeof buffer, &error);
+    return std::string(buffer, std::min(length, sizeof buffer));
+  }
+
+  CApiRoot root_;
+};
+
+TEST_F(CApiEngineTest, NullEmptyAndInvalidOptionsAreEmptyOptions) {
+  // With empty options the engine finds its root through ZENTAK_ROOT.
+  zentak_test::ScopedEnv const root("ZENTAK_ROOT", root_.plugins().tiny().root().c_str());
+  std::string const canonical = std::filesystem::canonical(root_.plugins().tiny().root()).string();
+  for (char const* options : {static_cast<char const*>(nullptr), "", "{}", "{bad"}) {
+    SCOPED_TRACE(options == nullptr ? "null" : options);
+    qor_exception error = sentinel_record();
+    ::testing::internal::CaptureStdout();
+    qor_object* const engine = qor_api_get_engine(options, 100, &error);
+    std::string const out = ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(engine, nullptr) << error.message;
+    EXPECT_EQ(error.code, 0);
+    EXPECT_EQ(out.find("Invalid json stream:") != std::string::npos,
+              options != nullptr && std::string(options) == "{bad")
+        << out;
+    EXPECT_EQ(property(engine, "root_path", error), canonical);
+    property(engine, "x", error);
+    EXPECT_EQ(error.code, 1) << "no option x";
+    qor_api_dec_ref(engine, nullptr);
+  }
+}
+
+TEST_F(CApiEngineTest, OptionsAreReadToTheirEndWhateverTheLength) {
+  std::string const options = root_.options({{"x", "abcd"}});
+  qor_exception error = sentinel_record();
+  qor_object* const engine = qor_api_get_engine(options.c_str(), 3, &error);
+  ASSERT_NE(engine, nullptr) << error.message;
+  EXPECT_EQ(property(engine, "x", error), "abcd");
+  EXPECT_EQ(error.code, 0);
+  qor_api_dec_ref(engine, nullptr);
+}
+
+TEST_F(CApiEngineTest, ConstructionFailuresReturnNull) {
+  std::string const options = R"({"root_path":"/nonexistent/zentak"})";
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_get_engine(options.c_str(), options.size(), &error), nullptr);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_STREQ(error.message, "kvo root path option is not valid path [/nonexistent/zentak]");
+}
+
+TEST_F(CApiEngineTest, PropertyIsABoundedCopy) {
+  qor_object* const engine = root_.engine({{"x", "abcd"}});
+  struct Case {
+    std::size_t capacity;
+    char const* buffer;  // 8 bytes
+  };
+  Case const cases[] = {
+      {8, "abcd\0\0\0\0"},
+      {4, "abcd####"},
+      {2, "ab######"},
+      {0, "########"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.capacity);
+    char buffer[8];
+    std::fill(buffer, buffer + sizeof buffer, '#');
+    qor_exception error = sentinel_record();
+    EXPECT_EQ(qor_api_engine_property(engine, "x", 1, buffer, c.capacity, &error), 4u);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(c.buffer, sizeof buffer));
+    EXPECT_EQ(error.code, 0);
+  }
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_engine_property(engine, "x", 1, nullptr, 8, &error), 4u) << "length only";
+  qor_api_dec_ref(engine, nullptr);
+}
+
+TEST_F(CApiEngineTest, PropertyFailures) {
+  qor_object* const engine = root_.engine({{"x", "abcd"}, {"empty", ""}});
+  struct Case {
+    char const* key;
+    std::size_t key_length;
+    int code;
+    char const* message;
+  };
+  Case const cases[] = {
+      {"nope", 4, 1, "Unkown attribute. [nope] "},
+      {"x", 0, 1, "Unkown attribute. [] "},
+      {"empty", 5, 1, "Unkown attribute. [empty] "},
+      {nullptr, 3, 4, "basic_string::_S_construct null not valid"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.message);
+    char buffer[8];
+    std::fill(buffer, buffer + sizeof buffer, '#');
+    qor_exception error = sentinel_record();
+    EXPECT_EQ(qor_api_engine_property(engine, c.key, c.key_length, buffer, sizeof buffer, &error),
+              0u);
+    EXPECT_EQ(error.code, c.code);
+    EXPECT_STREQ(error.message, c.message);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), "########");
+  }
+  qor_api_dec_ref(engine, nullptr);
+}
+
+TEST_F(CApiEngineTest, ReleaseAndPurgeOfDomains) {
+  qor_object* const engine = root_.engine();
+  qor_exception error = sentinel_record();
+  qor_exception const untouched = error;
+  EXPECT_FALSE(qor_api_engine_release_domain(engine, "nope", 4, &error));
+  EXPECT_EQ(std::memcmp(&error, &untouched, sizeof error), 0);
+
+  std::string const purge = R"({"domains":{"top":0}})";
+  EXPECT_TRUE(qor_api_engine_purge_domains(engine, purge.c_str(), purge.size(), &error));
+  EXPECT_EQ(std::memcmp(&error, &untouched, sizeof error), 0);
+
+  std::string const bad = R"({"domain":{}})";
+  EXPECT_FALSE(qor_api_engine_purge_domains(engine, bad.c_str(), bad.size(), &error));
+  EXPECT_EQ(error.code, 1);
+  EXPECT_EQ(std::string(error.message).rfind("Unkown section [domain] in purge info option:", 0),
+            0u)
+      << error.message;
+
+  for (auto call : {+[](qor_object* e, qor_exception* r) {
+                      return qor_api_engine_release_domain(e, nullptr, 2, r);
+                    },
+                    +[](qor_object* e, qor_exception* r) {
+                      return qor_api_engine_purge_domains(e, nullptr, 2, r);
+                    }}) {
+    error = sentinel_record();
+    EXPECT_FALSE(call(engine, &error));
+    EXPECT_EQ(error.code, 4);
+    EXPECT_STREQ(error.message, "basic_string::_S_construct null not valid");
+  }
+  qor_api_dec_ref(engine, nullptr);
+}
+
+TEST_F(CApiEngineTest, InfoAndLanguagesAreThreadTexts) {
+  qor_object* const long_one = root_.engine({{"padding", std::string(200, 'p')}});
+  qor_object* const short_one = root_.engine();
+  qor_exception error = sentinel_record();
+  std::size_t length = 0;
+  char const* const first = qor_api_engine_info(long_one, &length, &error);
+  ASSERT_NE(first, nullptr) << error.message;
+  EXPECT_EQ(std::strlen(first), length);
+  EXPECT_NE(std::string(first).find(std::string(200, 'p')), std::string::npos);
+
+  char const* const second = qor_api_engine_info(short_one, &length, &error);
+  EXPECT_EQ(second, first) << "one text per thread";
+  EXPECT_EQ(std::strlen(first), length) << "showing the second call's text";
+  EXPECT_EQ(std::string(first).find(std::string(200, 'p')), std::string::npos);
+
+  char const* const languages = qor_api_engine_languages(short_one, &length, &error);
+  ASSERT_NE(languages, nullptr) << error.message;
+  EXPECT_NE(languages, first);
+  EXPECT_NE(std::string(languages, length).find("tiny"), std::string::npos) << languages;
+  EXPECT_EQ(error.code, 0);
+
+  error = sentinel_record();
+  EXPECT_EQ(qor_api_engine_info(nullptr, &length, &error), nullptr);
+  EXPECT_STREQ(error.message, "Engine has not been initialized.");
+  qor_api_dec_ref(long_one, nullptr);
+  qor_api_dec_ref(short_one, nullptr);
+}
+
+class CApiEngineThreadsTest : public CApiEngineTest {};
+
+TEST_F(CApiEngineThreadsTest, EachThreadHasItsOwnInfoText) {
+  qor_object* const engine = root_.engine();
+  std::size_t length = 0;
+  char const* const mine = qor_api_engine_info(engine, &length, nullptr);
+  std::string const text(mine, length);
+  char const* theirs[2] = {nullptr, nullptr};
+  std::string their_texts[2];
+  std::thread other([&] {
+    std::size_t their_length = 0;
+    for (int i = 0; i < 2; ++i) {
+      theirs[i] = qor_api_engine_info(engine, &their_length, nullptr);
+      their_texts[i].assign(theirs[i], their_length);
+    }
+  });
+  other.join();
+  EXPECT_NE(theirs[0], mine);
+  EXPECT_EQ(theirs[0], theirs[1]);
+  EXPECT_EQ(their_texts[0], text);
+  EXPECT_EQ(std::string(mine, length), text) << "untouched by the other thread";
+  qor_api_dec_ref(engine, nullptr);
+}
+
+TEST_F(CApiEngineTest, InitPluginsWarmsThePythonPluginUpOnce) {
+  qor_object* const engine = root_.engine();
+  root_.plugins().journal("_zentak_plugin.so");
+  qor_exception error = sentinel_record();
+  qor_api_engine_init_plugins(engine, &error);
+  EXPECT_EQ(error.code, 0) << error.message;
+  auto const journal = root_.plugins().journal("_zentak_plugin.so");
+  EXPECT_EQ(zentak_test::PluginRoot::count(journal, "call zentak.plugin::warmup()"), 1);
+  qor_api_dec_ref(engine, nullptr);
+}
+
+TEST_F(CApiEngineTest, CompileTokenizerFile) {
+  std::filesystem::path const folder = root_.plugins().tiny().tmp();
+  std::string const rules = (folder / "x.rules").string();
+  std::filesystem::copy_file(root_.plugins().tiny().file("tiny.rules"), rules);
+  qor_exception error = sentinel_record();
+  ::testing::internal::CaptureStdout();
+  qor_api_compile_tokenizer_file(rules.c_str(), &error);
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(error.code, 0) << error.message;
+  EXPECT_GT(std::filesystem::file_size(rules + "_cache"), 0u);
+
+  std::string const missing = (folder / "missing" / "x.rules").string();
+  qor_api_compile_tokenizer_file(missing.c_str(), &error);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_EQ(std::string(error.message), "Missing tokenizer file: [x.rules] " + missing);
+
+  error = sentinel_record();
+  qor_api_compile_tokenizer_file(nullptr, &error);
+  EXPECT_EQ(error.code, 4);
+  EXPECT_STREQ(error.message, "basic_string::_S_construct null not valid");
+}
+
+}  // namespace

@@ -1,0 +1,78 @@
+# Installs the build into a fresh temporary prefix and builds and runs the C
+# client (client.c) against it twice: with the flags of `pkg-config --cflags
+# --libs zentak`, and as a CMake project (consumer/) through
+# find_package(zentak) and zentak::zentak.
+#
+#   cmake -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder> -DCC=<C compiler>
+#         "-DSANITIZER_FLAGS=<flags>" -DGENERATOR=<generator> -P install_test.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(variable IN ITEMS BUILD_DIR WORK_DIR CC GENERATOR)
+  if(NOT ${variable})
+    message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
+  endif()
+endforeach()
+
+function(run)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE output
+                  ERROR_VARIABLE output)
+  if(NOT result EQUAL 0)
+    list(JOIN ARGN " " command)
+    message(FATAL_ERROR "Failed (${result}): ${command}\n${output}")
+  endif()
+  set(run_output "${output}" PARENT_SCOPE)
+endfunction()
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+set(prefix "${WORK_DIR}/prefix")
+run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
+file(REAL_PATH "${prefix}" root)
+
+foreach(path IN ITEMS lib/libzentak.so include/zentak/api.h include/zentak/exception.h
+                      include/zentak/plugin.h lib/pkgconfig/zentak.pc
+                      lib/cmake/zentak/zentakConfig.cmake
+                      lib/cmake/zentak/zentakConfigVersion.cmake
+                      lib/cmake/zentak/zentakTargets.cmake)
+  if(NOT EXISTS "${root}/${path}")
+    message(FATAL_ERROR "Not installed: ${path}")
+  endif()
+endforeach()
+foreach(folder IN ITEMS dapset dapset/zentak)
+  if(NOT IS_DIRECTORY "${root}/${folder}")
+    message(FATAL_ERROR "Not installed: the folder ${folder}")
+  endif()
+endforeach()
+file(GLOB versions RELATIVE "${root}/lib" "${root}/lib/libzentak.so.*")
+list(LENGTH versions version_count)
+if(NOT version_count EQUAL 2)
+  message(FATAL_ERROR "Expected the soname link and the versioned library in lib/: ${versions}")
+endif()
+
+# The client runs without any setting that names a root: it must find the
+# installation from the library's place.
+set(clean_env "${CMAKE_COMMAND}" -E env --unset=ZENTAK_ROOT --unset=ZENTAK_DAPSET
+    --unset=ZENTAK_PLUGIN_DIR)
+
+# pkg-config.
+find_program(PKG_CONFIG pkg-config REQUIRED)
+run("${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${root}/lib/pkgconfig"
+    "${PKG_CONFIG}" --cflags --libs zentak)
+string(STRIP "${run_output}" pkg_flags)
+separate_arguments(pkg_flags UNIX_COMMAND "${pkg_flags}")
+separate_arguments(sanitizer_flags UNIX_COMMAND "${SANITIZER_FLAGS}")
+set(client "${WORK_DIR}/pkg-config-client")
+get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/client.c" ABSOLUTE)
+run("${CC}" -std=c11 -Wall -Wextra -pedantic -Werror ${sanitizer_flags} "${source}"
+    ${pkg_flags} -o "${client}")
+run(${clean_env} "LD_LIBRARY_PATH=${root}/lib" "${client}" "${root}")
+
+# find_package.
+set(consumer "${WORK_DIR}/consumer")
+run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${consumer}" -G "${GENERATOR}"
+    "-DCMAKE_PREFIX_PATH=${root}" "-DCMAKE_C_COMPILER=${CC}")
+run("${CMAKE_COMMAND}" --build "${consumer}")
+run(${clean_env} "${consumer}/client" "${root}")
+
+file(REMOVE_RECURSE "${WORK_DIR}")
+message(STATUS "Installed into ${root}; both clients ran")
