@@ -20,15 +20,8 @@ using qor::compiler::AttributesGrammar;
 using qor::compiler::DiagnosticsInfo;
 using qor::compiler::FStringGrammar;
 using qor::compiler::ast::node::AssignCaptureGroup;
+using zentak_test::error_messages;
 using zentak_test::run_rule;
-
-std::vector<std::string> errors(std::vector<DiagnosticsInfo> const& records) {
-  std::vector<std::string> result;
-  for (auto const& r : records) {
-    if (r.type == DiagnosticsInfo::error) result.push_back(r.message);
-  }
-  return result;
-}
 
 TEST(AttributesGrammarTest, ValueForms) {
   AttributesGrammar const attributes;
@@ -73,11 +66,11 @@ TEST(AttributesGrammarTest, BadKeysAndValues) {
                              R"(a = "x", b = )"}) {
     auto const run = run_rule<AttributeList>(attributes, source);
     EXPECT_FALSE(run.matched) << source;
-    EXPECT_EQ(errors(run.diagnostics).back(), "Invalid attribute value.") << source;
+    EXPECT_EQ(error_messages(run.diagnostics).back(), "Invalid attribute value.") << source;
   }
   // The refused template is reported first, with its own text.
   auto const refused = run_rule<AttributeList>(attributes, R"(a = f"{capture}")");
-  EXPECT_EQ(errors(refused.diagnostics),
+  EXPECT_EQ(error_messages(refused.diagnostics),
             (std::vector<std::string>{
                 R"(Valid variables in fstring are (capture, rule, self, this) f"{capture}")",
                 "Invalid attribute value."}));
@@ -123,7 +116,7 @@ TEST(AssignmentGrammarTest, Targets) {
   EXPECT_TRUE(plugin.matched);
   EXPECT_EQ(plugin.attribute, AssignCaptureGroup("::geo::m::f", {}));
   EXPECT_EQ(plugin.stop, 11u);
-  EXPECT_EQ(errors(plugin.diagnostics),
+  EXPECT_EQ(error_messages(plugin.diagnostics),
             (std::vector<std::string>{
                 "The option disable_plugin_calls is set to False, cannot use this uri "
                 "[::geo::m::f]"}));
@@ -134,7 +127,7 @@ TEST(AssignmentGrammarTest, AnAtSignNeedsItsList) {
   for (std::string source : {"Person@ x", "Person@(a=\"b\"", "Person@()"}) {
     auto const run = run_rule<AssignCaptureGroup>(assignment, source);
     EXPECT_FALSE(run.matched) << source;
-    EXPECT_EQ(errors(run.diagnostics).size(), 1u) << source;
+    EXPECT_EQ(error_messages(run.diagnostics).size(), 1u) << source;
   }
   EXPECT_FALSE(run_rule<AssignCaptureGroup>(assignment, "P").matched);
 }
@@ -165,7 +158,8 @@ TEST(GrammarMessagesThreadsTest, EachThreadRegistersInItsOwnMap) {
     AssignmentGrammar const b;  // a second grammar registers nothing new
     first_after = registered();
     auto const run = run_rule<AssignCaptureGroup>(a, R"(Person@(a=""))");
-    EXPECT_EQ(errors(run.diagnostics), (std::vector<std::string>{"Invalid attribute value."}));
+    EXPECT_EQ(error_messages(run.diagnostics),
+              (std::vector<std::string>{"Invalid attribute value."}));
   });
   std::thread second([&] {
     second_before = registered();

@@ -5,21 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include "support/diagnostic_lines.h"
 #include "support/grammar_harness.h"
 
 namespace {
 
 using qor::compiler::DiagnosticsInfo;
 using qor::compiler::GroupIdentifier;
+using zentak_test::error_messages;
 using zentak_test::run_rule;
-
-std::vector<std::string> errors(std::vector<DiagnosticsInfo> const& records) {
-  std::vector<std::string> result;
-  for (auto const& r : records) {
-    if (r.type == DiagnosticsInfo::error) result.push_back(r.message);
-  }
-  return result;
-}
 
 TEST(GroupIdentifierTest, NamesAreKeptAsWritten) {
   GroupIdentifier const identifier;
@@ -38,7 +32,7 @@ TEST(GroupIdentifierTest, ALeadingSeparatorIsAPluginUri) {
   auto const run = run_rule<std::string>(identifier, "::Date");
   EXPECT_TRUE(run.matched);
   EXPECT_EQ(run.attribute, "::Date");
-  EXPECT_EQ(errors(run.diagnostics),
+  EXPECT_EQ(error_messages(run.diagnostics),
             (std::vector<std::string>{
                 "The option disable_plugin_calls is set to False, cannot use this uri [::Date]"}));
 }
@@ -68,7 +62,7 @@ TEST(GroupIdentifierTest, RefusedNames) {
     EXPECT_FALSE(run.matched) << c.source;
     EXPECT_EQ(run.attribute, "") << c.source;  // a refused name is not left behind
     EXPECT_EQ(run.stop, 0u) << c.source;
-    EXPECT_EQ(errors(run.diagnostics), c.errors) << c.source;
+    EXPECT_EQ(error_messages(run.diagnostics), c.errors) << c.source;
   }
 }
 
@@ -78,7 +72,7 @@ TEST(GroupIdentifierTest, ASingleColonEndsTheName) {
   EXPECT_TRUE(run.matched);
   EXPECT_EQ(run.attribute, "ns");
   EXPECT_EQ(run.stop, 2u);
-  EXPECT_EQ(errors(run.diagnostics),
+  EXPECT_EQ(error_messages(run.diagnostics),
             (std::vector<std::string>{"Invalid group name namespace separator be '::' not ':' "}));
 }
 
