@@ -22,11 +22,15 @@ void for_each_element(json const& value, Visit&& visit) {
   for (json const& element : value) visit(element);
 }
 
-// A member of a diagnostic. A diagnostic that is no object raises the JSON
-// library's "cannot use operator[] ..." error, a missing member its
-// out-of-range error.
+// A member of a diagnostic, null where it is missing or the diagnostic is no
+// object, so a missing "type" or "msg" raises the JSON library's "type must be
+// string, but is null" as any other non-string does. Looked up with find:
+// operator[] on a const value is undefined for a missing key.
 json const& member(json const& diagnostic, char const* key) {
-  return diagnostic.is_object() ? diagnostic.at(key) : diagnostic[key];
+  static json const missing;
+  if (!diagnostic.is_object()) return missing;
+  auto const found = diagnostic.find(key);
+  return found == diagnostic.end() ? missing : *found;
 }
 
 void display(std::string const& name, json const& diagnostic, std::ostream& out, bool marker) {
@@ -35,9 +39,9 @@ void display(std::string const& name, json const& diagnostic, std::ostream& out,
   std::string const message = member(diagnostic, "msg").get<std::string>();
   if (marker && is_marker) {
     out << std::string(name.size() + 10, ' ') << message << std::endl;
-  } else if (diagnostic.contains("line")) {
-    out << name << ":" << diagnostic["line"] << ":" << member(diagnostic, "column") << ":" << type
-        << " " << message << std::endl;
+  } else if (diagnostic.is_object() && diagnostic.contains("line")) {
+    out << name << ":" << member(diagnostic, "line") << ":" << member(diagnostic, "column") << ":"
+        << type << " " << message << std::endl;
   } else {
     out << name << ":" << message << std::endl;
   }
@@ -58,7 +62,7 @@ int display_return_message(char const* result, std::ostream& out, bool marker) {
   if (sink.is_object()) {
     for (auto const& entry : sink.items()) show(entry.key(), entry.value());
   } else if (sink.is_array()) {
-    for (std::size_t i = 0; i < sink.size(); ++i) show(std::to_string(i), sink[i]);
+    for (std::size_t i = 0; i < sink.size(); ++i) show(std::to_string(i), sink.at(i));
   } else {
     show("", sink);
   }

@@ -5,6 +5,9 @@
 #include <sstream>
 #include <string>
 
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/results.h"
+#include "support/compiler_blackboard.h"
 #include "zentak/compiler.h"
 
 namespace {
@@ -53,6 +56,9 @@ TEST(DisplayReturnMessageTest, OutcomesAndLines) {
            {R"({"return":false,"sink":{"s":{"k":{"msg":"x","type":"note"}}}})", true, -1, "s:x\n"},
            {R"({"return":false,"sink":{"s":[{"msg":"x\"y","type":"note","line":1,"column":2}]}})",
             true, -1, "s:1:2:\"note\" x\"y\n"},
+           // A line without a column.
+           {R"({"return":false,"sink":{"s":[{"msg":"x","type":"note","line":4}]}})", true, -1,
+            "s:4:null:\"note\" x\n"},
        }) {
     Shown const shown = show(c.result, c.marker);
     EXPECT_EQ(shown.code, c.code) << (c.result ? c.result : "null");
@@ -66,14 +72,16 @@ TEST(DisplayReturnMessageTest, MalformedResults) {
            {"[1]", "cannot use operator[] with a string argument with array"},
            {R"({"return":"yes"})", "type must be boolean, but is string"},
            {"{}", "type must be boolean, but is null"},
-           {R"({"return":false,"sink":{"a":[5]}})",
-            "cannot use operator[] with a string argument with number"},
+           // A diagnostic that is no object has no members.
+           {R"({"return":false,"sink":{"a":[5]}})", "type must be string, but is null"},
            // A lone diagnostic object under a name counts as its member values.
            {R"({"return":false,"sink":{"s":{"msg":"x","type":"note"}}})",
-            "cannot use operator[] with a string argument with string"},
+            "type must be string, but is null"},
            {R"({"return":false,"sink":{"a":[{"msg":1,"type":"error"}]}})",
             "type must be string, but is number"},
-           {R"({"return":false,"sink":{"a":[{"msg":"x"}]}})", "key 'type' not found"},
+           {R"({"return":false,"sink":{"a":[{"msg":"x"}]}})", "type must be string, but is null"},
+           {R"({"return":false,"sink":{"a":[{"type":"note"}]}})",
+            "type must be string, but is null"},
        }) {
     std::ostringstream out;
     EXPECT_THROW(
@@ -95,6 +103,20 @@ TEST(DisplayReturnMessageTest, MalformedResults) {
                nlohmann::json::type_error);
   EXPECT_EQ(out.str(), "a:x\n");
   EXPECT_THROW(display_return_message("not json", out, true), nlohmann::json::parse_error);
+}
+
+// What the compiler reports is what the console shows.
+TEST(DisplayReturnMessageTest, CompilerResultsRoundTrip) {
+  zentak_test::BoundBlackboard const bound;
+  qor::compiler::compiler_error("m", 3, 5, "", 0);
+  qor::compiler::compiler_error_marker("... x ...", -1, 5);
+  qor::compiler::compiler_error_marker("----^", -1, 5);
+  Shown const shown = show(qor::compiler::results::to_string(*bound.blackboard));
+  EXPECT_EQ(shown.code, -1);
+  EXPECT_EQ(shown.text,
+            "a.zek:3:5:\"error\" m\n"
+            "               ... x ...\n"
+            "               ----^\n");
 }
 
 }  // namespace
