@@ -9,29 +9,14 @@
 #include <vector>
 
 #include "document/annotation.h"
+#include "support/label_rule.h"
 
 namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// A rule whose pre-filter asks for one label of the sentence.
-class LabelRule : public qor::RuleInterface {
- public:
-  LabelRule(std::string id, std::uint32_t label) : id_(std::move(id)), label_(label) {}
-
-  std::string const& id() const override { return id_; }
-  std::string const& attribute(std::string const&) const override { return id_; }
-  bool is_candidate(qor::Sentence const* sentence) const override {
-    return sentence->encoded_ids.count(label_) != 0;
-  }
-  std::shared_ptr<qor::matcher::MatcherInterface> get_matcher() override { return nullptr; }
-  std::shared_ptr<qor::afst::AFst> bitset_fsm() const override { return nullptr; }
-
- private:
-  std::string id_;
-  std::uint32_t label_;
-};
+using zentak_test::LabelRule;
 
 std::vector<std::string> ids(qor::RuleCandidateCollectionBase const& list) {
   std::vector<std::string> out;
