@@ -68,6 +68,9 @@ function(zentak_test_folder name)
   endforeach()
   target_link_libraries(zentak_${id}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
   zentak_apply_options(zentak_${id}_tests)
+  # Every test source includes GoogleTest, and parsing it and GoogleMock took
+  # a few seconds of each test unit; compiled once per program instead.
+  target_precompile_headers(zentak_${id}_tests PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
   gtest_discover_tests(zentak_${id}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "ZENTAK_TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/tmp"

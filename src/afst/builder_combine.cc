@@ -1,13 +1,14 @@
 // Operations of the builder that combine the two members of a group:
 // composition, intersection, difference and replacement. This is the one
-// translation unit that instantiates OpenFst's composition filters.
+// translation unit that instantiates OpenFst's composition; replacement is in
+// network_replace.cc.
 
 #include "afst/builder.h"
 
 #include <fst/compose.h>
+#include <fst/connect.h>
 #include <fst/difference.h>
 #include <fst/intersect.h>
-#include <fst/replace.h>
 #include <fst/symbol-table.h>
 #include <fst/vector-fst.h>
 
@@ -26,6 +27,21 @@ struct Members {
   StdVectorFst& first;
   StdVectorFst& second;
 };
+
+// Expands one of the delayed composition networks (ComposeFst, IntersectFst,
+// DifferenceFst) into a connected vector network. This is what fst::Compose,
+// fst::Intersect and fst::Difference do with their default options; calling
+// them instead would instantiate every other composition filter as well, for
+// about a quarter of this unit's compile time.
+template <class DelayedNetwork>
+std::shared_ptr<StdVectorFst> expand_connected(const StdVectorFst& first,
+                                               const StdVectorFst& second) {
+  fst::CacheOptions cache;
+  cache.gc_limit = 0;  // keeps only the last state: the copy reads each once
+  auto result = std::make_shared<StdVectorFst>(DelayedNetwork(first, second, cache));
+  fst::Connect(result.get());
+  return result;
+}
 
 Members epsilon_free_members(stack_item* group) {
   StdVectorFst& first = *group->children[0]->network;
@@ -50,8 +66,7 @@ void Builder::compose() {
   stack_item* const group = current->parent;
   Members const members = epsilon_free_members(group);
   sort_by_input_label(&members.second);  // composition needs one side sorted
-  auto result = std::make_shared<StdVectorFst>();
-  fst::Compose(members.first, members.second, result.get(), fst::ComposeOptions(/*connect=*/true));
+  auto result = expand_connected<fst::StdComposeFst>(members.first, members.second);
   give_tables(*result);
   push(group)->network = std::move(result);
 }
@@ -61,9 +76,7 @@ void Builder::intersect() {
   stack_item* const group = current->parent;
   Members const members = epsilon_free_members(group);
   sort_by_input_label(&members.second);
-  auto result = std::make_shared<StdVectorFst>();
-  fst::Intersect(members.first, members.second, result.get(),
-                 fst::IntersectOptions(/*connect=*/true));
+  auto result = expand_connected<fst::StdIntersectFst>(members.first, members.second);
   give_tables(*result);
   push(group)->network = std::move(result);
 }
@@ -75,9 +88,7 @@ void Builder::difference() {
   auto subtracted = std::make_shared<StdVectorFst>();
   determinize_network(members.second, subtracted.get(), /*subsequential_label=*/0);
   sort_by_input_label(subtracted.get());
-  auto result = std::make_shared<StdVectorFst>();
-  fst::Difference(members.first, *subtracted, result.get(),
-                  fst::DifferenceOptions(/*connect=*/true));
+  auto result = expand_connected<fst::StdDifferenceFst>(members.first, *subtracted);
   give_tables(*result);
   push();
   current->network = std::move(result);
@@ -91,10 +102,8 @@ void Builder::replace(const std::string& label) {
   int const nonterminal = static_cast<int>(lower_table->Find(label));
   StdVectorFst const root_copy(members.first);
   StdVectorFst const expansion(members.second);
-  std::vector<std::pair<int, const fst::Fst<fst::StdArc>*>> const networks = {
-      {1, &root_copy}, {nonterminal, &expansion}};
   auto result = std::make_shared<StdVectorFst>();
-  fst::Replace(networks, result.get(), /*root=*/1, /*epsilon_on_replace=*/true);
+  replace_nonterminal(root_copy, nonterminal, expansion, result.get());
   give_tables(*result);
   current = push(group);
   current->network = std::move(result);

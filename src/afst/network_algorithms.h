@@ -1,9 +1,9 @@
-// Plain entry points to the OpenFst algorithms that several parts of the
-// toolkit need, each instantiated once, in translation units of its own
-// (network_<algorithm>*.cc): OpenFst's determinisation, minimisation and
-// epsilon-removal templates are expensive to compile, and one unit holding
-// them all took minutes in the sanitizer build. Every operation uses the
-// quantisation delta kQuantisationDelta.
+// Plain entry points to OpenFst algorithms, each instantiated once, in
+// translation units of its own (network_<algorithm>*.cc): OpenFst's
+// determinisation, minimisation, epsilon-removal and replacement templates
+// are expensive to compile, and one unit holding several of them took minutes
+// in the sanitizer build. Every operation uses the quantisation delta
+// kQuantisationDelta.
 
 #ifndef ZENTAK_AFST_NETWORK_ALGORITHMS_H_
 #define ZENTAK_AFST_NETWORK_ALGORITHMS_H_
@@ -36,6 +36,12 @@ void minimize_label_pairs(fst::StdVectorFst* net);
 // Sorts every state's arcs by input label, so the network's input-label-
 // sorted property holds and is known.
 void sort_by_input_label(fst::StdVectorFst* net);
+
+// Writes into `out` (replacing its contents) `root` with each arc labelled
+// `nonterminal` replaced by `expansion`, with epsilon arcs at the joins. The
+// root network itself has the label 1.
+void replace_nonterminal(const fst::StdVectorFst& root, int nonterminal,
+                         const fst::StdVectorFst& expansion, fst::StdVectorFst* out);
 
 }  // namespace afst
 }  // namespace qor

@@ -381,6 +381,8 @@ TEST_F(TwoMemberTest, DifferenceBecomesTheCurrentItem) {
   builder_.difference();
   EXPECT_EQ(builder_.current->parent, second);
   EXPECT_EQ(paths_of(builder_.current), (Strings{"a:a"}));
+  // Connected: the state reached by "b", which is not final, is gone.
+  EXPECT_EQ(builder_.current->network->NumStates(), 2);
 }
 
 TEST_F(TwoMemberTest, ReplaceExpandsTheLabel) {
