@@ -10,6 +10,8 @@
 namespace qor {
 
 class Concept;
+class DomainInterface;
+struct RuleCollectionBase;
 
 namespace profiler {
 
@@ -22,6 +24,15 @@ class Profiler {
   // rule's match inserted or updated. The hit statistics of the report are
   // kept by the full profiler; this one keeps none.
   virtual void hit(std::string const& rule_id, Concept const* concept);
+
+  // Announces a rule collection that has rules, before it is matched on the
+  // document.
+  virtual void init(DomainInterface* domain, RuleCollectionBase const& collection);
+  // Time one named piece of work: a rule's matching and insertions under
+  // the rule id, a domain file's lexicon lookup under "lexicon:" and the
+  // file's path. This profiler keeps no times.
+  virtual void start(std::string const& name);
+  virtual void stop(std::string const& name);
 };
 
 }  // namespace profiler

@@ -9,6 +9,8 @@ IStore::~IStore() = default;
 
 std::shared_ptr<Instance> IStore::get_instance(Blackboard&, Concept const*) { return nullptr; }
 
+void apply(Blackboard*) {}
+
 namespace short_term {
 
 Store::~Store() = default;

@@ -27,6 +27,10 @@ class IStore {
   virtual std::shared_ptr<Instance> get_instance(Blackboard& blackboard, Concept const* concept);
 };
 
+// The instance pass that follows a domain's "instances" cluster. Links no
+// mentions yet: it leaves the document as it is.
+void apply(Blackboard* blackboard);
+
 namespace short_term {
 
 // The instances within one document.

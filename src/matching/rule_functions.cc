@@ -1,5 +1,9 @@
 #include "matching/rule_functions.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "document/annotation.h"
 #include "document/blackboard.h"
 #include "engine/plugin_calls.h"
 #include "foundation/string_utils.h"
@@ -38,6 +42,27 @@ void apply_function(BuiltinFunctionTable const& table, Blackboard& blackboard,
 
 void apply_function(Blackboard& blackboard, runtime::Context const& context) {
   apply_function(builtin_functions(), blackboard, context);
+}
+
+void apply_delayed_functions(Blackboard& blackboard) {
+  auto& queue = blackboard.delayed_functions;
+  if (queue.size() > 1) {
+    std::sort(queue.begin(), queue.end(), [](auto const& a, auto const& b) {
+      Concept const& x = *a.second.concept;
+      Concept const& y = *b.second.concept;
+      auto const xb = static_cast<std::int32_t>(x.begin_offset);
+      auto const yb = static_cast<std::int32_t>(y.begin_offset);
+      return xb < yb || (xb == yb && static_cast<std::int32_t>(x.end_offset) <
+                                         static_cast<std::int32_t>(y.end_offset));
+    });
+  }
+  std::size_t const count = queue.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    // A copy: a call may queue more and move the queue.
+    auto const entry = queue[i];
+    entry.first(entry.second);
+  }
+  queue.clear();
 }
 
 }  // namespace qor

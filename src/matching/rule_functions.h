@@ -57,6 +57,12 @@ void apply_function(BuiltinFunctionTable const& table, Blackboard& blackboard,
 // The same over builtin_functions().
 void apply_function(Blackboard& blackboard, runtime::Context const& context);
 
+// Runs the document's queued calls in text order of their call concepts
+// (begin, then end offset; calls on equal spans in no particular order) and
+// empties the queue. Calls queued meanwhile are dropped unrun. A call that
+// throws ends the run and leaves the whole queue in place.
+void apply_delayed_functions(Blackboard& blackboard);
+
 }  // namespace qor
 
 #endif  // ZENTAK_MATCHING_RULE_FUNCTIONS_H_

@@ -150,6 +150,25 @@ RuleLayout new_york_rule() {
   return rule;
 }
 
+DomainLayout rule_chain(int length) {
+  DomainLayout layout;
+  layout.concepts.emplace();
+  for (int k = 1; k <= length; ++k) {
+    std::string const n = std::to_string(k);
+    std::string const input = k == 1 ? "tk:1" : "cn:" + std::to_string(k - 1);
+    (*layout.concepts)["C" + n] = qor::compiler::IdInfo{static_cast<std::uint64_t>(k)};
+    RuleLayout rule;
+    rule.namespaces = {"grammar"};
+    rule.file = "chain.zek";
+    rule.line = k;
+    rule.identity = "rule:C" + n;
+    rule.network = "0 1 cap:" + n + "\n1 2 " + input + "\n2 3 capend:" + n + "\nfinal 3";
+    rule.bitset = "0 1 " + input + "\nfinal 1";
+    layout.rules.push_back(rule);
+  }
+  return layout;
+}
+
 std::string debug_id(std::string const& path) {
   std::size_t begin = path.size();
   for (int parts = 0; parts < 3 && begin != std::string::npos && begin > 0; ++parts) {

@@ -128,6 +128,13 @@ struct DomainLayout {
 // City's capture and concept id 4, the tokens New 1 and York 2.
 RuleLayout new_york_rule();
 
+// A domain of `length` "grammar" rules of chain.zek (lines 1 to length),
+// each needing the concept of the one before: rule 1 makes C1 (id 1) over a
+// token of id 1, rule k makes Ck (id k) over a Ck-1 concept. Each rule's
+// pre-filter asks for what it reads, so a plain collection runs rule k in
+// the k-th pass over a sentence at the earliest.
+DomainLayout rule_chain(int length);
+
 // Writes the domain file at `path` (a new store; an existing file is
 // replaced) and, as the layout asks, its side and information files.
 void write_domain(DomainLayout const& layout, std::filesystem::path const& path);

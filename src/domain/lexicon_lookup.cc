@@ -1,0 +1,7 @@
+#include "domain/lexicon_lookup.h"
+
+namespace qor {
+
+bool all_domains_lexicon_lookup(Blackboard&) { return false; }
+
+}  // namespace qor
