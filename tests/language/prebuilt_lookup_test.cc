@@ -83,13 +83,19 @@ TEST_F(PrebuiltLookupTest, AMergeConditionKeepsTheOldReadings) {
   EXPECT_TRUE(tokens_[4]->properties.count(found_property()));
 }
 
-TEST_F(PrebuiltLookupTest, TheModelIsOffWithTheDocumentOptionHmm) {
-  zentak_test::TinyDocument document("tinytag", "{}", R"({"hmm":"false"})");
-  qor::Sentence* sentence =
-      add_read_sentence(document.blackboard(), {{"the", {"Det"}}, {"dog", {}}});
-  tokens_of(*sentence)[1]->properties.insert("nf");
-  qor::additional_dictionary_lookup_information(document.blackboard());
-  EXPECT_THAT(weighted_readings(*tokens_of(*sentence)[1]), ElementsAre("Nn-Sg 0.5", "V-Pres 0.5"));
+TEST_F(PrebuiltLookupTest, NoTaggingWithoutAModelOrWithTheDocumentOptionHmmOff) {
+  // Without a model every path would tie and readings would go at random.
+  for (auto const& [language, options] : {std::make_pair("tinytag", R"({"hmm":"false"})"),
+                                          std::make_pair("tiny", "{}")}) {
+    zentak_test::TinyDocument document(language, "{}", options);
+    qor::Sentence* sentence =
+        add_read_sentence(document.blackboard(), {{"the", {"Det"}}, {"dog", {}}});
+    tokens_of(*sentence)[1]->properties.insert("nf");
+    qor::additional_dictionary_lookup_information(document.blackboard());
+    EXPECT_THAT(weighted_readings(*tokens_of(*sentence)[1]),
+                ElementsAre("Nn-Sg 0.5", "V-Pres 0.5"))
+        << language;
+  }
 }
 
 }  // namespace
