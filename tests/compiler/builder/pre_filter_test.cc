@@ -230,9 +230,9 @@ TEST(PreFilterTest, NeverAsksForMoreThanTheRuleNeeds) {
       // A final state inside a chain: "a" alone ends a match.
       {"(\"a\" | \"a\" \"b\")", {grp({a, op(Op::alternative), a, b})}, {kA}, {kB}},
       // The gap labels between unordered members are no sentence label.
-      {"\"a\" %% \"b\"", {grp({a, op(Op::shortest), b})}, {kA, kB}, {kA}},
-      {"\"a\" %%% \"b\"", {grp({a, op(Op::longest), b})}, {kA, kB}, {kB}},
-      {"\"a\" % \"b\"", {grp({a, op(Op::adjacent), b})}, {kA, kB}, {kA}},
+      {"\"a\" %% \"b\"", {grp({a, op(Op::shortest), b})}, {kA, kB}, {kX}},
+      {"\"a\" %%% \"b\"", {grp({a, op(Op::longest), b})}, {kA, kB}, {kX}},
+      {"\"a\" % \"b\"", {grp({a, op(Op::adjacent), b})}, {kA, kB}, {kX}},
   };
   Runtime runtime;
   for (auto const& c : cases) {
