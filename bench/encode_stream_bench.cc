@@ -1,11 +1,11 @@
 // Token-stream encoding of a generated document for a generated domain.
 //
-// The encoder holds 5,000 token constraints laid out as the domain compiler
-// writes them (domfix): 40% literals (a sixth of them with a property),
-// 30% stems (half of them with a part-of-speech class), 10% parts of speech
-// written as text, 10% part-of-speech classes with a length range, 10%
-// properties alone. The words come from a vocabulary of 8,000 generated
-// words. The document has 100,000 tokens in sentences of 20, drawn from the
+// The encoder holds 5,000 distinct token constraints laid out as the domain
+// compiler writes them (domfix), drawn as 45% literals, 10% literals with a
+// property, 25% stems, 10% stems with a part-of-speech class, 4% parts of
+// speech written as text, 4% part-of-speech classes with a length range, 2%
+// properties alone (draws that repeat a constraint are drawn again). The
+// words come from a vocabulary of 8,000 generated words. The document has 100,000 tokens in sentences of 20, drawn from the
 // vocabulary with a power-law skew as word frequencies are; each token has
 // one or two readings (stem and a part of speech of the table) and one in
 // ten the property "nf".
@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -67,32 +68,43 @@ std::size_t skewed(std::mt19937& random, std::size_t size) {
   return static_cast<std::size_t>(std::pow(unit(random), 2.5) * static_cast<double>(size - 1));
 }
 
+// Distinct constraints, as the compiler numbers them: a draw that repeats
+// one already made is drawn again.
 std::vector<domfix::EncoderPath> make_constraints(std::vector<std::string> const& words,
                                                   std::vector<std::string> const& tags,
                                                   std::mt19937& random) {
   std::vector<std::string> const properties = {"nf", "cap", "num", "abbr", "guess"};
+  auto const pos_class = [](std::string const& tag) {
+    return static_cast<std::uint16_t>(qor::language::pos_table::id(tag) >> 16);
+  };
   std::vector<domfix::EncoderPath> paths;
-  for (int i = 0; i < kConstraints; ++i) {
+  std::set<std::vector<std::string>> made;
+  while (paths.size() < static_cast<std::size_t>(kConstraints)) {
     domfix::EncoderPath path;
-    path.id = static_cast<std::uint32_t>(i + 1);
     std::string const& word = words[skewed(random, words.size())];
     std::string const& tag = tags[random() % tags.size()];
-    int const kind = i % 10;
-    if (kind < 4) {
+    unsigned const kind = random() % 100;
+    if (kind < 45) {
       path.literal = word;
-      if (i % 6 == 0) path.properties = {properties[random() % properties.size()]};
-    } else if (kind < 7) {
+    } else if (kind < 55) {
+      path.literal = word;
+      path.properties = {properties[random() % properties.size()]};
+    } else if (kind < 80) {
       path.stem = word;
-      if (kind == 4) path.pos_class = static_cast<std::uint16_t>(qor::language::pos_table::id(tag) >> 16);
-    } else if (kind == 7) {
+    } else if (kind < 90) {
+      path.stem = word;
+      path.pos_class = pos_class(tag);
+    } else if (kind < 94) {
       path.pos = tag;
-    } else if (kind == 8) {
-      path.pos_class = static_cast<std::uint16_t>(qor::language::pos_table::id(tag) >> 16);
+    } else if (kind < 98) {
+      path.pos_class = pos_class(tag);
       path.min_length = static_cast<std::uint16_t>(1 + random() % 4);
       path.max_length = static_cast<std::uint16_t>(*path.min_length + random() % 6);
     } else {
       path.properties = {properties[random() % properties.size()]};
     }
+    if (!made.insert(domfix::symbols(path)).second) continue;
+    path.id = static_cast<std::uint32_t>(paths.size() + 1);
     paths.push_back(std::move(path));
   }
   return paths;

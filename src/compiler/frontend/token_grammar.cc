@@ -1,130 +1,29 @@
-// GCC reports the empty maximum of a length item (a boost::optional of a
-// trivially copyable type) as maybe uninitialised where the grammar library
-// value-initialises the item's attribute: a false positive of its optimiser
-// on code instantiated all over this unit, so the whole unit is exempt.
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
-
 #include "compiler/frontend/token_grammar.h"
 
-#include <boost/spirit/include/qi_copy.hpp>
-
 #include "compiler/frontend/ast_adapted.h"
-#include "compiler/frontend/closure_check.h"
-#include "compiler/frontend/name_checks.h"
 
 namespace qor {
 namespace compiler {
 
 namespace {
 
-using ast::node::RuleToken;
-
-// The actions of the items run in the context of the rule "token", whose
-// first attribute is the token being built.
-template <class Context>
-RuleToken& token_of(Context& context) {
-  return boost::fusion::at_c<0>(context.attributes);
-}
-
-template <boost::optional<std::string> RuleToken::*field>
-struct Replace {
-  template <class Context>
-  void operator()(std::string const& text, Context& context, bool& /*pass*/) const {
-    token_of(context).*field = text;
-  }
-};
-
-template <std::set<std::string> RuleToken::*field>
-struct Collect {
-  template <class Context>
-  void operator()(std::string const& text, Context& context, bool& /*pass*/) const {
-    (token_of(context).*field).insert(text);
-  }
-};
-
-struct ReplaceLength {
-  template <class Length, class Context>
-  void operator()(Length const& length, Context& context, bool& /*pass*/) const {
-    token_of(context).length = length;
-  }
-};
-
-struct CheckLength {
-  template <class Context>
-  void operator()(SourceRange const& item, Context& /*context*/, bool& pass) const {
-    pass = parser::action::check_length_closure_value_location(item);
-  }
-};
-
-// Inside brackets: an unknown tag is stored, filed and refused.
-struct ReplaceCheckedPos {
-  template <class Context>
-  void operator()(SourceRange const& tag, Context& context, bool& pass) const {
-    token_of(context).pos = std::string(tag.begin(), tag.end());
-    pass = parser::action::is_valid_pos_iter(tag);
-  }
-};
-
-// Bare: an unknown tag is silently no token.
-struct ReplaceKnownPos {
-  template <class Context>
-  void operator()(std::string const& tag, Context& context, bool& pass) const {
-    pass = parser::action::is_valid_pos(tag);
-    if (pass) token_of(context).pos = tag;
-  }
-};
-
+// In the rule "token", whose own attribute is the token.
 struct SetClosure {
   template <class Context>
   void operator()(std::string const& closure, Context& context, bool& /*pass*/) const {
-    token_of(context).closure = closure;
-  }
-};
-
-struct CheckProperty {
-  template <class Context>
-  void operator()(std::string const& name, Context& /*context*/, bool& pass) const {
-    pass = parser::action::is_valid_property(name);
+    boost::fusion::at_c<0>(context.attributes).closure = closure;
   }
 };
 
 }  // namespace
 
 TokenGrammar::TokenGrammar() : TokenGrammar::base_type(token_, "TokenGrammar") {
-  using qi::char_;
   using qi::lit;
-  using qi::raw;
-
-  quote_ = lit('\'');
-  qr_stem_close_ = lit('\'');
-  qr_token_open_ = lit('<');
-  qr_token_close_ = *lit(' ') >> lit('>');
-  close_round_bracket_ = lit(')');
-  qr_short_ = qi::short_;
-  qr_literal_ %= lit('"') > entry_ > lit('"');
-  qr_stem_ %= quote_ > (entry_ >> qr_stem_close_);
-  head_ %= lit("h'") > entry_ > qr_stem_close_;
-  component_ %= lit("c'") > entry_ > qr_stem_close_;
-  part_of_speech_ = +char_("A-Za-z0-9_-");
-  property_name_ = +(char_("A-Za-z0-9_") | char_('\\') | char_('-'));
-  qr_property_ %= lit('+') > property_name_[CheckProperty()];
-  // The optional part can always match: expecting it changes nothing, and
-  // keeps qr_short the expected item after "length(".
-  qr_length_closure_ %= lit("length(") > qr_short_ >
-                        -(lit(',') >> (qr_short_ | qi::attr(std::int16_t{200}))) >
-                        close_round_bracket_;
-
-  // Both forms try the same items; only the part of speech differs.
-  auto const common_items = qi::copy(
-      qr_literal_[Replace<&RuleToken::literal>()] | qr_stem_[Replace<&RuleToken::stem>()] |
-      head_[Replace<&RuleToken::head>()] | component_[Collect<&RuleToken::components>()] |
-      qr_property_[Collect<&RuleToken::properties>()] |
-      raw[qr_length_closure_[ReplaceLength()]][CheckLength()]);
-  auto const bracketed_item = qi::copy(common_items | raw[part_of_speech_][ReplaceCheckedPos()]);
-  auto const bare_item = qi::copy(common_items | part_of_speech_[ReplaceKnownPos()]);
-  token_ = (qr_token_open_ > (-bracketed_item % lit(',')) >
+  define_items();
+  token_ = (qr_token_open_ > (-bracketed_item_(qi::_val) % lit(',')) >
             qi::no_skip[qr_token_close_ >> -closure_[SetClosure()]]) |
-           qi::lexeme[bare_item >> *(lit(',') >> bare_item) >> -closure_[SetClosure()]];
+           qi::lexeme[bare_item_(qi::_val) >> *(lit(',') >> bare_item_(qi::_val)) >>
+                      -closure_[SetClosure()]];
 
   qr_property_.name("qr_property");
   qr_length_closure_.name("qr_length_closure");

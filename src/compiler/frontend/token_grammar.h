@@ -46,6 +46,9 @@ class TokenGrammar : public qi::grammar<SourceIterator, ast::node::RuleToken(), 
   TokenGrammar();
 
  private:
+  // Defines every rule but "token"; in a unit of its own.
+  void define_items();
+
   using Length = std::pair<std::int16_t, boost::optional<std::int16_t>>;
   using TextRule = qi::rule<SourceIterator, std::string()>;
   using MarkRule = qi::rule<SourceIterator>;
@@ -67,6 +70,11 @@ class TokenGrammar : public qi::grammar<SourceIterator, ast::node::RuleToken(), 
   TextRule qr_property_;
   TextRule property_name_;
   qi::rule<SourceIterator, Length()> qr_length_closure_;
+  // One item applied to the token passed in. Both forms try the same items;
+  // only the part of speech differs.
+  qi::rule<SourceIterator, void(ast::node::RuleToken&)> common_item_;
+  qi::rule<SourceIterator, void(ast::node::RuleToken&)> bracketed_item_;
+  qi::rule<SourceIterator, void(ast::node::RuleToken&)> bare_item_;
   qi::rule<SourceIterator, ast::node::RuleToken(), Skipper> token_;
 };
 
