@@ -64,6 +64,10 @@ seed options broken '{"a":'
 seed options trailing '{"a":"b"} x'
 
 # Options text, purge policy and property key, separated by NUL bytes.
+seed json_document full '{"language":"x","id":"d","sentences":[[1,0,9,[[2,0,9,"Sentence"],[2,0,3,"X",{"k":["v"],"n":null}],[3,0,3,"The",["p"],[["the","Det","f",[["t","Nn"]]]]],[3.7,4,7,"dog",{},{}],[true,0,0]],{"a":"b"}]]}'
+seed json_document nested '{"document":{"sentences":{"s":[1,0,1,{"r":[3,0,1,"a",null,null]},[[1,2]]]}}}'
+seed json_document short '{"sentences":[[1,0,3,[[3,0,3]]]]}'
+seed json_document broken '{"sentences":'
 seed capi_options empty ''
 seed capi_options defaults '{}\000{"domains":{"top":0}}\000root_path'
 seed capi_options full_policy '{"x":"abcd"}\000{"languages":{"top":1,"life_time":0},"domains":{"top":2,"life_time":5},"interval":0}\000x'

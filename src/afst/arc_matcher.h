@@ -326,9 +326,16 @@ class Walk {
       if (item->state == state) return;
     }
     Item const& parent = items_.back();
+    // Once the walk has read past it, an entry with no arc left to try is
+    // asked for nothing again (the loop test above looks at one position),
+    // unless a reading is read again from the whole path: the target takes
+    // its place.
+    bool const replace = at != parent.position && parent.next_arc == parent.end_arc &&
+                         parent.later_arc == parent.later_end && !rules_.keeps_path();
     reading_.cut(parent.reading_size);
     bool rebuild = parent.rebuild;
     rules_.extend(reading_, arc.olabel(), rebuild);
+    if (replace) items_.pop_back();
     open(state, at, arc.olabel(), rebuild);
   }
 
@@ -385,7 +392,10 @@ class Walk {
     // while the rest of this entry is filled in.
     if (group != group_end) __builtin_prefetch(table_ + (group[2] & WalkArc::kTargetMask));
     auto const index = [&](const uint32_t* at) { return static_cast<uint32_t>(at - table_); };
-    if (others_last || others == 0) {
+    if ((flags & WalkState::kQuietBeforeEnd) != 0 && !Rules::can_end(input_, position)) {
+      entry.next_arc = index(group);
+      entry.end_arc = index(group_end);
+    } else if (others_last || others == 0) {
       entry.next_arc = index(group);
       entry.end_arc = index(group_end);
       entry.later_arc = index(literals_end);
@@ -550,9 +560,12 @@ class AFSTArcMatcher {
         collector_(collector),
         reading_(reading),
         rebuilt_(rebuilt),
+        keeps_path_(afst.has_in_output()),
         steps_(kMaxSteps, input.whole()) {}
 
   bool step() { return steps_.step(); }
+  // Whether a match needs the path's entries until it is recorded.
+  bool keeps_path() const { return keeps_path_; }
 
   static bool can_end(const Input& input, Position position) { return input.at_end(position); }
 
@@ -631,6 +644,7 @@ class AFSTArcMatcher {
   Collector& collector_;
   detail::ReadingBuffer& reading_;
   std::string& rebuilt_;
+  bool const keeps_path_;
   detail::StepCounter steps_;
 };
 
@@ -685,6 +699,7 @@ class ArcMatcher {
         steps_(kMaxSteps, input.whole()) {}
 
   bool step() { return steps_.step(); }
+  static constexpr bool keeps_path() { return false; }
 
   static bool can_end(const Input& input, Position position) {
     return EndPolicy::allows(input, position);

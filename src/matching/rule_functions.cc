@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
@@ -9,10 +11,50 @@
 #include "foundation/string_utils.h"
 
 namespace qor {
+namespace {
+
+// The body of a built-in whose own body is not built yet: it does nothing.
+struct NotBuiltYet {
+  std::string operator()(runtime::Context const&) const { return std::string(); }
+};
+
+BuiltinFunctionTable make_builtin_functions() {
+  return BuiltinFunctionTable{
+      {"zek::anaphora", {kDelayed, NotBuiltYet()}},
+      {"zek::filter", {kAtOnce, NotBuiltYet()}},
+      {"zek::delete", {kAtOnce, NotBuiltYet()}},
+      {"zek::rewrite", {kAtOnce, NotBuiltYet()}},
+      {"zek::push_att", {kDelayed, NotBuiltYet()}},
+      {"zek::inherit", {kDelayed, NotBuiltYet()}},
+      {"zek::set_document_date", {kAtOnce, NotBuiltYet()}},
+      {"zek::resolve_date", {kDelayed, NotBuiltYet()}},
+      {"zek::set_memento", {kAtOnce, NotBuiltYet()}},
+      {"zek::has_memento", {kAtOnce, NotBuiltYet()}},
+      {"zek::set_metadata", {kDelayed, NotBuiltYet()}},
+  };
+}
+
+// Queue order; a context without a concept comes first.
+bool runs_before(std::pair<RuleFunction, runtime::Context> const& a,
+                 std::pair<RuleFunction, runtime::Context> const& b) {
+  Concept const* const x = a.second.concept;
+  Concept const* const y = b.second.concept;
+  if (x == nullptr || y == nullptr) return x == nullptr && y != nullptr;
+  return *x < *y;
+}
+
+}  // namespace
 
 BuiltinFunctionTable const& builtin_functions() {
-  static BuiltinFunctionTable const table;
+  static BuiltinFunctionTable const table = make_builtin_functions();
   return table;
+}
+
+bool operator<(Concept const& a, Concept const& b) {
+  auto const a_begin = static_cast<std::int32_t>(a.begin_offset);
+  auto const b_begin = static_cast<std::int32_t>(b.begin_offset);
+  if (a_begin != b_begin) return a_begin < b_begin;
+  return static_cast<std::int32_t>(a.end_offset) < static_cast<std::int32_t>(b.end_offset);
 }
 
 bool is_function(std::string const& name) {
@@ -45,24 +87,18 @@ void apply_function(Blackboard& blackboard, runtime::Context const& context) {
 }
 
 void apply_delayed_functions(Blackboard& blackboard) {
-  auto& queue = blackboard.delayed_functions;
-  if (queue.size() > 1) {
-    std::sort(queue.begin(), queue.end(), [](auto const& a, auto const& b) {
-      Concept const& x = *a.second.concept;
-      Concept const& y = *b.second.concept;
-      auto const xb = static_cast<std::int32_t>(x.begin_offset);
-      auto const yb = static_cast<std::int32_t>(y.begin_offset);
-      return xb < yb || (xb == yb && static_cast<std::int32_t>(x.end_offset) <
-                                         static_cast<std::int32_t>(y.end_offset));
-    });
+  // The batch leaves the queue before it runs: a call may queue further
+  // calls, which must neither move the entry being run nor run now.
+  std::vector<std::pair<RuleFunction, runtime::Context>> batch;
+  batch.swap(blackboard.delayed_functions);
+  if (batch.size() > 1) std::stable_sort(batch.begin(), batch.end(), runs_before);
+  try {
+    for (auto const& [body, context] : batch) body(context);
+  } catch (...) {
+    blackboard.delayed_functions.clear();
+    throw;
   }
-  std::size_t const count = queue.size();
-  for (std::size_t i = 0; i < count; ++i) {
-    // A copy: a call may queue more and move the queue.
-    auto const entry = queue[i];
-    entry.first(entry.second);
-  }
-  queue.clear();
+  blackboard.delayed_functions.clear();
 }
 
 }  // namespace qor

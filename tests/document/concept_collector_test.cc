@@ -512,13 +512,13 @@ TEST(ConceptCollectorTest, DefinitionFunctionsLeaveTheirCallInTheContext) {
   auto& collector = dynamic_cast<qor::AddConceptToCollection&>(*document.blackboard().collector);
   qor::SentenceInfo* const sentence = &document.blackboard().sentences.front().second;
   using Arguments = qor::AttributeList;
-  qor::runtime::Context city_context(&document.blackboard(), sentence, added);
+  qor::runtime::Context city_context(&document.blackboard(), sentence, added, added);
   qor::apply_concept_definitions(collector, domain.concept_definitions, added, city_context);
   EXPECT_EQ(city_context.name, "zek::push_att");
   EXPECT_EQ(city_context.arguments, Arguments({{"to", "Person"}}));
 
   added->uri = "Town";
-  qor::runtime::Context town_context(&document.blackboard(), sentence, added);
+  qor::runtime::Context town_context(&document.blackboard(), sentence, added, added);
   qor::apply_concept_definitions(collector, domain.concept_definitions, added, town_context);
   EXPECT_EQ(town_context.name, "zek::inherit");
   EXPECT_EQ(town_context.arguments, Arguments({{"from", "Name"}, {"to", "Town"}}));
