@@ -23,22 +23,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Ids = std::vector<std::uint32_t>;
 
-// The UTF-8 form of a code point below U+10000.
-std::string cp(std::uint32_t c) {
-  std::string text;
-  if (c < 0x80) {
-    text += static_cast<char>(c);
-  } else if (c < 0x800) {
-    text += static_cast<char>(0xC0 | (c >> 6));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    text += static_cast<char>(0xE0 | (c >> 12));
-    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    text += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return text;
-}
-std::string marker(int n) { return cp(0xEF00 + static_cast<std::uint32_t>(n)); }
+using domfix::code_point;
+using domfix::marker;
 
 std::shared_ptr<qor::DomainFacade> domain(std::shared_ptr<fst::StdVectorFst> encoder,
                                           std::map<std::string, std::uint32_t> concepts = {}) {
@@ -140,7 +126,9 @@ TEST(EncodeStreamTest, TokensGetTheIdsOfThePathsTheyTake) {
       {"property or reading feature",
        {nf},
        "xq yq zq",
-       [](domfix::DocBuilder& d) { d.property(0, "nf").reading(1, "yq+Nn+nf").reading(2, "zq+Nn"); },
+       [](domfix::DocBuilder& d) {
+         d.property(0, "nf").reading(1, "yq+Nn+nf").reading(2, "zq+Nn");
+       },
        {{7}, {7}, {}}},
       {"length in bytes", {length}, "a abc abcdef \xC3\xA9\xC3\xA9", nullptr, {{}, {2}, {}, {2}}},
       {"exact length", {exact_length}, "a ab abc", nullptr, {{}, {4}, {}}},
@@ -164,7 +152,11 @@ TEST(EncodeStreamTest, TokensGetTheIdsOfThePathsTheyTake) {
        "aB ab aBc",
        nullptr,
        {{6}, {}, {}}},
-      {"a number that is none", {raw({marker(9) + cp(1), marker(0) + "1x"})}, "a", nullptr, {{0}}},
+      {"a number that is none",
+       {raw({marker(9) + code_point(1), marker(0) + "1x"})},
+       "a",
+       nullptr,
+       {{0}}},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -223,7 +215,7 @@ TEST(EncodeStreamTest, WithoutAnEncoderOnlyConceptsAreEncoded) {
 }
 
 TEST(EncodeStreamTest, CyclesOfArcsThatReadNothingEnd) {
-  std::string const ef09 = "sym:" + marker(9) + cp(3);
+  std::string const ef09 = "sym:" + marker(9) + code_point(3);
   std::string const ef01 = "sym:" + marker(1);
   std::string const ef00 = "sym:" + marker(0);
   // A length arc back to its own state; and a loop that starts the literal

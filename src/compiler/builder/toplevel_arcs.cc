@@ -17,8 +17,6 @@
 namespace qor {
 namespace compiler {
 
-using ast::node::RuleOperator;
-
 std::vector<std::uint32_t> toplevel_arcs_fst(ast::node::Rule const& rule) {
   auto builder = std::make_shared<afst::Builder>();
   builder->open_rule();
@@ -92,22 +90,8 @@ void PushRuleTopLevelFST::leave(ast::node::RuleGroup const& group) {
 }
 
 bool PushRuleTopLevelFST::enter(ast::node::RuleOperator const& op) {
-  switch (op.type) {
-    case RuleOperator::alternative:
-      builder_->separator("union");
-      break;
-    case RuleOperator::adjacent:
-      builder_->unordered_separator("adjacent");
-      break;
-    case RuleOperator::shortest:
-      builder_->unordered_separator("shortest");
-      break;
-    case RuleOperator::longest:
-      builder_->unordered_separator("longest");
-      break;
-    default:
-      break;
-  }
+  // Gaps read any token, so they add no first label.
+  detail::push_separator(*builder_, op.type);
   return false;
 }
 
