@@ -8,28 +8,15 @@
 
 #include "domain/output_filter.h"
 #include "support/domfix/doc_builder.h"
+#include "support/sentence_document.h"
 
 namespace {
 
 using qor::Concept;
 
-// Sentence 0 in reading order: "[" and the name opening a concept ("[x" for
-// a deleted one), the literals, "]" for each concept an end marker closes.
+// Sentence 0 as render_annotations writes it.
 std::string render(domfix::DocBuilder& doc) {
-  std::string out;
-  for (qor::Annotation* a = doc.sentence(0)->annotations.head; a != nullptr; a = a->next) {
-    if (a->type == qor::Annotation::kConcept) {
-      auto* c = static_cast<Concept*>(a);
-      out += std::string(out.empty() ? "" : " ") + "[" +
-             (c->state.test(Concept::deleted) ? "x" : "") + c->uri;
-    } else if (a->type == qor::Annotation::kToken) {
-      out += " " + static_cast<qor::Token*>(a)->literal;
-    } else if (a->type == qor::Annotation::kEndAnnotation) {
-      for (std::size_t i = 0; i < static_cast<qor::EndAnnotation*>(a)->concepts.size(); ++i)
-        out += " ]";
-    }
-  }
-  return out;
+  return zentak_test::render_annotations(*doc.sentence(0));
 }
 
 std::size_t parent_count(Concept const* c) { return c->parents ? c->parents->size() : 0; }
