@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "domain/encoder_markers.h"
 #include "domain/label_kinds.h"
 #include "foundation/char_class.h"
 #include "foundation/utf8.h"
@@ -16,9 +17,6 @@ namespace idstrm {
 namespace {
 
 using Kind = EncoderNetwork::Kind;
-
-constexpr uint32_t kFirstMarker = 0xEF00;
-constexpr uint32_t kLastMarker = 0xEF09;
 
 // The id of an U+EF00 symbol: decimal digits that fit 32 bits, else 0.
 uint32_t parse_id(char const* begin, char const* end) {
@@ -93,40 +91,40 @@ EncoderNetwork::Label EncoderNetwork::decode(std::string const& symbol) {
   char const* rest = symbol.data();
   char const* const end = rest + symbol.size();
   uint32_t const first = string::unicode::next(rest, end);
-  if (first >= kFirstMarker && first <= kLastMarker) {
-    switch (first - kFirstMarker) {
-      case 0:
+  if (first >= encoder_marker::kFirst && first <= encoder_marker::kLast) {
+    switch (first) {
+      case encoder_marker::kId:
         label.kind = Kind::kEmit;
         label.value = parse_id(rest, end);
         break;
-      case 1:
+      case encoder_marker::kLiteral:
         label.kind = Kind::kLiteral;
         break;
-      case 2:
+      case encoder_marker::kStem:
         label.kind = Kind::kStem;
         break;
-      case 3:
+      case encoder_marker::kPosText:
         label.kind = Kind::kPos;
         break;
-      case 4:
+      case encoder_marker::kProperty:
         label.kind = Kind::kProperty;
         label.text.assign(rest, end);
         break;
-      case 5:
+      case encoder_marker::kComponent:
         label.kind = Kind::kComponents;
         break;
-      case 6:
+      case encoder_marker::kHead:
         label.kind = Kind::kHead;
         break;
-      case 7:
+      case encoder_marker::kEndOfText:
         label.kind = Kind::kEndOfText;
         break;
-      case 8:
+      case encoder_marker::kPosClass:
         if (rest == end) break;
         label.kind = Kind::kPosClass;
         label.value = string::unicode::next(rest, end);
         break;
-      case 9:
+      case encoder_marker::kLength:
         if (rest == end) break;
         label.kind = Kind::kLength;
         label.value = string::unicode::next(rest, end);

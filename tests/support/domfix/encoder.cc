@@ -1,5 +1,6 @@
 #include "support/domfix/encoder.h"
 
+#include "domain/encoder_markers.h"
 #include "support/domfix/trie.h"
 
 namespace domfix {
@@ -28,7 +29,9 @@ std::string code_point(std::uint32_t c) {
   return text;
 }
 
-std::string marker(int n) { return code_point(0xEF00 + static_cast<std::uint32_t>(n)); }
+std::string marker(int n) {
+  return code_point(qor::encoder_marker::kFirst + static_cast<std::uint32_t>(n));
+}
 
 std::vector<std::string> symbols(EncoderPath const& path) {
   if (!path.raw.empty()) return path.raw;
