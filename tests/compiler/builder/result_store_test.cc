@@ -127,8 +127,8 @@ TEST(ResultStoreTest, RulesOfAChainShareItsIdAndCountOn) {
       EXPECT_EQ(row.key, "rule_$VOZ:0_c.zek__l004_rule:D{ldl}");
       continue;
     }
-    EXPECT_THAT(row.key, StartsWith("rule_$VOZ:0_c.zek__l00" + std::to_string(group_ids.size() + 1) +
-                                    "_$GRUUID:"));
+    EXPECT_THAT(row.key, StartsWith("rule_$VOZ:0_c.zek__l00" +
+                                    std::to_string(group_ids.size() + 1) + "_$GRUUID:"));
     EXPECT_EQ(group_id.size(), 36u);
     group_ids.push_back(group_id);
     counters.push_back(counter);
