@@ -3,12 +3,13 @@
 //
 // The language: the tiny test language's tokenizer and expressions over a
 // generated morphology of 5,000 words (syllable stems, one or two readings),
-// with its guesser for the rest. The text: sentences of 8 to 30 tokens of
-// those words drawn with a power-law skew (the word of rank r with weight
-// 1/(r+3)), one word in twenty that the morphology lacks. The domain: an
-// encoder for the 2,000 most frequent words and 1,000 rules over them, in
-// the namespaces grammar, entities and unknown_things: token sequences,
-// gaps, property tests on unknown words, nested captures, rules on the
+// with a cleaner lookup for the rest. The text: sentences of 8 to 30 tokens
+// of those words drawn with a power-law skew (the word of rank r with weight
+// 1/(r+3)), one word in twenty that the morphology lacks, in paragraphs of
+// about six sentences. The domain: an encoder for the 2,000 most frequent
+// words and 1,000 rules over them, in the namespaces grammar, entities and
+// unknown_things: token sequences, gaps, property tests followed by any
+// token, nested captures, rules on the
 // concepts of earlier rules, "$" concepts, filter calls, and ten priority
 // groups of ten rules each. Each rule's pre-filter asks for its tokens, so
 // most rules run no matcher on most sentences.
@@ -110,7 +111,8 @@ std::string generate_text(std::size_t size, unsigned seed) {
       if (i > 0) text += ' ';
       text += word;
     }
-    text += ". ";
+    // Paragraphs of about six sentences.
+    text += random() % 6 == 0 ? ".\n" : ". ";
   }
   return text;
 }
