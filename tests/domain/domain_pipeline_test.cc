@@ -214,7 +214,7 @@ TEST_F(DomainPipelineTest, ADomainFileRunsOncePerDocument) {
             (std::set<std::string>{x, tiny_.file("pipe_y.dom"), tiny_.file("pipe_z.dom")}));
 }
 
-TEST_F(DomainPipelineTest, ConjectureRulesRunWithTheConjectureCollector) {
+TEST_F(DomainPipelineTest, ConjectureClustersRunToo) {
   domfix::DomainLayout layout = domfix::shared_dependency_domains().at("pipe_x");
   layout.rules.front().namespaces = {"conjecture"};
   domfix::write_domain(layout, tiny_.file("guessing.dom"));
@@ -250,9 +250,9 @@ TEST_F(DomainPipelineTest, AFailingPluginCallEndsTheRun) {
 }
 
 TEST_F(DomainPipelineTest, ConstructionErrors) {
-  // No "Domain file not found" from the engine: the engine's own errors
-  // pass through.
-  EXPECT_THAT(zentak_test::error_of([&] { domain("nowhere"); }), HasSubstr("nowhere"));
+  // The engine's own errors pass through.
+  EXPECT_THAT(zentak_test::error_of([&] { domain("nowhere"); }),
+              HasSubstr("Domain file not found. nowhere"));
   geo_variant("badlist", R"({"concepts":["City",1]})");
   EXPECT_THROW(domain("badlist"), nlohmann::json::type_error);
   geo_variant("badscalar", R"({"concepts":7})");
