@@ -8,8 +8,8 @@
 // 1/(r+3)), one word in twenty that the morphology lacks, in paragraphs of
 // about six sentences. The domain: an encoder for the 2,000 most frequent
 // words and 1,000 rules over them, in the namespaces grammar, entities and
-// unknown_things: token sequences, gaps, property tests followed by any
-// token, nested captures, rules on the
+// unknown_things: token sequences, gaps, unknown words (property "nf")
+// after frequent ones, nested captures, rules on the
 // concepts of earlier rules, "$" concepts, filter calls, and ten priority
 // groups of ten rules each. Each rule's pre-filter asks for its tokens, so
 // most rules run no matcher on most sentences.
@@ -99,7 +99,9 @@ std::string generate_text(std::size_t size, unsigned seed) {
   Vocabulary const& words = vocabulary();
   std::mt19937 random(seed);
   std::vector<double> weights(words.known.size());
-  for (std::size_t r = 0; r < weights.size(); ++r) weights[r] = 1.0 / (static_cast<double>(r) + 3.0);
+  for (std::size_t r = 0; r < weights.size(); ++r) {
+    weights[r] = 1.0 / (static_cast<double>(r) + 3.0);
+  }
   std::discrete_distribution<std::size_t> rank(weights.begin(), weights.end());
   std::string text;
   text.reserve(size + 400);
@@ -153,7 +155,9 @@ domfix::DomainLayout generate_domain() {
   (*layout.concepts)["zek::filter"] = qor::compiler::IdInfo{filter};
   std::mt19937 random(5);
   // Frequent words, so that rules match now and then.
-  auto const token = [&random](unsigned spread) { return "tk:" + std::to_string(1 + random() % spread); };
+  auto const token = [&random](unsigned spread) {
+    return "tk:" + std::to_string(1 + random() % spread);
+  };
   static char const* const spaces[] = {"grammar", "entities", "unknown_things"};
   for (int i = 0; i < kRules; ++i) {
     std::uint32_t const id = static_cast<std::uint32_t>(i + 1);
@@ -171,7 +175,7 @@ domfix::DomainLayout generate_domain() {
         labels = {"cap:" + c, a, "short", b, "capend:" + c};
         break;
       case 2:  // an unknown word after a frequent one
-        labels = {"cap:" + c, a, "prop:nf", "any", "capend:" + c};
+        labels = {"cap:" + c, a, "any", "prop:nf", "capend:" + c};
         needed = {a};
         break;
       case 3: {  // nested captures
@@ -337,7 +341,8 @@ BENCHMARK(BM_AnalysisAndDomain)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // Each thread analyses and runs the shared pipeline on a text of its own.
 void BM_BothThreads(benchmark::State& state) {
   Installation const& made = installation();
-  std::string const text = generate_text(1 << 18, 100 + static_cast<unsigned>(state.thread_index()));
+  auto const seed = 100 + static_cast<unsigned>(state.thread_index());
+  std::string const text = generate_text(1 << 18, seed);
   Counts counts;
   for (auto _ : state) {
     auto blackboard = made.analyse(text);

@@ -75,9 +75,9 @@ Concept* find_concept(qor::Blackboard const& blackboard, std::string const& uri)
 qor::Token* find_token(qor::Blackboard const& blackboard, std::string const& literal) {
   for (Annotation& sentence : *blackboard.annotations) {
     for (Annotation& member : static_cast<qor::Sentence&>(sentence).annotations) {
-      if (member.type == Annotation::kToken && static_cast<qor::Token&>(member).literal == literal) {
-        return static_cast<qor::Token*>(&member);
-      }
+      if (member.type != Annotation::kToken) continue;
+      auto* token = static_cast<qor::Token*>(&member);
+      if (token->literal == literal) return token;
     }
   }
   return nullptr;
@@ -209,7 +209,8 @@ TEST_F(DomainPipelineTest, ADomainFileRunsOncePerDocument) {
   EXPECT_EQ(first.find("Domain: " + x + dashes), 0u) << first;
   EXPECT_THAT(first, HasSubstr("Domain: " + engine_->get_domain_filename("pipe_y") + dashes));
   EXPECT_THAT(second, Not(HasSubstr(x)));
-  EXPECT_EQ(second.find("Domain: " + engine_->get_domain_filename("pipe_z") + dashes), 0u) << second;
+  EXPECT_EQ(second.find("Domain: " + engine_->get_domain_filename("pipe_z") + dashes), 0u)
+      << second;
   EXPECT_EQ(document.domains_done,
             (std::set<std::string>{x, tiny_.file("pipe_y.dom"), tiny_.file("pipe_z.dom")}));
 }
