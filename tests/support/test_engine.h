@@ -27,7 +27,8 @@ namespace zentak_test {
 // Counts release_document and reports the error it is given; records every
 // trigger call as "module::function(argument,...)" and answers it with
 // `trigger_reply` (no text when that is unset or returns ""), reporting
-// `trigger_error_code` with `error_message`.
+// `trigger_error_code` with `error_message`. The function "boom" fails
+// with code 1 and the message "boom failed" unless another error is set.
 class TestPlugin : public zentak::plugins::API {
  public:
   bool init(char const*, qor_exception*) noexcept override { return true; }
@@ -54,6 +55,9 @@ class TestPlugin : public zentak::plugins::API {
     if (trigger_error_code != 0) {
       error->code = trigger_error_code;
       std::strcpy(error->message, error_message.c_str());
+    } else if (std::strcmp(function, "boom") == 0) {
+      error->code = 1;
+      std::strcpy(error->message, "boom failed");
     }
     std::string const reply = trigger_reply ? trigger_reply(arguments) : std::string();
     return reply.empty() ? nullptr : strdup(reply.c_str());
