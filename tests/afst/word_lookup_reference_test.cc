@@ -6,6 +6,7 @@
 // a single reading or the order of the prefix matches.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -307,6 +308,37 @@ TEST(WordLookupReferenceTest, GeneratedLexicon) {
   }
   for (int i = 0; i < 2500; ++i) words.push_back(random_word(random, letters + " \xC3\xA4", 9));
   expect_same_as_reference(qor::afst::build_lexicon(lines), words);
+}
+
+// States whose one-character literals are searched rather than indexed (too
+// few, or spread too widely for a direct index), from two to some hundred of
+// them; a wildcard beside them in a deeper state. The words hit the first
+// and the last character, fall below, above and between them, and go on past
+// them.
+TEST(WordLookupReferenceTest, SearchedStatesOfManyWidelySpreadCharacters) {
+  for (int const count : {2, 5, 31, 32, 33, 40, 64, 300}) {
+    SCOPED_TRACE("characters: " + std::to_string(count));
+    auto const character = [](int i) {
+      std::string text;
+      utf8::append(static_cast<char32_t>(0x100 + 37 * i), std::back_inserter(text));
+      return text;
+    };
+    std::vector<std::string> lines = {"regex:k.:[input][+Any]"};
+    std::vector<std::string> words = {"", character(-1), character(count), "k", "kk"};
+    for (int i = 0; i < count; ++i) {
+      std::string const c = character(i);
+      lines.push_back(c + "a:" + c + "[+N]");
+      lines.push_back(c + "ab:" + c + "[+N+Pl]");
+      lines.push_back("k" + c + ":k[+K]");
+      for (std::string const& word : {c, c + "a", c + "ab", c + "b", "k" + c, "k" + c + c}) {
+        words.push_back(word);
+      }
+      std::string between;
+      utf8::append(static_cast<char32_t>(0x100 + 37 * i + 18), std::back_inserter(between));
+      words.push_back(between + "a");
+    }
+    expect_same_as_reference(qor::afst::build_lexicon(lines), words);
+  }
 }
 
 // A hand-made network with loops of arcs that read nothing, markers on the
