@@ -19,7 +19,7 @@ struct AppendCheckedOperator {
   template <class Context>
   void operator()(RuleOperator& op, Context& context, bool& pass) const {
     auto& elements = node_of(context).elements;
-    elements.emplace_back(op);
+    append_moving(elements, op);
     pass = check_group_operators(elements);
   }
 };

@@ -9,12 +9,30 @@
 #ifndef ZENTAK_COMPILER_FRONTEND_NODE_ACTIONS_H_
 #define ZENTAK_COMPILER_FRONTEND_NODE_ACTIONS_H_
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
+#include <vector>
 
 #include <boost/fusion/include/at_c.hpp>
 
 namespace qor {
 namespace compiler {
+
+// Appends `value` to `list`, moving the elements when the list grows: a
+// vector copies them instead unless their move constructor is noexcept, and
+// that of a variant with a recursive_wrapper alternative (statements, rule
+// elements) is not, so every growth would copy whole subtrees.
+template <class T, class Value>
+void append_moving(std::vector<T>& list, Value&& value) {
+  if (list.size() == list.capacity()) {
+    std::vector<T> grown;
+    grown.reserve(std::max<std::size_t>(4, list.capacity() * 2));
+    for (T& item : list) grown.emplace_back(std::move(item));
+    list.swap(grown);
+  }
+  list.emplace_back(std::forward<Value>(value));
+}
 
 template <class Context>
 auto& node_of(Context& context) {
@@ -52,7 +70,7 @@ template <auto Field>
 struct AppendTo {
   template <class Value, class Context>
   void operator()(Value& value, Context& context, bool& /*pass*/) const {
-    (node_of(context).*Field).emplace_back(std::move(value));
+    append_moving(node_of(context).*Field, std::move(value));
   }
 };
 
