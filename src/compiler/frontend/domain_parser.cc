@@ -18,6 +18,7 @@ DomainParser::DomainParser()
   define_groups();
   define_lexicon();
   define_statements();
+  define_namespaces();
   register_messages();
 }
 

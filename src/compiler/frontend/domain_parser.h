@@ -51,6 +51,7 @@ class DomainParser : public qi::grammar<SourceIterator, ast::node::Root(), Skipp
 
   // Each in a unit of its own, so that no unit is slow to compile.
   void define_statements();
+  void define_namespaces();
   void define_lexicon();
   void define_rule_body();
   void define_groups();

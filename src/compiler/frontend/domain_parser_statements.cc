@@ -1,5 +1,5 @@
 // The statement rules of DomainParser: the statement sequence with its
-// fallback, the rule statement, namespaces and chains.
+// fallback and the rule statement.
 
 #include "compiler/frontend/ast_adapted.h"
 #include "compiler/frontend/domain_parser.h"
@@ -11,8 +11,6 @@ namespace compiler {
 
 namespace {
 
-using ast::node::Namespace;
-using ast::node::PriorityGroup;
 using ast::node::Root;
 using ast::node::Rule;
 
@@ -31,19 +29,6 @@ void DomainParser::define_statements() {
 
   qr_rule_statement_ =
       lit("rule") > lit(':') > qr_capture_group_[SetField<&Rule::body>()] > lit(';');
-
-  namespace_name_ = +qi::char_("a-zA-Z0-9_");
-  using InNamespace = AppendTo<&Namespace::statements>;
-  namespace_body_ = *(qr_rule_statement_[InNamespace()] | qr_lexicon_statement_[InNamespace()] |
-                      qr_namespace_[InNamespace()] | qr_priority_group_[InNamespace()] |
-                      decorator_[InNamespace()]) > lit('}');
-  namespace_block_ = nested("{", namespace_body_);
-  qr_namespace_ = lit("namespace") > namespace_name_[SetField<&Namespace::name>()] >
-                  namespace_block_[TakeField<&Namespace::statements>()];
-
-  using InChain = AppendTo<&PriorityGroup::statements>;
-  qr_priority_group_ = lit("chain") > lit('[') >
-                       *(qr_rule_statement_[InChain()] | decorator_[InChain()]) > lit(']');
 
   fallback_ = qi::raw[qi::lexeme[+qi::char_]][InvalidStatement()];
   using InRoot = AppendTo<&Root::statements>;
