@@ -1,10 +1,11 @@
 // Domain lexicon lookup over a generated document.
 //
 // The domain file holds a literal lexicon of 100,000 names of one to four
-// words drawn from a vocabulary of 20,000 generated words (written by the
-// tests' domain-file fixtures). The document has about 1 MB of text in
-// sentences of 20 tokens, drawn from the vocabulary, with a name of the
-// lexicon laid in so that about 2% of the tokens begin a hit.
+// capitalised words drawn from a vocabulary of 20,000 generated words
+// (written by the tests' domain-file fixtures). The document has about 1 MB
+// of text in sentences of 20 tokens: lower-case words of the same shape,
+// which no name holds, with a name of the lexicon laid in so that about 2%
+// of the tokens begin a hit.
 //
 //   BM_AllDomainsLexiconLookup   all_domains_lexicon_lookup over the
 //                                document: streams, lookups and insertions
@@ -37,6 +38,7 @@ constexpr int kSentenceTokens = 20;
 
 struct Fixture {
   std::vector<std::string> words;
+  std::vector<std::string> filler;
   std::vector<std::string> names;
   std::string text;
   std::shared_ptr<qor::DomainFacade> domain;
@@ -52,7 +54,8 @@ Fixture const& fixture() {
     for (int i = 0; i < kVocabulary; ++i) {
       std::string word;
       for (int n = length(random); n > 0; --n) word += static_cast<char>(letter(random));
-      if (i % 5 == 0) word[0] = static_cast<char>(word[0] - 'a' + 'A');
+      f.filler.push_back(word);
+      word[0] = static_cast<char>(word[0] - 'a' + 'A');
       f.words.push_back(word);
     }
     std::uniform_int_distribution<int> pick(0, kVocabulary - 1);
@@ -79,7 +82,8 @@ Fixture const& fixture() {
     std::uniform_int_distribution<int> pick_name(0, kEntries - 1);
     int in_sentence = 0;
     while (f.text.size() < kTextBytes) {
-      std::string piece = chance(random) < 20 ? f.names[pick_name(random)] : f.words[pick(random)];
+      std::string piece =
+          chance(random) < 20 ? f.names[pick_name(random)] : f.filler[pick(random)];
       f.text += piece;
       for (char c : piece) f.tokens += c == ' ' ? 1 : 0;
       ++f.tokens;
@@ -106,7 +110,10 @@ void BM_AllDomainsLexiconLookup(benchmark::State& state) {
     hits = 0;
     for (qor::Annotation& sentence : *blackboard.annotations) {
       for (qor::Annotation& member : static_cast<qor::Sentence&>(sentence).annotations) {
-        hits += member.type == qor::Annotation::kConcept ? 1 : 0;
+        hits += member.type == qor::Annotation::kConcept &&
+                        static_cast<qor::Concept&>(member).uri != "Sentence"
+                    ? 1
+                    : 0;
       }
     }
     doc.reset();
