@@ -9,11 +9,14 @@
 #include "document/blackboard.h"
 #include "engine/plugin_calls.h"
 #include "foundation/string_utils.h"
+#include "matching/concept_editing.h"
+#include "matching/document_state_functions.h"
+#include "matching/token_rewrite.h"
 
 namespace qor {
 namespace {
 
-// The body of a built-in whose own body is not built yet: it does nothing.
+// The body of zek::anaphora until it has its own: it does nothing.
 struct NotBuiltYet {
   std::string operator()(runtime::Context const&) const { return std::string(); }
 };
@@ -21,16 +24,16 @@ struct NotBuiltYet {
 BuiltinFunctionTable make_builtin_functions() {
   return BuiltinFunctionTable{
       {"zek::anaphora", {kDelayed, NotBuiltYet()}},
-      {"zek::filter", {kAtOnce, NotBuiltYet()}},
-      {"zek::delete", {kAtOnce, NotBuiltYet()}},
-      {"zek::rewrite", {kAtOnce, NotBuiltYet()}},
-      {"zek::push_att", {kDelayed, NotBuiltYet()}},
-      {"zek::inherit", {kDelayed, NotBuiltYet()}},
-      {"zek::set_document_date", {kAtOnce, NotBuiltYet()}},
-      {"zek::resolve_date", {kDelayed, NotBuiltYet()}},
-      {"zek::set_memento", {kAtOnce, NotBuiltYet()}},
-      {"zek::has_memento", {kAtOnce, NotBuiltYet()}},
-      {"zek::set_metadata", {kDelayed, NotBuiltYet()}},
+      {"zek::filter", {kAtOnce, FilterHandler()}},
+      {"zek::delete", {kAtOnce, FilterHandler()}},
+      {"zek::rewrite", {kAtOnce, RewriteHandler()}},
+      {"zek::push_att", {kDelayed, PushAttHandler()}},
+      {"zek::inherit", {kDelayed, InheritAttHandler()}},
+      {"zek::set_document_date", {kAtOnce, SetDocumentDateAttHandler()}},
+      {"zek::resolve_date", {kDelayed, ResolveDateAttHandler()}},
+      {"zek::set_memento", {kAtOnce, SetMementoHandler()}},
+      {"zek::has_memento", {kAtOnce, HasMementoHandler()}},
+      {"zek::set_metadata", {kDelayed, SetMetaDataHandler()}},
   };
 }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine_interface.h"
+#include "engine/plugin_calls.h"
 #include "engine/plugins.h"
 #include "foundation/options.h"
 #include "foundation/regex.h"
@@ -26,7 +28,8 @@ namespace zentak_test {
 
 // Counts release_document and reports the error it is given; records every
 // trigger call as "module::function(argument,...)" and answers it with
-// `trigger_reply` (no text when that is unset or returns ""), reporting
+// `trigger_reply` (or, when that is unset, the entry of `replies` under
+// "module::function"; no text when neither gives one), reporting
 // `trigger_error_code` with `error_message`. The function "boom" fails
 // with code 1 and the message "boom failed" unless another error is set.
 class TestPlugin : public zentak::plugins::API {
@@ -52,6 +55,7 @@ class TestPlugin : public zentak::plugins::API {
       call += (i == 0 ? "" : ",") + std::string(arguments[i].value);
     }
     triggers.push_back(call + ")");
+    contexts.push_back(qor::plugins::get_match_context().concept);
     if (trigger_error_code != 0) {
       error->code = trigger_error_code;
       std::strcpy(error->message, error_message.c_str());
@@ -59,7 +63,10 @@ class TestPlugin : public zentak::plugins::API {
       error->code = 1;
       std::strcpy(error->message, "boom failed");
     }
-    std::string const reply = trigger_reply ? trigger_reply(arguments) : std::string();
+    auto const fixed = replies.find(std::string(module) + "::" + function);
+    std::string const reply = trigger_reply          ? trigger_reply(arguments)
+                              : fixed != replies.end() ? fixed->second
+                                                       : std::string();
     return reply.empty() ? nullptr : strdup(reply.c_str());
   }
   void release_document(qor_exception* error) noexcept override {
@@ -75,14 +82,21 @@ class TestPlugin : public zentak::plugins::API {
   }
   void shutdown(qor_exception*) noexcept override {}
   void set_plugin_context(zentak::plugins::PluginContext const*) noexcept override {}
-  void set_document_property(char const*, char const*, qor_exception*) noexcept override {}
+  // Records "key=value".
+  void set_document_property(char const* key, char const* value, qor_exception*) noexcept override {
+    properties.push_back(std::string(key) + "=" + value);
+  }
 
   int releases = 0;
   int error_code = 0;
   int trigger_error_code = 0;
   std::string error_message;
   std::function<std::string(std::vector<zentak::plugins::DataObject> const&)> trigger_reply;
+  std::map<std::string, std::string> replies;
   std::vector<std::string> triggers;
+  // The concept of the calling thread's match context at each trigger.
+  std::vector<qor::Concept const*> contexts;
+  std::vector<std::string> properties;
   int strings_released = 0;
 };
 

@@ -51,6 +51,7 @@ class DocBuilder {
   }
 
   qor::Blackboard& blackboard() { return *blackboard_; }
+  zentak_test::TestEngine& engine() { return *engine_; }
   qor::Sentence* sentence(std::size_t i) { return sentences_.at(i); }
   qor::Token* token(std::size_t i) { return tokens_.at(i).token; }
   std::size_t token_count() const { return tokens_.size(); }
