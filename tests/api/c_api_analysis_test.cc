@@ -13,7 +13,11 @@ namespace {
 
 using zentak_test::sentinel_record;
 
-std::string text_of(char const* text, std::size_t length) {
+// The text a getter returns, read after the call has stored its length.
+template <class Getter>
+std::string text_of(Getter getter) {
+  std::size_t length = 0;
+  char const* const text = getter(&length);
   return text == nullptr ? std::string("<null>") : std::string(text, length);
 }
 
@@ -36,8 +40,7 @@ class CApiAnalysisTest : public ::testing::Test {
   }
 
   std::string json(qor_object* result) {
-    std::size_t length = 0;
-    return text_of(qor_api_get_result_json_buffer(result, &length, &error_), length);
+    return text_of([&](std::size_t* n) { return qor_api_get_result_json_buffer(result, n, &error_); });
   }
 
   zentak_test::CApiRoot root_;
@@ -69,17 +72,17 @@ TEST_F(CApiAnalysisTest, EndToEndWithGeoOutlivesItsHandles) {
 
 TEST_F(CApiAnalysisTest, ResultTexts) {
   qor_object* const result = analyze("the dog", R"({"id":"d1"})");
-  std::size_t length = 0;
-  EXPECT_EQ(text_of(qor_api_get_result_id_buffer(result, &length, &error_), length), "d1");
-  EXPECT_EQ(text_of(qor_api_get_result_json_metadata_buffer(result, &length, &error_), length),
+  EXPECT_EQ(text_of([&](std::size_t* n) { return qor_api_get_result_id_buffer(result, n, &error_); }), "d1");
+  EXPECT_EQ(text_of([&](std::size_t* n) { return qor_api_get_result_json_metadata_buffer(result, n, &error_); }),
             "{}");
-  EXPECT_EQ(text_of(qor_api_get_result_language_buffer(result, &length, &error_), length),
+  EXPECT_EQ(text_of([&](std::size_t* n) { return qor_api_get_result_language_buffer(result, n, &error_); }),
             "tiny");
   // No profiler without the option: the empty text.
-  EXPECT_EQ(text_of(qor_api_get_profiling_json_buffer(result, &length, &error_), length), "");
+  std::size_t length = 1;
+  EXPECT_STREQ(qor_api_get_profiling_json_buffer(result, &length, &error_), "");
   EXPECT_EQ(length, 0u);
   EXPECT_TRUE(nlohmann::json::accept(
-      text_of(qor_api_get_internal_result_json_buffer(result, &length, &error_), length)));
+      text_of([&](std::size_t* n) { return qor_api_get_internal_result_json_buffer(result, n, &error_); })));
   EXPECT_NE(qor_api_get_result_annotations(result, &error_), nullptr);
 
   // A result's JSON analysed again as input.
@@ -183,7 +186,7 @@ TEST_F(CApiAnalysisTest, EmptyProfileAndNullDomain) {
   qor_object* const result = analyze("the dog", R"({"profiler":"true"})");
   std::size_t length = 0;
   EXPECT_EQ(
-      text_of(qor_api_get_profiling_json_buffer(result, &length, &error_), length),
+      text_of([&](std::size_t* n) { return qor_api_get_profiling_json_buffer(result, n, &error_); }),
       R"({"profile":{"matches":{"concept":{},"description":"results of rules that matches the same data."},"rules":{"description":"timing/counts of the different rules,lexicons,api calls,anaphora and conjecture.","files":{}}}})");
   qor_exception error = sentinel_record();
   EXPECT_EQ(qor_api_domain_process(nullptr, result, &error), nullptr);

@@ -56,6 +56,7 @@ class ProfilerTest : public ::testing::Test {
 
   void write_side_file() {
     auto const db = qor::afst::serialization::open_file(dir_.path() / "geo.dom_inc");
+    qor::afst::serialization::create_cbf_table(db.get());
     qor::compiler::StringStringMap const names{{"0_geo.zek", "rules/geo.zek"}};
     qor::afst::serialization::store_object(
         db.get(), qor::compiler::domain_file::kUniqId2FilenameMap, names, "");
