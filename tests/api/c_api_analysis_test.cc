@@ -128,6 +128,10 @@ TEST_F(CApiAnalysisTest, Failures) {
   qor_exception error = sentinel_record();
   EXPECT_EQ(qor_api_get_analyzer(nullptr, "{}", 0, &error), nullptr);
   EXPECT_STREQ(error.message, "Engine has not been initialized.");
+  // A handle of another kind where a result is due.
+  error = sentinel_record();
+  EXPECT_EQ(qor_api_get_byte_offset(engine_, 3, &error), 0xFFFFFFFFu);
+  EXPECT_STREQ(error.message, "Result Object has not been initialized.");
 }
 
 TEST_F(CApiAnalysisTest, ConceptsAndOffsetsOnMultiByteText) {
@@ -184,7 +188,6 @@ TEST_F(CApiAnalysisTest, RemovePosStopsAtACutToken) {
 
 TEST_F(CApiAnalysisTest, EmptyProfileAndNullDomain) {
   qor_object* const result = analyze("the dog", R"({"profiler":"true"})");
-  std::size_t length = 0;
   EXPECT_EQ(
       text_of([&](std::size_t* n) { return qor_api_get_profiling_json_buffer(result, n, &error_); }),
       R"({"profile":{"matches":{"concept":{},"description":"results of rules that matches the same data."},"rules":{"description":"timing/counts of the different rules,lexicons,api calls,anaphora and conjecture.","files":{}}}})");
