@@ -61,7 +61,7 @@ struct PluginCollection;
 }  // namespace plugins
 
 namespace profiler {
-class Profiler;
+class ProfilerInterface;
 }  // namespace profiler
 
 // A stretch of text that the sentence splitter marks for the tokenizer to
@@ -186,7 +186,7 @@ class Blackboard : public api::BlackboardInterface {
   Regex abbreviations;
   Regex apostrophes;
   Regex measures;
-  std::shared_ptr<qor::profiler::Profiler> profiler;
+  std::shared_ptr<qor::profiler::ProfilerInterface> profiler;
   // The entity instances within the document.
   std::shared_ptr<instances::short_term::Store> short_term_store;
   // Made on first use by anaphora resolution and by tagging.

@@ -34,7 +34,7 @@ void add_rule_attribute(Blackboard const& blackboard, std::string const& debug_i
 // Times a rule's matching and insertions when the document is profiled.
 class ProfilerScope {
  public:
-  ProfilerScope(profiler::Profiler* profiler, std::string const& id)
+  ProfilerScope(profiler::ProfilerInterface* profiler, std::string const& id)
       : profiler_(profiler), id_(id) {
     if (profiler_ != nullptr) profiler_->start(id_);
   }
@@ -45,7 +45,7 @@ class ProfilerScope {
   }
 
  private:
-  profiler::Profiler* profiler_;
+  profiler::ProfilerInterface* profiler_;
   std::string const& id_;
 };
 

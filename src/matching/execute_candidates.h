@@ -29,7 +29,7 @@ class DomainFacade;
 class IAddConcept;
 
 namespace profiler {
-class Profiler;
+class ProfilerInterface;
 }  // namespace profiler
 
 using AnnotationList = zentak::common::RawPtrList<Annotation>;
@@ -68,7 +68,7 @@ class ExecuteCandidatesBase {
   bool rule_trigger;
   bool rule_info;
   // Null when the document is not profiled.
-  profiler::Profiler* profiler;
+  profiler::ProfilerInterface* profiler;
   // The concepts of the path being inserted, innermost last.
   std::vector<Concept*> inserted;
 
