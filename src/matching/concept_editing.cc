@@ -6,6 +6,7 @@
 
 #include "document/attributes.h"
 #include "document/nested_deletion.h"
+#include "entities/conjecture.h"
 #include "foundation/attribute_string.h"
 #include "foundation/logging.h"
 
@@ -148,6 +149,7 @@ std::string FilterHandler::operator()(runtime::Context const& context) const {
   Concept* const c = algin_to_top_sibling(filter, call);
   if (count_valid_attributes(call->attributes) == 1) {
     delete_concept(filter, c, c->end_annotation);
+    if (context.blackboard != nullptr) delete_conjecture(*context.blackboard, c, c->uri);
     mark_deleted_and_filtered(c);
     call->state.set(Concept::deleted);
   } else {

@@ -1,11 +1,13 @@
 #include "matching/concept_editing.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "entities/conjecture.h"
 #include "matching/rule_functions.h"
 #include "support/domfix/doc_builder.h"
 #include "support/log_capture.h"
@@ -56,6 +58,20 @@ TEST(ConceptEditingTest, FilterDeletesTheNamedConceptsOfTheSpan) {
     EXPECT_EQ(bits(f.initial), "0000") << extra;
     EXPECT_EQ(bits(f.personal), "0000") << extra;
     EXPECT_EQ(bits(f.call), "0001") << extra;
+  }
+}
+
+// A deleted concept's learnt name is not found elsewhere in the document; a
+// filter that deletes another concept leaves the entry alone.
+TEST(ConceptEditingTest, FilterUnlearnsTheDeletedConceptsConjecture) {
+  for (auto const& [pattern, unlearnt] : {std::pair{"Person", true}, {"Personal", false}}) {
+    FilterFixture f;
+    auto collector = qor::create_conjecture_collector(f.doc.blackboard());
+    f.doc.blackboard().conjecture_collector = collector;
+    ASSERT_TRUE(collector->add_entry(f.person, "Person", "Ann Lee"));
+    f.call->add("concept", pattern, qor::kOwnList);
+    f.run();
+    EXPECT_EQ(collector->entries().at("Ann Lee")->deleted, unlearnt) << pattern;
   }
 }
 
