@@ -23,9 +23,7 @@ class IOptions;
 class LanguageModule;
 
 namespace instances {
-namespace long_term {
-class Store;
-}  // namespace long_term
+class IStore;
 }  // namespace instances
 
 // Option keys of analyzers and documents, and the member names of the JSON
@@ -134,7 +132,7 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
   std::shared_ptr<IOptions> const& options() const { return options_; }
   std::shared_ptr<EngineInterface> const& engine() const { return engine_; }
   std::shared_ptr<LanguageModule> const& language_module() const { return language_module_; }
-  std::shared_ptr<instances::long_term::Store> const& long_term_store() const {
+  std::shared_ptr<instances::IStore> const& long_term_store() const {
     return long_term_store_;
   }
   std::set<std::string> const& debug_flags() const { return debug_flags_; }
@@ -153,7 +151,7 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
   std::shared_ptr<IOptions> options_;
   std::shared_ptr<EngineInterface> engine_;
   std::shared_ptr<LanguageModule> language_module_;
-  std::shared_ptr<instances::long_term::Store> long_term_store_;
+  std::shared_ptr<instances::IStore> long_term_store_;
   std::set<std::string> debug_flags_;
   std::string resolve_formated_attribute_function_;
   std::string set_document_date_function_;

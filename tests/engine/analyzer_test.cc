@@ -62,7 +62,7 @@ TEST(AnalyzerTest, SettingsAndTheirDefaults) {
             "::python::zentak.plugin::resolve_formated_attribute");
   EXPECT_EQ(defaults->set_document_date_function(), "::python::zentak.plugin::set_document_date");
   EXPECT_EQ(defaults->resolve_date_function(), "::python::zentak.plugin::resolve_date");
-  EXPECT_NE(defaults->long_term_store(), nullptr);
+  EXPECT_EQ(defaults->long_term_store(), nullptr);  // no "instance_module"
   EXPECT_EQ(defaults->filename(), "");
 
   auto const configured = make_analyzer(
