@@ -129,9 +129,12 @@ struct Installation {
     fs::remove_all(root, ignored);
   }
 
-  std::unique_ptr<qor::Blackboard> document() {
+  // A document over `text`, which must outlive it.
+  std::unique_ptr<qor::Blackboard> document(std::string& text) {
     auto blackboard = std::make_unique<qor::Blackboard>(handle.get(), nullptr, nullptr, 0);
     blackboard->set_analyzer(qor::get_analyzer(handle.get()));
+    blackboard->text = text.data();
+    blackboard->text_length = text.size();
     return blackboard;
   }
 
@@ -166,9 +169,7 @@ void BM_WholeRoad(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     text = original;
-    auto blackboard = installation.document();
-    blackboard->text = text.data();
-    blackboard->text_length = text.size();
+    auto blackboard = installation.document(text);
     state.ResumeTiming();
     installation.handle->get()->text_to_annotations(*blackboard, text.data(), text.size());
     state.PauseTiming();
@@ -188,9 +189,7 @@ void BM_LookupAndRepair(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     text = original;
-    auto blackboard = installation.document();
-    blackboard->text = text.data();
-    blackboard->text_length = text.size();
+    auto blackboard = installation.document(text);
     installation.handle->get()->text_to_annotations_v2(*blackboard, text.data(), text.size());
     state.ResumeTiming();
     qor::add_dictionary_lookup_information(*blackboard);

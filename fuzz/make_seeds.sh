@@ -5,11 +5,13 @@
 # reproducers that the project's tools make (reproducer_*) are generated here
 # too, from what made them: the others are saved in fuzz/corpus/.
 #
-#   make_seeds.sh OUT LEXICON_TOOL SAMPLE_LEXICON NETWORK_TOOL
+#   make_seeds.sh OUT LEXICON_TOOL SAMPLE_LEXICON NETWORK_TOOL ZEK_TOOL ZEK_FIXTURES
 #
-# NETWORK_TOOL is zentak_fuzz_networks (make_networks.cc).
+# NETWORK_TOOL is zentak_fuzz_networks (make_networks.cc), ZEK_TOOL
+# zentak_fuzz_zek_sources (make_zek_sources.cc); ZEK_FIXTURES holds the
+# golden rule sources of the parser tests.
 set -euo pipefail
-out=$1 lexicon_tool=$2 sample_lexicon=$3 network_tool=$4
+out=$1 lexicon_tool=$2 sample_lexicon=$3 network_tool=$4 zek_tool=$5 zek_fixtures=$6
 
 # seed TARGET NAME PRINTF-FORMAT: one input written with printf's escapes.
 seed() {
@@ -64,6 +66,10 @@ seed options broken '{"a":'
 seed options trailing '{"a":"b"} x'
 
 # Options text, purge policy and property key, separated by NUL bytes.
+seed json_document full '{"language":"x","id":"d","sentences":[[1,0,9,[[2,0,9,"Sentence"],[2,0,3,"X",{"k":["v"],"n":null}],[3,0,3,"The",["p"],[["the","Det","f",[["t","Nn"]]]]],[3.7,4,7,"dog",{},{}],[true,0,0]],{"a":"b"}]]}'
+seed json_document nested '{"document":{"sentences":{"s":[1,0,1,{"r":[3,0,1,"a",null,null]},[[1,2]]]}}}'
+seed json_document short '{"sentences":[[1,0,3,[[3,0,3]]]]}'
+seed json_document broken '{"sentences":'
 seed capi_options empty ''
 seed capi_options defaults '{}\000{"domains":{"top":0}}\000root_path'
 seed capi_options full_policy '{"x":"abcd"}\000{"languages":{"top":1,"life_time":0},"domains":{"top":2,"life_time":5},"interval":0}\000x'
@@ -98,6 +104,17 @@ seed id_tables broken '{"a":'
 repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
 { printf '{"X":[["p",'; repeat '[' 100000; printf '"x"'; repeat ']' 100000; printf ']]}'; } \
   > "$out/id_tables/reproducer_deep_nesting"
+
+# Rule sources: the golden sources, generated ones, a few broken ones.
+mkdir -p "$out/zek_source"
+cp "$zek_fixtures"/*.zek "$out/zek_source/"
+"$zek_tool" "$out/zek_source"
+seed zek_source broken_body 'rule:{ ( <"a"> .. <"b"> | <"c"> ) };'
+seed zek_source broken_lexicon 'lexicon:(input="x"){ a+ } = X'
+seed zek_source functions 'rule:{ {<"a">} = qor::f } = zek::anaphora@(concept="P", scope="0:-1");'
+seed zek_source escapes 'rule:{ <"\\u00e4\\x41[:digit:](a){2,1}"> };'
+# A rule body 100,000 brackets deep: once a stack overflow.
+{ printf 'rule:{ '; repeat '(' 100000; } > "$out/zek_source/reproducer_deep_nesting"
 
 mkdir -p "$out/transducer_file" "$out/store"
 "$lexicon_tool" "$sample_lexicon" --fst "$out/transducer_file/sample_lexicon.fst"

@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 all=(utf8 char_class base64 version options arc_line transducer_file store lookup id_tables
-     capi_options)
+     capi_options zek_source)
 targets=("${@:-${all[@]}}")
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
@@ -39,9 +39,12 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$findings"
   inputs=("$work" "$build/fuzz/seeds/$target")
   [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
+  # Rule sources of up to 64 KB: deep nesting and long statements need room.
+  max_len=()
+  [ "$target" != zek_source ] || max_len=(-max_len=65536)
   echo "== fuzzing $target for ${seconds}s"
   "$build/fuzz/zentak_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2560 -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" \
+    -rss_limit_mb=2560 "${max_len[@]}" -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" \
     > "$build/fuzz/$target.log" 2>&1
   status=$?
   tail -n 14 "$build/fuzz/$target.log" | grep -E '^(stat::|#|INFO: Done|==)' || true

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -24,6 +25,7 @@ namespace {
 constexpr char kUsage[] =
     "usage: zentak_lexicon SOURCE --fst FILE\n"
     "       zentak_lexicon SOURCE --store FILE --key KEY [--attributes TEXT]\n"
+    "       zentak_lexicon SOURCE --store FILE --key KEY --text\n"
     "\n"
     "Builds a lexicon network from the arc lines of SOURCE (\"-\" reads standard\n"
     "input), one entry per line, for example\n"
@@ -35,6 +37,8 @@ constexpr char kUsage[] =
     "  --store FILE      into the network store FILE (created when missing) as the\n"
     "  --key KEY         row KEY (replaced when it exists), with the row's\n"
     "  --attributes TEXT attribute text (default empty).\n"
+    "With --text, SOURCE's bytes are stored unchanged as the row's data (a text\n"
+    "resource such as the tables of a \".hmm\" file) instead of a network.\n"
     "Exit status: 0 done, 1 the lexicon could not be built or written, 2 usage.\n";
 
 struct Arguments {
@@ -44,6 +48,7 @@ struct Arguments {
   std::string key;
   std::string attributes;
   bool has_key = false;
+  bool text = false;
 };
 
 class UsageError : public std::runtime_error {
@@ -68,6 +73,8 @@ Arguments parse_arguments(int argc, char** argv) {
       arguments.has_key = true;
     } else if (argument == "--attributes") {
       arguments.attributes = value();
+    } else if (argument == "--text") {
+      arguments.text = true;
     } else if (argument == "--help" || argument == "-h") {
       std::cout << kUsage;
       std::exit(0);
@@ -87,8 +94,9 @@ Arguments parse_arguments(int argc, char** argv) {
   if (!arguments.store_file.empty() && (!arguments.has_key || arguments.key.empty())) {
     throw UsageError("--store needs --key");
   }
-  if (arguments.store_file.empty() && (arguments.has_key || !arguments.attributes.empty())) {
-    throw UsageError("--key and --attributes go with --store");
+  if (arguments.store_file.empty() &&
+      (arguments.has_key || !arguments.attributes.empty() || arguments.text)) {
+    throw UsageError("--key, --attributes and --text go with --store");
   }
   return arguments;
 }
@@ -111,13 +119,36 @@ void write_fst_file(const fst::StdVectorFst& network, const std::string& path) {
   std::filesystem::rename(partial, path);
 }
 
-void write_store_row(const fst::StdVectorFst& network, const Arguments& arguments) {
+std::shared_ptr<sqlite3> open_store(const Arguments& arguments) {
   namespace store = qor::afst::serialization;
   std::shared_ptr<sqlite3> const db = store::open_shared_db(arguments.store_file);
   if (!store::create_cbf_table(db.get())) {
     throw std::runtime_error("cannot create the table FILES in " + arguments.store_file);
   }
-  store::store_fsm(network, db, arguments.key, arguments.attributes);
+  return db;
+}
+
+void write_store_row(const fst::StdVectorFst& network, const Arguments& arguments) {
+  qor::afst::serialization::store_fsm(network, open_store(arguments), arguments.key,
+                                      arguments.attributes);
+}
+
+std::string read_text(const std::string& source) {
+  std::ifstream file;
+  if (source != "-") {
+    file.open(source, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot open " + source + ": " + std::strerror(errno));
+  }
+  std::istream& in = source == "-" ? std::cin : file;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) throw std::runtime_error("cannot read " + source);
+  return text;
+}
+
+void write_text_row(const Arguments& arguments) {
+  std::string const text = read_text(arguments.source);
+  qor::afst::serialization::store_binary_data(open_store(arguments).get(), arguments.key,
+                                              arguments.attributes, text.data(), text.size());
 }
 
 }  // namespace
@@ -131,6 +162,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
+    if (arguments.text) {
+      write_text_row(arguments);
+      return 0;
+    }
     std::shared_ptr<fst::StdVectorFst> const network = read_lexicon(arguments.source);
     if (!arguments.fst_file.empty()) {
       write_fst_file(*network, arguments.fst_file);

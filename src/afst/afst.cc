@@ -204,6 +204,10 @@ AFst::AFst(std::shared_ptr<fst::StdVectorFst> network) : network_(std::move(netw
                std::to_string(a.nextstate) + ", which is not a state of the network");
       }
       if (!label_fault_.empty()) continue;
+      if (is_key(a.olabel, output_texts_.size()) &&
+          output_texts_[a.olabel].kind == OutputSymbolKind::in) {
+        has_in_output_ = true;
+      }
       if (!is_key(a.ilabel, input_symbols_.size())) {
         label_fault_ = describe_foreign_label(a.ilabel, input_symbols_.size(), state, "input");
       } else if (!is_key(a.olabel, output_symbols_.size())) {
@@ -324,7 +328,17 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     }
     Arrangement const& arrangement = arrangements[state];
     if (arrangement.sorted) flags |= WalkState::kSingleMatch;
-    if (arrangement.others != 0) flags |= WalkState::kSplit;
+    if (arrangement.others != 0) {
+      flags |= WalkState::kSplit;
+      bool quiet = true;
+      for (PendingArc const& arc : own) {
+        if (arc.match < kSpecialMatch) continue;
+        if (reads_text(arc.match) || (reads_nothing(arc.match) && reads_on[arc.nextstate])) {
+          quiet = false;
+        }
+      }
+      if (quiet) flags |= WalkState::kQuietBeforeEnd;
+    }
     uint32_t const span = direct_span(state);
     if (span != 0) flags |= WalkState::kDirect;
     table_.push_back(flags | static_cast<uint32_t>(own.size()) << WalkState::kFlagBits);

@@ -98,6 +98,10 @@ struct WalkState {
     kSingleMatch = 4,  // its one-character literals are sorted by character
     kDirect = 8,       // kSingleMatch with a direct index
     kSplit = 16,       // kSingleMatch with other arcs before or after them
+    // kSplit, and none of the other arcs reads text or leads to a state from
+    // which text can be read: where a match may not end, only the sorted
+    // literals can lead anywhere.
+    kQuietBeforeEnd = 32,
   };
   static constexpr uint32_t kFlagBits = 8;
   static constexpr uint32_t kArcWords = 3;
@@ -198,6 +202,10 @@ class AFst {
   const OutputText* output_texts() const { return output_texts_.data(); }
   const char* output_chars() const { return output_chars_.data(); }
 
+  // Whether an arc's output is "in", whose text a reading can tell only from
+  // the whole path.
+  bool has_in_output() const { return has_in_output_; }
+
   // Whether every arc's input and output labels are keys of their tables.
   bool labels_within_tables() const { return label_fault_.empty(); }
   // Throws std::out_of_range naming the first arc whose label is not a key of
@@ -234,6 +242,7 @@ class AFst {
   StateRef start_ref_ = kNoState;
   std::vector<uint32_t> table_;
   std::vector<StateRef> refs_;
+  bool has_in_output_ = false;
   std::string label_fault_;  // empty, or what require_labels_within_tables throws
   int64_t file_time_stamp_ = -1;
 

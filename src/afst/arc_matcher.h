@@ -29,7 +29,9 @@
 // state entered, in a state where at most one arc can match that arc is found
 // by binary search or a direct index (the arcs that cannot match are not
 // tried, nor counted as steps), a target is entered only when something can
-// still be found there, and the reading grows in one buffer with the path.
+// still be found there, a state where the walk would only follow the one arc
+// that reads the character there gets no entry of its own, and the reading
+// grows in one buffer with the path.
 //
 // A matcher reads the text of every label it meets, so it refuses, when it is
 // made, an AFst with a label outside its symbol tables (std::out_of_range, see
@@ -321,15 +323,76 @@ class Walk {
     bool const useful = (!input_.at_end(at) && (target & WalkArc::kTargetReadsOn) != 0) ||
                         (ends_here && (target & WalkArc::kTargetEpsilon) != 0);
     if (!useful) return;
-    StateRef const state = target & WalkArc::kTargetMask;
+    StateRef state = target & WalkArc::kTargetMask;
     for (auto item = items_.rbegin(); item != items_.rend() && item->position == at; ++item) {
       if (item->state == state) return;
     }
     Item const& parent = items_.back();
+    // Once the walk has read past it, an entry with no arc left to try is
+    // asked for nothing again (the loop test above looks at one position),
+    // unless a reading is read again from the whole path: the target takes
+    // its place.
+    bool const replace = at != parent.position && parent.next_arc == parent.end_arc &&
+                         parent.later_arc == parent.later_end && !rules_.keeps_path();
     reading_.cut(parent.reading_size);
     bool rebuild = parent.rebuild;
     rules_.extend(reading_, arc.olabel(), rebuild);
-    open(state, at, arc.olabel(), rebuild);
+    if (replace) items_.pop_back();
+    int32_t output = arc.olabel();
+    if (!rules_.keeps_path()) {
+      for (Passage passage; (passage = pass(state, at, output, rebuild)) != Passage::kOpen;) {
+        if (passage == Passage::kStop) {
+          items_.clear();
+          return;
+        }
+      }
+    }
+    open(state, at, output, rebuild);
+  }
+
+  // A state where one arc only is left to try, an arc that reads one
+  // character (a state of one such arc, or of sorted literals where one reads
+  // the character there and the other arcs are not tried), is passed by when
+  // that arc matches: the walk would open the state only to try the arc,
+  // enter its target and let the target take the state's place (see enter),
+  // so the target comes in its place at once, with the step the walk counts
+  // for trying the arc. Otherwise (the arc does not match, a match is
+  // recorded there, or the target is not entered) the state is opened as any
+  // other, to do what it does.
+  enum class Passage { kOpen, kPassed, kStop };
+  static constexpr uint32_t kOneCharacterState =
+      1u << WalkState::kFlagBits | WalkState::kReadsText | WalkState::kSingleMatch;
+  Passage pass(StateRef& state, Position& at, int32_t& output, bool& rebuild) {
+    WalkState const compact = afst_.walk_state(state);
+    uint32_t const header = compact.words[0];
+    if ((header & WalkState::kSingleMatch) == 0 || input_.at_end(at)) return Passage::kOpen;
+    Position after;
+    uint32_t const c = input_.read(at, &after);
+    const uint32_t* arc = compact.words + 1;  // where a state of one arc has it
+    if ((header & ~uint32_t{WalkState::kFinal}) == kOneCharacterState) {
+      if (*arc != c) return Passage::kOpen;
+    } else {
+      if ((header & WalkState::kSplit) != 0 &&
+          ((header & WalkState::kQuietBeforeEnd) == 0 || Rules::can_end(input_, at))) {
+        return Passage::kOpen;
+      }
+      uint32_t const first = state + compact.arcs_offset();
+      uint32_t const end = first + WalkState::kArcWords * compact.arc_count();
+      Literals const found = literals_reading(compact, first, end, c);
+      if (found.group_end - found.group != WalkState::kArcWords) return Passage::kOpen;
+      arc = found.group;
+    }
+    uint32_t const target = arc[2];
+    bool const ends_here = rules_.can_end(input_, after);
+    bool const useful = (!input_.at_end(after) && (target & WalkArc::kTargetReadsOn) != 0) ||
+                        (ends_here && (target & WalkArc::kTargetEpsilon) != 0);
+    if (!useful || (ends_here && (target & WalkArc::kTargetFinal) != 0)) return Passage::kOpen;
+    if (!rules_.step()) return Passage::kStop;
+    output = static_cast<int32_t>(arc[1]);
+    rules_.extend(reading_, output, rebuild);
+    state = target & WalkArc::kTargetMask;
+    at = after;
+    return Passage::kPassed;
   }
 
   // Pushes `state` at `position`. In a state of sorted literals, only those
@@ -358,34 +421,21 @@ class Walk {
     // A state of one arc (most of a lexicon's) needs no search: the loop
     // compares its arc with the character.
     if ((flags & WalkState::kSingleMatch) == 0 || end - first == WalkState::kArcWords) return;
-    uint32_t const others = WalkState::kArcWords * compact.others();
+    uint32_t const others = compact.others();
     bool const others_last = compact.others_last();
-    const uint32_t* const literals = table_ + first + (others_last ? 0 : others);
-    const uint32_t* const literals_end = table_ + end - (others_last ? others : 0);
-    const uint32_t* group = literals_end;
-    if ((flags & WalkState::kDirect) != 0) {
-      int const at = compact.direct_arc(entry.c);
-      if (at >= 0) group = literals + WalkState::kArcWords * static_cast<uint32_t>(at);
-    } else if (literals != literals_end) {
-      // The first arc whose character is not below c, by a binary search
-      // whose steps depend on the state's size only, not on the
-      // comparisons, which a processor cannot predict.
-      group = literals;
-      for (auto size = static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords;
-           size > 1; size -= size / 2) {
-        uint32_t const half = size / 2;
-        uint32_t const below = group[WalkState::kArcWords * (half - 1)] < entry.c ? 1 : 0;
-        group += WalkState::kArcWords * half * below;
-      }
-      if (*group != entry.c) group = literals_end;
-    }
-    const uint32_t* group_end = group;
-    while (group_end != literals_end && *group_end == entry.c) group_end += WalkState::kArcWords;
+    Literals const found = literals_reading(compact, first, end, entry.c);
+    const uint32_t* const literals = found.begin;
+    const uint32_t* const literals_end = found.end;
+    const uint32_t* const group = found.group;
+    const uint32_t* const group_end = found.group_end;
     // The walk enters the first matching arc's target next: start loading it
     // while the rest of this entry is filled in.
     if (group != group_end) __builtin_prefetch(table_ + (group[2] & WalkArc::kTargetMask));
     auto const index = [&](const uint32_t* at) { return static_cast<uint32_t>(at - table_); };
-    if (others_last || others == 0) {
+    if ((flags & WalkState::kQuietBeforeEnd) != 0 && !Rules::can_end(input_, position)) {
+      entry.next_arc = index(group);
+      entry.end_arc = index(group_end);
+    } else if (others_last || others == 0) {
       entry.next_arc = index(group);
       entry.end_arc = index(group_end);
       entry.later_arc = index(literals_end);
@@ -394,6 +444,44 @@ class Walk {
       entry.later_arc = index(group);
       entry.later_end = index(group_end);
     }
+  }
+
+  // The sorted literals of a kSingleMatch state whose arcs are the words
+  // [first, end) of the table, and those of them that read `c`.
+  struct Literals {
+    const uint32_t* begin;
+    const uint32_t* end;
+    const uint32_t* group;
+    const uint32_t* group_end;
+  };
+  Literals literals_reading(WalkState compact, uint32_t first, uint32_t end, uint32_t c) const {
+    uint32_t const others = WalkState::kArcWords * compact.others();
+    bool const others_last = compact.others_last();
+    Literals found;
+    found.begin = table_ + first + (others_last ? 0 : others);
+    found.end = table_ + end - (others_last ? others : 0);
+    found.group = found.end;
+    if ((compact.flags() & WalkState::kDirect) != 0) {
+      int const at = compact.direct_arc(c);
+      if (at >= 0) found.group = found.begin + WalkState::kArcWords * static_cast<uint32_t>(at);
+    } else if (found.begin != found.end) {
+      // The first arc whose character is not below c, by a binary search
+      // whose steps depend on the state's size only, not on the
+      // comparisons, which a processor cannot predict.
+      const uint32_t* group = found.begin;
+      for (auto size = static_cast<uint32_t>(found.end - found.begin) / WalkState::kArcWords;
+           size > 1; size -= size / 2) {
+        uint32_t const half = size / 2;
+        uint32_t const below = group[WalkState::kArcWords * (half - 1)] < c ? 1 : 0;
+        group += WalkState::kArcWords * half * below;
+      }
+      if (*group == c) found.group = group;
+    }
+    found.group_end = found.group;
+    while (found.group_end != found.end && *found.group_end == c) {
+      found.group_end += WalkState::kArcWords;
+    }
+    return found;
   }
 
   const AFst& afst_;
@@ -550,9 +638,12 @@ class AFSTArcMatcher {
         collector_(collector),
         reading_(reading),
         rebuilt_(rebuilt),
+        keeps_path_(afst.has_in_output()),
         steps_(kMaxSteps, input.whole()) {}
 
   bool step() { return steps_.step(); }
+  // Whether a match needs the path's entries until it is recorded.
+  bool keeps_path() const { return keeps_path_; }
 
   static bool can_end(const Input& input, Position position) { return input.at_end(position); }
 
@@ -631,6 +722,7 @@ class AFSTArcMatcher {
   Collector& collector_;
   detail::ReadingBuffer& reading_;
   std::string& rebuilt_;
+  bool const keeps_path_;
   detail::StepCounter steps_;
 };
 
@@ -685,6 +777,7 @@ class ArcMatcher {
         steps_(kMaxSteps, input.whole()) {}
 
   bool step() { return steps_.step(); }
+  static constexpr bool keeps_path() { return false; }
 
   static bool can_end(const Input& input, Position position) {
     return EndPolicy::allows(input, position);

@@ -22,16 +22,68 @@ const std::set<char>& lexicon_escapable() {
   return escapable;
 }
 
+// The UTF-8 text of a code point of the supplementary private use area.
+std::string private_use(uint32_t offset) {
+  uint32_t const c = 0xF0000 + offset;
+  return {static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+          static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+}
+
+// The multi-character input symbols "\<...>" of a plain line's lower side,
+// each replaced by a private-use character that parseline_raw reads as one
+// symbol; `symbols` receives the texts in order. Lines without them stay as
+// they are (the escape "\<" is an error elsewhere, so no line that builds
+// otherwise changes its reading).
+std::string take_input_symbols(const std::string& line, std::vector<std::string>& symbols) {
+  if (line.find("\\<") == std::string::npos) return line;
+  std::vector<std::string> sides;
+  split_up_down(sides, line, nullptr, lexicon_escapable());
+  size_t const lower_end = sides.size() == 2 ? sides[0].size() : line.size();
+  std::string result;
+  size_t i = 0;
+  while (i < lower_end) {
+    if (line[i] != '\\' || i + 1 >= lower_end) {
+      result += line[i++];
+      continue;
+    }
+    if (line[i + 1] != '<') {
+      result.append(line, i, 2);
+      i += 2;
+      continue;
+    }
+    size_t const close = line.find('>', i + 2);
+    if (close == std::string::npos || close >= lower_end || close == i + 2) {
+      throw std::runtime_error("'\\<' without a symbol and its '>'");
+    }
+    std::string const placeholder = private_use(static_cast<uint32_t>(symbols.size()));
+    if (line.find(placeholder) != std::string::npos) {
+      throw std::runtime_error("the line holds the private-use character U+F00xx");
+    }
+    symbols.push_back(line.substr(i + 2, close - i - 2));
+    result += placeholder;
+    i = close + 1;
+  }
+  return result + line.substr(lower_end);
+}
+
 // The pairs of one non-empty line, or std::runtime_error saying why the line
 // cannot be pushed as written.
-SymbolPairs checked_pairs(const std::string& line) {
+SymbolPairs checked_pairs(const std::string& raw_line) {
   static const std::string kRegexPrefix = "regex:";
-  bool const regex = line.compare(0, kRegexPrefix.size(), kRegexPrefix) == 0;
+  bool const regex = raw_line.compare(0, kRegexPrefix.size(), kRegexPrefix) == 0;
+  std::vector<std::string> symbols;
+  std::string const line = regex ? raw_line : take_input_symbols(raw_line, symbols);
   qor::string::unicode::ErrorCode error;
   SymbolPairs pairs = regex
                           ? parseline(line.substr(kRegexPrefix.size()), lexicon_escapable(), error)
                           : parseline_raw(line, lexicon_escapable(), error);
   if (error.code != 0) throw std::runtime_error(error.message);
+  for (size_t i = 0; i < symbols.size(); ++i) {
+    std::string const placeholder = private_use(static_cast<uint32_t>(i));
+    for (auto& pair : pairs) {
+      if (pair.first == placeholder) pair.first = symbols[i];
+    }
+  }
   if (pairs.empty()) {
     throw std::runtime_error(regex && line.size() > kRegexPrefix.size() ? "')' without '('"
                                                                         : "no symbols");

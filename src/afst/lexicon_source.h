@@ -17,6 +17,12 @@
 // push_arcs_line would push only in part, or not as written, is an error:
 // an invalid escape, a ")" without "(", a group left open, or a structural
 // token the builder does not know.
+//
+// One addition to the plain form: "\<text>" on the lower side is one input
+// symbol spelling `text` (as the context symbols of a postagger, "+p1"), so
+//   V-Pres\<+p1>Nn-:[#3]
+// reads V, -, P, r, e, s, "+p1", N, n, -. Outside this notation "\<" is an
+// invalid escape, so every line that built before reads as it did.
 
 #ifndef ZENTAK_AFST_LEXICON_SOURCE_H_
 #define ZENTAK_AFST_LEXICON_SOURCE_H_

@@ -23,7 +23,10 @@ qor::Engine* get_engine(qor_object* handle) noexcept {
   return engine != nullptr ? engine->get().get() : nullptr;
 }
 
-qor::Domain* get_domain(qor_object*) noexcept { return nullptr; }
+qor::Domain* get_domain(qor_object* handle) noexcept {
+  auto const* domain = qor::api::handle_cast<qor::api::Domain>(handle);
+  return domain != nullptr ? domain->get().get() : nullptr;
+}
 
 qor::Blackboard* get_blackboard(qor_object* handle) noexcept {
   auto const* result = qor::api::handle_cast<qor::api::Blackboard>(handle);

@@ -1,5 +1,5 @@
-// The C API functions of the analysis, domain and language-identification
-// families that this version does not offer yet: each fails with code 1 "not
+// The C API functions of the domain-description, compilation and
+// language-identification families that this version does not offer yet: each fails with code 1 "not
 // available yet" and returns its family's failure value, so that clients
 // link against the whole interface today.
 
@@ -23,84 +23,10 @@ Result not_available(qor_exception* error, Result failure) {
 
 qor_object* const kNoHandle = nullptr;
 char const* const kNoText = nullptr;
-void* const kNoObject = nullptr;
 
 }  // namespace
 
 extern "C" {
-
-qor_object* qor_api_get_analyzer(qor_object*, char const*, size_t, qor_exception* error) {
-  return not_available(error, kNoHandle);
-}
-
-qor_object* qor_api_analyze_document(qor_object*, char const*, size_t, char const*, size_t,
-                                     qor_exception* error) {
-  return not_available(error, kNoHandle);
-}
-
-qor_object* qor_api_analyze_result(qor_object*, qor_object*, qor_exception* error) {
-  return not_available(error, kNoHandle);
-}
-
-int qor_api_analyze_filename(qor_object*, char*, size_t*, qor_exception* error) {
-  return not_available(error, 0);
-}
-
-char const* qor_api_get_result_json_buffer(qor_object*, size_t*, qor_exception* error) {
-  return not_available(error, kNoText);
-}
-
-char const* qor_api_get_result_json_metadata_buffer(qor_object*, size_t*, qor_exception* error) {
-  return not_available(error, kNoText);
-}
-
-char const* qor_api_get_result_language_buffer(qor_object*, size_t*, qor_exception* error) {
-  return not_available(error, kNoText);
-}
-
-char const* qor_api_get_internal_result_json_buffer(qor_object*, size_t*, qor_exception* error) {
-  return not_available(error, kNoText);
-}
-
-char const* qor_api_get_result_id_buffer(qor_object*, size_t*, qor_exception* error) {
-  return not_available(error, kNoText);
-}
-
-char const* qor_api_get_profiling_json_buffer(qor_object*, size_t*, qor_exception* error) {
-  return not_available(error, kNoText);
-}
-
-void* qor_api_get_result_annotations(qor_object*, qor_exception* error) {
-  return not_available(error, kNoObject);
-}
-
-void* qor_api_get_concept(qor_object*, uint32_t, uint32_t, char const*, bool,
-                          qor_exception* error) {
-  return not_available(error, kNoObject);
-}
-
-void* qor_api_add_concept(qor_object*, uint32_t, uint32_t, char const*, bool,
-                          qor_exception* error) {
-  return not_available(error, kNoObject);
-}
-
-uint32_t qor_api_get_byte_offset(qor_object*, uint32_t, qor_exception* error) {
-  return not_available(error, UINT32_MAX);
-}
-
-void qor_api_remove_pos(qor_object*, uint32_t, uint32_t, char const*, bool,
-                        qor_exception* error) {
-  not_available(error, 0);
-}
-
-qor_object* qor_api_load_domain(qor_object*, char const*, char const*, size_t,
-                                qor_exception* error) {
-  return not_available(error, kNoHandle);
-}
-
-qor_object* qor_api_domain_process(qor_object*, qor_object*, qor_exception* error) {
-  return not_available(error, kNoHandle);
-}
 
 int qor_api_domain_filename(qor_object*, char*, size_t*, qor_exception* error) {
   return not_available(error, 0);

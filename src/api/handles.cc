@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/blackboard.h"
+#include "domain/domain_pipeline.h"
 #include "engine/analyzer.h"
 #include "engine/engine.h"
 
@@ -12,6 +13,8 @@ namespace api {
 BlackboardInterface::~BlackboardInterface() = default;
 
 AnalyzerInterface::~AnalyzerInterface() = default;
+
+DomainInterface::~DomainInterface() = default;
 
 Engine::Engine(std::shared_ptr<IOptions> const& options)
     : Object(kKind), engine_(std::shared_ptr<qor::Engine>(new qor::Engine(options))) {}
@@ -33,6 +36,12 @@ Blackboard::Blackboard(Analyzer* analyzer, std::shared_ptr<IOptions> const& opti
       blackboard_(std::make_shared<qor::Blackboard>(analyzer, options, text, length)) {}
 
 Blackboard::~Blackboard() = default;
+
+Domain::Domain(std::shared_ptr<EngineInterface> const& engine, char const* name,
+               std::shared_ptr<IOptions> const& options)
+    : Object(kKind), domain_(std::make_shared<qor::Domain>(engine, name, options)) {}
+
+Domain::~Domain() = default;
 
 }  // namespace api
 }  // namespace qor

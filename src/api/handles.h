@@ -14,6 +14,7 @@ namespace qor {
 
 class Analyzer;
 class Blackboard;
+class Domain;
 class Engine;
 class EngineInterface;
 class IOptions;
@@ -25,6 +26,12 @@ namespace api {
 class BlackboardInterface {
  public:
   virtual ~BlackboardInterface();
+};
+
+// The base through which a domain handle owns its domain.
+class DomainInterface {
+ public:
+  virtual ~DomainInterface();
 };
 
 // The base of the analyzer behind an analyzer handle.
@@ -81,6 +88,22 @@ class Blackboard : public Object, public BlackboardInterface {
 
  private:
   std::shared_ptr<qor::Blackboard> blackboard_;
+};
+
+// A domain handle: a new qor::Domain for the engine, the domain name and the
+// domain options (its construction errors propagate), shared.
+class Domain : public Object, public DomainInterface {
+ public:
+  static constexpr HandleKind kKind = HandleKind::domain;
+
+  Domain(std::shared_ptr<EngineInterface> const& engine, char const* name,
+         std::shared_ptr<IOptions> const& options);
+  ~Domain() override;
+
+  std::shared_ptr<qor::Domain> const& get() const { return domain_; }
+
+ private:
+  std::shared_ptr<qor::Domain> domain_;
 };
 
 }  // namespace api

@@ -8,6 +8,7 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "entities/instance.h"
+#include "engine/analyzer.h"
 #include "entities/instances.h"
 #include "language/offset_table.h"
 
@@ -117,8 +118,13 @@ void json_object_printer::operator()(Concept& concept) {
 
 void json_object_printer::merge_instance(Concept& concept) {
   if (!concept.did && !concept.lid) return;
-  if (blackboard_.short_term_store == nullptr) return;
-  auto const instance = blackboard_.short_term_store->get_instance(blackboard_, &concept);
+  // The short-term store hands keyed concepts on to the long-term store.
+  instances::IStore* store = blackboard_.short_term_store.get();
+  if (store == nullptr && blackboard_.analyzer != nullptr) {
+    store = blackboard_.analyzer->long_term_store().get();
+  }
+  if (store == nullptr) return;
+  auto const instance = store->get_instance(blackboard_, &concept);
   if (instance == nullptr) return;
   concept.add(instance->attributes, kSharedIfAny);
   // A mention usually shares the instance's list already; adding that list

@@ -28,7 +28,7 @@ extern "C" {
 ZENTAK_EXPORT_BOUND qor::Engine* get_engine(qor_object* handle) noexcept;
 
 // The domain of a domain handle; null when the handle is null or of another
-// kind. No domain handle can be made yet, so this is null for now.
+// kind.
 ZENTAK_EXPORT_BOUND qor::Domain* get_domain(qor_object* handle) noexcept;
 
 // The document of a result handle; null when the handle is null or of

@@ -51,9 +51,8 @@ class EngineInterface;
 }  // namespace core
 
 namespace instances {
-namespace short_term {
-class Store;
-}  // namespace short_term
+class IStore;
+class Instance;
 }  // namespace instances
 
 namespace plugins {
@@ -61,7 +60,7 @@ struct PluginCollection;
 }  // namespace plugins
 
 namespace profiler {
-class Profiler;
+class ProfilerInterface;
 }  // namespace profiler
 
 // A stretch of text that the sentence splitter marks for the tokenizer to
@@ -186,9 +185,13 @@ class Blackboard : public api::BlackboardInterface {
   Regex abbreviations;
   Regex apostrophes;
   Regex measures;
-  std::shared_ptr<qor::profiler::Profiler> profiler;
+  std::shared_ptr<qor::profiler::ProfilerInterface> profiler;
   // The entity instances within the document.
-  std::shared_ptr<instances::short_term::Store> short_term_store;
+  // Null when the document's option "instances" names no concept.
+  std::shared_ptr<instances::IStore> short_term_store;
+  // The instances fetched from the analyzer's long-term store, by key, so
+  // that each key is fetched once per document.
+  std::map<std::string, std::shared_ptr<instances::Instance>> long_term_instances;
   // Made on first use by anaphora resolution and by tagging.
   std::shared_ptr<anaphora::Store> anaphora_store;
   std::shared_ptr<core::hmm::EngineInterface> hmm_store;

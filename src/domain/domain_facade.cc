@@ -9,13 +9,25 @@
 #include "domain/output_filter.h"
 #include "engine/afst_file.h"
 #include "language/lexicon_facade.h"
+#include "matching/token_encoder.h"
 
 namespace qor {
 
 DomainInterface::~DomainInterface() = default;
 
 EncoderFacade::EncoderFacade(std::shared_ptr<sqlite3> const& db, std::string const& name)
-    : network(afst::serialization::get_fsm(db, name)) {}
+    : EncoderFacade(afst::serialization::get_fsm(db, name)) {}
+
+EncoderFacade::EncoderFacade(std::shared_ptr<fst::StdVectorFst> network)
+    : network(std::move(network)) {}
+
+EncoderFacade::~EncoderFacade() = default;
+
+idstrm::EncoderNetwork const& EncoderFacade::walk_network() const {
+  std::call_once(prepared_once_,
+                 [this] { prepared_ = std::make_unique<idstrm::EncoderNetwork const>(*network); });
+  return *prepared_;
+}
 
 DomainFacade::DomainFacade(std::string name) : name_(std::move(name)) {}
 

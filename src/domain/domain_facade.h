@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,16 +43,36 @@ class DomainInterface {
   virtual ~DomainInterface();
 };
 
-// The token-encoder network of a domain file (see matching's token-stream
-// encoding for how it is read).
+namespace idstrm {
+class EncoderNetwork;
+}  // namespace idstrm
+
+// The token-encoder network of a domain file (matching/token_encoder.h says
+// how it is read).
 class EncoderFacade {
  public:
   // Reads the network stored under `name`; none when the file has no such
   // row. Errors of the store and of the network's format propagate.
   EncoderFacade(std::shared_ptr<sqlite3> const& db, std::string const& name);
+  explicit EncoderFacade(std::shared_ptr<fst::StdVectorFst> network);
+  ~EncoderFacade();
 
-  // Null when the domain file has no encoder.
+  EncoderFacade(EncoderFacade const&) = delete;
+  EncoderFacade& operator=(EncoderFacade const&) = delete;
+
+  // The network prepared for the token encoder, made on first use and then
+  // shared by every document (thread-safe). Requires a network. Errors of
+  // preparing it (std::out_of_range for a label without a symbol) propagate,
+  // and the next call tries again.
+  idstrm::EncoderNetwork const& walk_network() const;
+
+  // Null when the domain file has no encoder. Not to be replaced after the
+  // first walk_network().
   std::shared_ptr<fst::StdVectorFst> network;
+
+ private:
+  mutable std::once_flag prepared_once_;
+  mutable std::unique_ptr<idstrm::EncoderNetwork const> prepared_;
 };
 
 class DomainFacade : public DomainInterface {

@@ -33,24 +33,6 @@ fs::path with_extension(fs::path path, char const* extension) {
   return path.replace_extension(extension);
 }
 
-// A value of "concepts": a comma-separated text (pieces kept as they are),
-// an array or object of texts, or null for none. Any other value raises the
-// JSON library's type error.
-void add_listed_concepts(json const& concepts, OutputFilter& filter) {
-  if (concepts.is_null()) return;
-  if (concepts.is_string()) {
-    std::set<std::string> pieces;
-    string::split_set(pieces, concepts.get_ref<std::string const&>(), ',');
-    for (std::string const& piece : pieces) filter.add(piece);
-    return;
-  }
-  if (!concepts.is_structured()) {
-    concepts.get<std::string>();  // the type error
-    return;
-  }
-  for (json const& name : concepts) filter.add(name.get<std::string>());
-}
-
 bool hidden_capture(std::string const& name) {
   return (!name.empty() && (name[0] == '_' || name[0] == '$')) ||
          string::starts_with(name, "::zek::");
@@ -76,6 +58,21 @@ void throw_if_missing(fs::path const& file) {
 }
 
 }  // namespace
+
+void add_listed_concepts(json const& concepts, OutputFilter& filter) {
+  if (concepts.is_null()) return;
+  if (concepts.is_string()) {
+    std::set<std::string> pieces;
+    string::split_set(pieces, concepts.get_ref<std::string const&>(), ',');
+    for (std::string const& piece : pieces) filter.add(piece);
+    return;
+  }
+  if (!concepts.is_structured()) {
+    concepts.get<std::string>();  // the type error
+    return;
+  }
+  for (json const& name : concepts) filter.add(name.get<std::string>());
+}
 
 json get_domain_info(std::string const& name, std::vector<fs::path> const& paths) {
   json document = {{domain_info::kDom, nullptr}, {domain_info::kDomInfo, nullptr}};

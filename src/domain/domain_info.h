@@ -56,6 +56,12 @@ void add_dom_info_from_file(std::filesystem::path const& file, nlohmann::json& d
 // JSON; read errors propagate.
 std::shared_ptr<nlohmann::json> load_dom_info(std::filesystem::path const& file);
 
+// Adds the names of a "concepts" value to `filter`: the pieces of a text
+// split at ",", the texts of an array or the member values of an object;
+// nothing for null. Any other value, and an element that is no text, raises
+// the JSON library's type error.
+void add_listed_concepts(nlohmann::json const& concepts, OutputFilter& filter);
+
 // The concepts an information document lists, with "Sentence"; empty when
 // it lists none (no "dom_info" object or no "concepts" in it). Never null.
 std::shared_ptr<OutputFilter> get_dom_info_concepts(std::shared_ptr<nlohmann::json> const& document);

@@ -12,9 +12,13 @@
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
+#include "engine/json_document.h"
 #include "language/dictionary_lookup.h"
+#include "language/disambiguation.h"
+#include "language/hmm_tagger.h"
 #include "language/language_module.h"
 #include "language/offset_table.h"
+#include "language/prebuilt_lookup.h"
 #include "language/sentence_repair.h"
 
 namespace qor {
@@ -75,26 +79,60 @@ bool Analyzer::generate(Blackboard& blackboard, char const* text, std::size_t le
     if (!open_document(blackboard)) return false;
     std::string const input_type =
         blackboard.options != nullptr ? blackboard.options->get(analyzer_keys::kInputType) : "";
-    if (input_type == analyzer_keys::kDocument || input_type == "json") {
-      throw Exception("Input type " + input_type + " is not available yet");
-    }
-    if (!input_type.empty() && input_type != "text") {
+    if (input_type.empty() || input_type == "text") {
+      if (blackboard.language_module == nullptr) return true;
+      blackboard.text = text;
+      blackboard.text_length = length;
+      blackboard.offset_table = generate_offset_mappings(text, length);
+      text_to_annotations(blackboard, text, length);
+      disambiguate_and_tag(blackboard);
+    } else if (input_type == analyzer_keys::kDocument) {
+      add_dictionary_lookup_information(blackboard);
+    } else if (input_type == "json") {
+      json_to_annotations_v2(blackboard, text, length);
+      generate(blackboard);
+    } else {
       throw Exception("Input type not supported: [text,json]");
     }
-    if (blackboard.language_module == nullptr) return true;
-    blackboard.text = text;
-    blackboard.text_length = length;
-    blackboard.offset_table = generate_offset_mappings(text, length);
-    text_to_annotations(blackboard, text, length);
     close_document(blackboard);
   } catch (utf8::exception const&) {
     throw Exception("Invalid utf8 character.");
   }
-  if (debug_flags_.count("print_annotations") != 0) {
-    RawAnnotationPrinter printer(std::cout);
-    printer.visit(*blackboard.annotations);
-  }
+  print_annotations(blackboard);
   return true;
+}
+
+bool Analyzer::generate(Blackboard& blackboard) {
+  SetAnalyzerGuard const guard(shared_from_this(), &blackboard);
+  try {
+    if (!open_document(blackboard)) return false;
+    wlog::log_runtime(wlog::kTrace, [](std::ostream& out) { out << "BEGIN process document"; });
+    additional_dictionary_lookup_information(blackboard);
+    disambiguate_and_tag(blackboard);
+    close_document(blackboard);
+  } catch (utf8::exception const&) {
+    throw Exception("Invalid utf8 character.");
+  }
+  print_annotations(blackboard);
+  return true;
+}
+
+void Analyzer::disambiguate_and_tag(Blackboard& blackboard) const {
+  IOptions const& options = *blackboard.options_anywhere;
+  if (blackboard.morph_data != nullptr && blackboard.morph_data->postagger != nullptr &&
+      options.get_bool(analyzer_keys::kDisambiguate, true)) {
+    auto_disambiguate(blackboard);
+    disambiguate(blackboard);
+  }
+  if (options.get_bool(analyzer_keys::kHmm, true) && core::hmm::can_execute(blackboard)) {
+    core::hmm::execute(blackboard);
+  }
+}
+
+void Analyzer::print_annotations(Blackboard& blackboard) const {
+  if (debug_flags_.count("print_annotations") == 0) return;
+  RawAnnotationPrinter printer(std::cout);
+  printer.visit(*blackboard.annotations);
 }
 
 void Analyzer::text_to_annotations(Blackboard& blackboard, char const* text, std::size_t length) {

@@ -23,9 +23,7 @@ class IOptions;
 class LanguageModule;
 
 namespace instances {
-namespace long_term {
-class Store;
-}  // namespace long_term
+class IStore;
 }  // namespace instances
 
 // Option keys of analyzers and documents, and the member names of the JSON
@@ -82,16 +80,33 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
 
   // Analyses `length` bytes of UTF-8 `text` (which must stay valid while
   // the blackboard is used) into `blackboard`: the document's open hook;
-  // then, by the document option "input_type" ("" or "text"), offsets,
-  // sentences and tokens, lookups and sentence repair; the close hook; and
-  // the annotation dump of the debug flag "print_annotations". Returns false
-  // when the open hook declines the document; true without a language
-  // (nothing is added). Throws std::bad_weak_ptr when no shared pointer
-  // owns the analyzer, qor::Exception "Input type not supported:
-  // [text,json]" for an unknown input type ("document" and "json" are not
-  // available yet) and "Invalid utf8 character." for malformed text; the
-  // errors of the stages propagate.
+  // then, by the document option "input_type":
+  //   "" or "text"  offsets, sentences and tokens, lookups, sentence repair,
+  //                 disambiguation and tagging (nothing at all, not even the
+  //                 close hook, without a language);
+  //   "document"    the lookups of the annotations the blackboard holds
+  //                 (the text is not read);
+  //   "json"        the text read as a results document
+  //                 (engine/json_document.h), then generate(blackboard);
+  // the close hook; and the annotation dump of the debug flag
+  // "print_annotations". Returns false when the open hook declines the
+  // document. Throws std::bad_weak_ptr when no shared pointer owns the
+  // analyzer, qor::Exception "Input type not supported: [text,json]" for
+  // another input type and "Invalid utf8 character." for malformed text;
+  // the errors of the stages propagate ("Invalid zek/json format,..." of
+  // the JSON reader among them).
   bool generate(Blackboard& blackboard, char const* text, std::size_t length);
+
+  // Runs the stages of a document already in the blackboard: the open
+  // hook, the re-lookup of the tokens the language's conditions select
+  // (language/prebuilt_lookup.h), disambiguation and tagging, the close
+  // hook and the "print_annotations" dump. Returns false when the open hook
+  // declines the document.
+  //
+  // Disambiguation runs when the document has a postagger and the option
+  // "disambiguate" (document first, then analyzer; default true) is on;
+  // tagging when "hmm" (likewise) is on and the language has a model.
+  bool generate(Blackboard& blackboard);
 
   // Sentences and tokens of `text`, their lookups and the sentence repair.
   void text_to_annotations(Blackboard& blackboard, char const* text, std::size_t length);
@@ -117,7 +132,7 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
   std::shared_ptr<IOptions> const& options() const { return options_; }
   std::shared_ptr<EngineInterface> const& engine() const { return engine_; }
   std::shared_ptr<LanguageModule> const& language_module() const { return language_module_; }
-  std::shared_ptr<instances::long_term::Store> const& long_term_store() const {
+  std::shared_ptr<instances::IStore> const& long_term_store() const {
     return long_term_store_;
   }
   std::set<std::string> const& debug_flags() const { return debug_flags_; }
@@ -130,10 +145,13 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
   std::uint64_t flags() const { return flags_; }
 
  private:
+  void disambiguate_and_tag(Blackboard& blackboard) const;
+  void print_annotations(Blackboard& blackboard) const;
+
   std::shared_ptr<IOptions> options_;
   std::shared_ptr<EngineInterface> engine_;
   std::shared_ptr<LanguageModule> language_module_;
-  std::shared_ptr<instances::long_term::Store> long_term_store_;
+  std::shared_ptr<instances::IStore> long_term_store_;
   std::set<std::string> debug_flags_;
   std::string resolve_formated_attribute_function_;
   std::string set_document_date_function_;

@@ -13,12 +13,13 @@ namespace qor {
 namespace core {
 namespace hmm {
 
-// Probability of a part of speech following another, by transition id (the
-// first part of speech's id shifted left by 32 bits, OR the second's).
+// Probability of a part of speech following another, by transition id
+// (detail::make_transition_id).
 using TransitionTableResource = std::unordered_map<std::uint64_t, float>;
 
 struct Resource {
-  // Probability of a word given a part of speech, by "word^^pos".
+  // Probability of a word given a part of speech, by "word^^pos"; the word
+  // "dummy" stands for words without an entry of their own.
   std::unordered_map<std::string, float> emission;
   // Probability of a part of speech at the start of a chain, by its id.
   std::unordered_map<std::uint32_t, float> start;
@@ -27,8 +28,27 @@ struct Resource {
   float floor = 1e-13f;
 };
 
-// The tables of the ".hmm" file `path`. The reader is not available yet:
-// every call throws qor::Exception.
+namespace detail {
+
+// The first part of speech's id shifted left by 32 bits, OR the second's.
+constexpr std::uint64_t make_transition_id(std::uint32_t first, std::uint32_t second) {
+  return (static_cast<std::uint64_t>(first) << 32) | second;
+}
+
+}  // namespace detail
+
+// The tables of the ".hmm" file `path`, a network store with three text
+// rows of TAB-separated lines:
+//   "start-hmm"         pos, probability
+//   "emission-hmm"      word^^pos, probability
+//   "transmission-hmm"  pos, pos, probability
+// Numbers are read as far as they go (text that is no number reads as 0);
+// the first line of a key wins; empty lines and lines lacking a field
+// separator are skipped. A file that cannot be read as a store gives the
+// empty model (no tagging) and a warning naming it in the log. A readable
+// store without one of the rows, or with an empty one, throws
+// qor::Exception "Cannot find start resource in hmm file." (emission,
+// transmission alike).
 Resource load(std::string const& path);
 
 }  // namespace hmm

@@ -4,6 +4,9 @@
 #include <iostream>
 #include <string_view>
 
+#include "language/lookup_condition.h"
+#include "language/tokenizer.h"
+
 namespace qor {
 
 namespace {
@@ -189,6 +192,14 @@ void assign_afst_results_token_obj(Token& token, std::vector<std::string> const&
 void append_afst_results_token_obj(Token& token, std::vector<std::string> const& labels) {
   if (labels.empty()) return;
   import_all(token, labels);
+}
+
+void append_afst_results_token_obj(Token& token, std::vector<std::string> const& labels,
+                                   LookupConditionInterface const& condition) {
+  if (labels.empty()) return;
+  condition.action(token);
+  add_properties(&token);
+  append_afst_results_token_obj(token, labels);
 }
 
 void merge_lookup_results(std::vector<std::string>& into, std::vector<std::string> const& from) {

@@ -32,6 +32,8 @@
 
 namespace qor {
 
+class LookupConditionInterface;
+
 // Token flag: the token received a compound reading.
 constexpr std::uint64_t kCompoundReadingFlag = 0x1;
 
@@ -61,6 +63,13 @@ void assign_afst_results_token_obj(Token& token, std::vector<std::string> const&
 // The same, keeping the readings the token has.
 void append_afst_results_token_obj(Token& token, std::vector<std::string> const& labels);
 
+// The same for a token of a document read back from JSON: when `labels`
+// is not empty, `condition`'s action first (overwrite clears the token's
+// properties and readings), then the shape properties of the literal
+// again (add_properties), then the readings appended. An empty list leaves
+// the token unchanged.
+void append_afst_results_token_obj(Token& token, std::vector<std::string> const& labels,
+                                   LookupConditionInterface const& condition);
 // Adds to `into` the labels of `from` that it does not hold yet, in order;
 // an empty `into` receives `from` as it is, duplicates included.
 void merge_lookup_results(std::vector<std::string>& into, std::vector<std::string> const& from);

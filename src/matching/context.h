@@ -20,11 +20,19 @@ struct SentenceInfo;
 namespace runtime {
 
 struct Context {
-  // The name is the concept's URI, or empty without a concept. Every
-  // pointer may be null; `top_concept` is the concept of the outermost
-  // capture of the match.
-  explicit Context(Blackboard* blackboard = nullptr, SentenceInfo* sentence = nullptr,
-                   Concept* concept = nullptr, Concept* top_concept = nullptr);
+  // No document: every pointer null, the name empty.
+  Context();
+  explicit Context(Blackboard* blackboard);
+  // The call of `concept` (may be null: no name, no sentence): its uri as
+  // the name, the sentence that holds its begin offset (none without a
+  // blackboard or sentence index), and the concept as its own top concept.
+  Context(Blackboard* blackboard, Concept* concept);
+  // The name is the concept's uri, or empty without a concept. Any pointer
+  // may be null. `top_concept` is the concept of the outermost capture of
+  // the match.
+  Context(Blackboard* blackboard, SentenceInfo* sentence, Concept* concept, Concept* top_concept);
+  Context(Blackboard* blackboard, std::string const& name, SentenceInfo* sentence, Concept* concept,
+          Concept* top_concept);
 
   Blackboard* blackboard;
   // The function to call: a built-in name ("zek::push_att") or a plugin URI.

@@ -1,6 +1,7 @@
 #include "matching/memento_store.h"
 
 #include <algorithm>
+#include <iostream>
 
 namespace qor {
 namespace {
@@ -36,6 +37,15 @@ bool MementoStore::has(std::string const& key, std::string const& value,
     if (record->value == value) return true;
   }
   return false;
+}
+
+void print_memento_info(MementoStore const& store) {
+  for (auto const& [key, records] : store.records()) {
+    std::cout << "key:" << key << std::endl;
+    for (MementoData const& record : records) {
+      std::cout << "location:" << record.location << " value:" << record.value << std::endl;
+    }
+  }
 }
 
 }  // namespace qor

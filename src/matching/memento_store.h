@@ -36,9 +36,16 @@ class MementoStore {
   // location. False for a key without records.
   bool has(std::string const& key, std::string const& value, unsigned int const& location) const;
 
+  // Keys in byte order, each with its records in order.
+  std::map<std::string, std::vector<MementoData>> const& records() const { return records_; }
+
  private:
   std::map<std::string, std::vector<MementoData>> records_;
 };
+
+// Debug dump to standard output: "key:<key>" for each key, then
+// "location:<offset> value:<value>" for each of its records, a line each.
+void print_memento_info(MementoStore const& store);
 
 }  // namespace qor
 

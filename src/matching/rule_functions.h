@@ -3,7 +3,8 @@
 // ("::plugin::module::function"). Once concept insertion has placed a call
 // concept and resolved its attributes (the function's arguments), it hands
 // the call's context to apply_function, which runs the function at once or
-// queues it on the document to run later in concept order.
+// queues it on the document; apply_delayed_functions runs the queue in
+// concept order.
 
 #ifndef ZENTAK_MATCHING_RULE_FUNCTIONS_H_
 #define ZENTAK_MATCHING_RULE_FUNCTIONS_H_
@@ -17,6 +18,7 @@
 namespace qor {
 
 class Blackboard;
+class Concept;
 
 // A function body. The text it returns is not used by the dispatch.
 using RuleFunction = std::function<std::string(runtime::Context const&)>;
@@ -36,8 +38,14 @@ struct BuiltinFunction {
 // Built-in functions by exact name.
 using BuiltinFunctionTable = std::map<std::string, BuiltinFunction>;
 
-// The process-wide table of built-in functions, read-only once built. It
-// holds the built-ins whose bodies the library provides.
+// The process-wide table of the 11 built-in functions, read-only once
+// built, with their execution times:
+//   at once   zek::filter, zek::delete, zek::rewrite, zek::set_document_date,
+//             zek::set_memento, zek::has_memento
+//   queued    zek::anaphora, zek::push_att, zek::inherit, zek::resolve_date,
+//             zek::set_metadata
+// zek::anaphora holds a body that does nothing until anaphora resolution
+// gives it one.
 BuiltinFunctionTable const& builtin_functions();
 
 // Whether `name` names a function: it begins with "zek::" (whether or not
@@ -56,6 +64,18 @@ void apply_function(BuiltinFunctionTable const& table, Blackboard& blackboard,
                     runtime::Context const& context);
 // The same over builtin_functions().
 void apply_function(Blackboard& blackboard, runtime::Context const& context);
+
+// Runs the document's queue of delayed calls and empties it. The calls run
+// sorted by their concepts (operator< below; calls on equal spans in the
+// order they were queued; a call without a concept first). Calls queued while
+// the queue runs are not run and are dropped with it. When a call throws, the
+// queue is emptied, the calls not run yet included, and the exception
+// propagates.
+void apply_delayed_functions(Blackboard& blackboard);
+
+// Text order of concepts: by begin offset, then end offset (both as signed
+// 32-bit values).
+bool operator<(Concept const& a, Concept const& b);
 
 }  // namespace qor
 

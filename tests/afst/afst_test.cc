@@ -113,6 +113,42 @@ TEST(AFstTest, ArcOrder) {
   EXPECT_TRUE(single_match(3)) << "a longer literal after them";
 }
 
+// Where a match may not end, the arcs of a state besides its sorted literals
+// are passed over when none of them reads text or leads to a state from
+// which text can be read through arcs that read nothing.
+TEST(AFstTest, QuietArcsBeforeTheEnd) {
+  auto net = std::make_shared<fst::StdVectorFst>();
+  fst::SymbolTable const symbols = table({"eps", "EPS", "a", "b", "c", "??", "#mark1", "+N"});
+  net->SetInputSymbols(&symbols);
+  net->SetOutputSymbols(&symbols);
+  for (int i = 0; i < 6; ++i) net->AddState();
+  net->SetStart(0);
+  net->SetFinal(3, fst::StdArc::Weight::One());
+  auto arc = [&](int from, int in, int out, int to) {
+    net->AddArc(from, fst::StdArc(in, out, 0, to));
+  };
+  arc(0, 2, 2, 1);  // a, b, c and a wildcard, which reads text
+  arc(0, 3, 3, 2);
+  arc(0, 4, 4, 4);
+  arc(0, 5, 5, 3);
+  arc(1, 3, 3, 3);  // b, then eps:+N to a state without arcs
+  arc(1, 0, 7, 3);
+  arc(2, 0, 0, 4);  // eps to a state that reads a, then b
+  arc(2, 3, 3, 3);
+  arc(4, 2, 2, 3);  // a, then a marker to a state whose only arc reads nothing
+  arc(4, 6, 0, 5);
+  arc(5, 0, 7, 3);
+  AFst const afst(net);
+  auto quiet = [&](int state) {
+    return (afst.walk_state(afst.ref_of(state)).flags() & WalkState::kQuietBeforeEnd) != 0;
+  };
+  EXPECT_FALSE(quiet(0)) << "a wildcard";
+  EXPECT_TRUE(quiet(1)) << "an epsilon arc to a state without arcs";
+  EXPECT_FALSE(quiet(2)) << "an epsilon arc to a state that reads text";
+  EXPECT_TRUE(quiet(4)) << "a marker to a state that reads nothing";
+  EXPECT_FALSE(quiet(5)) << "no literals";
+}
+
 TEST(AFstTest, SymbolKinds) {
   auto net = std::make_shared<fst::StdVectorFst>();
   fst::SymbolTable const in = table({"eps", "EPS", "a", "abc", "??", ":digit:", ":#a-c#:",

@@ -44,6 +44,17 @@ TEST(LexiconSourceTest, NoLinesMatchNothing) {
   EXPECT_TRUE(zentak_test::accepted_inputs(*network).empty());
 }
 
+TEST(LexiconSourceTest, OneInputSymbolOfSeveralCharacters) {
+  auto const network = build_lexicon(std::vector<std::string>{
+      "V-Pres\\<+p1>Nn-:[#3]", "a\\<-s1>b\\<+m1_x>:[#1]", "c\\:\\\\<d:e"});
+  EXPECT_EQ(zentak_test::transductions(*network, " "),
+            Strings({"V - P r e s +p1 N n -:#3", "a -s1 b +m1_x:#1",
+                     "c : \\ < d:e"}));
+  for (char const* line : {"a\\<b", "a\\<>b", "a\\<b:c>"}) {
+    EXPECT_THROW(build_lexicon(std::vector<std::string>{line}), std::runtime_error) << line;
+  }
+}
+
 // Lines that push_arcs_line would push only in part, or not as written.
 TEST(LexiconSourceTest, FaultyLinesNameTheirLine) {
   struct Case {

@@ -87,6 +87,22 @@ TEST(LexiconToolTest, WritesFileOrStoreRow) {
   EXPECT_THAT(qor::afst::WordLookup(network, nullptr).up("cd"), ElementsAre("z"));
 }
 
+TEST(LexiconToolTest, StoresATextRowUnchanged) {
+  zentak_test::TempDir dir;
+  static char const kText[] = "start\t0.5\n\nno tab\r\n\0end";
+  std::string const text(kText, sizeof(kText) - 1);
+  std::string const source = dir.write("start.txt", text);
+  ToolRun const row = run_tool(dir, source + " --store " + dir.file("m.hmm") + " --key start-hmm --text");
+  ASSERT_EQ(row.status, 0) << row.err;
+  ToolRun const other = run_tool(dir, "- --store " + dir.file("m.hmm") + " --key other --text", "x");
+  ASSERT_EQ(other.status, 0) << other.err;
+  auto const db = qor::afst::serialization::open_shared_db_read(dir.file("m.hmm"));
+  auto const [attributes, data] = qor::afst::serialization::get_binary_data(db.get(), "start-hmm");
+  EXPECT_EQ(std::string(data.begin(), data.end()), text);
+  EXPECT_EQ(qor::afst::serialization::get_binary_data(db.get(), "other").second.size(), 1u);
+  EXPECT_EQ(run_tool(dir, source + " --fst " + dir.file("x") + " --text").status, 2);
+}
+
 TEST(LexiconToolTest, UsageErrors) {
   zentak_test::TempDir dir;
   for (std::string const& arguments :

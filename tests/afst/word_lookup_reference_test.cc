@@ -6,6 +6,7 @@
 // a single reading or the order of the prefix matches.
 
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <set>
@@ -309,9 +310,42 @@ TEST(WordLookupReferenceTest, GeneratedLexicon) {
   expect_same_as_reference(qor::afst::build_lexicon(lines), words);
 }
 
+// States whose one-character literals are searched rather than indexed (too
+// few, or spread too widely for a direct index), from two to some hundred of
+// them; a wildcard beside them in a deeper state. The words hit the first
+// and the last character, fall below, above and between them, and go on past
+// them.
+TEST(WordLookupReferenceTest, SearchedStatesOfManyWidelySpreadCharacters) {
+  for (int const count : {2, 5, 31, 32, 33, 40, 64, 300}) {
+    SCOPED_TRACE("characters: " + std::to_string(count));
+    auto const character = [](int i) {
+      std::string text;
+      utf8::append(static_cast<char32_t>(0x100 + 37 * i), std::back_inserter(text));
+      return text;
+    };
+    std::vector<std::string> lines = {"regex:k.:[input][+Any]"};
+    std::vector<std::string> words = {"", character(-1), character(count), "k", "kk"};
+    for (int i = 0; i < count; ++i) {
+      std::string const c = character(i);
+      lines.push_back(c + "a:" + c + "[+N]");
+      lines.push_back(c + "ab:" + c + "[+N+Pl]");
+      lines.push_back("k" + c + ":k[+K]");
+      for (std::string const& word : {c, c + "a", c + "ab", c + "b", "k" + c, "k" + c + c}) {
+        words.push_back(word);
+      }
+      std::string between;
+      utf8::append(static_cast<char32_t>(0x100 + 37 * i + 18), std::back_inserter(between));
+      words.push_back(between + "a");
+    }
+    expect_same_as_reference(qor::afst::build_lexicon(lines), words);
+  }
+}
+
 // A hand-made network with loops of arcs that read nothing, markers on the
-// way, "in" outputs behind their inputs and states that lead nowhere.
-TEST(WordLookupReferenceTest, LoopsMarkersAndDeadEnds) {
+// way, "in" outputs behind their inputs and states that lead nowhere; or the
+// same network with a text in place of "in", whose walk need not keep the
+// whole path.
+std::shared_ptr<fst::StdVectorFst> loops_markers_and_dead_ends(bool in_outputs) {
   auto net = std::make_shared<fst::StdVectorFst>();
   fst::SymbolTable symbols("s");
   for (const char* symbol : {"eps", "EPS", "a", "b", "#mark", "#end9", "+T", "in", "input", "??",
@@ -328,25 +362,33 @@ TEST(WordLookupReferenceTest, LoopsMarkersAndDeadEnds) {
   auto arc = [&](int from, int in, int out, int to) {
     net->AddArc(from, fst::StdArc(in, out, 0, to));
   };
+  int const in = in_outputs ? 7 : 12;
   arc(0, 2, 2, 1);    // a:a
-  arc(0, 0, 7, 2);    // eps:in, its piece further on
+  arc(0, 0, in, 2);   // eps:in, its piece further on
   arc(0, 11, 8, 4);   // ab:input
   arc(1, 0, 6, 1);    // eps:+T, a loop on a final state
   arc(1, 0, 0, 3);    // eps:eps to 3 and back
   arc(3, 0, 0, 1);
   arc(3, 4, 0, 3);    // #mark, a loop on 3
-  arc(3, 3, 7, 1);    // b:in
+  arc(3, 3, in, 1);   // b:in
   arc(1, 5, 12, 4);   // #end9:+U into a final state
   arc(2, 2, 0, 6);    // a:eps
-  arc(2, 9, 7, 2);    // ??:in, a loop
+  arc(2, 9, in, 2);   // ??:in, a loop
   arc(2, 10, 6, 6);   // :digit::+T
   arc(6, 1, 0, 7);    // EPS:eps to a state that leads nowhere
   arc(7, 4, 6, 5);    // #mark:+T to a dead end
+  return net;
+}
+
+TEST(WordLookupReferenceTest, LoopsMarkersAndDeadEnds) {
   std::vector<std::string> words = {"", "a", "ab", "abb", "aa", "xa", "x1", "xya", "a b", "ba",
                                     "abab", "\xC3\xA4" "a", "a\xFF"};
   std::mt19937 random(99);
   for (int i = 0; i < 500; ++i) words.push_back(random_word(random, "ab1x ", 6));
-  expect_same_as_reference(net, words);
+  for (bool const in_outputs : {true, false}) {
+    SCOPED_TRACE(in_outputs ? "with \"in\" outputs" : "without \"in\" outputs");
+    expect_same_as_reference(loops_markers_and_dead_ends(in_outputs), words);
+  }
 }
 
 }  // namespace

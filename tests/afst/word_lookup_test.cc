@@ -33,6 +33,7 @@ using Matches = std::vector<std::pair<int, std::string>>;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Pair;
 
 std::shared_ptr<AFst> lexicon(const std::vector<std::string>& lines) {
   return std::make_shared<AFst>(qor::afst::build_lexicon(lines));
@@ -68,6 +69,15 @@ TEST(WordLookupTest, ReadingsComeSortedAndOnce) {
   }
   // The collector starts empty again after each call.
   EXPECT_THAT(lookup.up("haus"), ElementsAre("haus+Adj", "haus+Nn", "haus+Verb"));
+}
+
+// A reading that ends where another goes on through an arc that reads
+// nothing, after states of one arc and a state of several: both are found,
+// by either lookup.
+TEST(WordLookupTest, ReadingEndsWhereAnotherGoesOnWithoutReading) {
+  WordLookup lookup(lexicon({"abcd:abcd", "abcd:abcd[+N]", "abce:abce"}), nullptr);
+  EXPECT_THAT(lookup.up("abcd"), ElementsAre("abcd", "abcd+N"));
+  EXPECT_THAT(prefixes(lookup, "abcd e"), ElementsAre(Pair(4, "abcd"), Pair(4, "abcd+N")));
 }
 
 TEST(WordLookupTest, ConverterRewritesTheWord) {
@@ -320,6 +330,23 @@ TEST(PrefixLookupTest, StepLimitIsReported) {
   EXPECT_THAT(prefixes(lookup, "a"), IsEmpty());
   EXPECT_THAT(take_walk_messages(), ElementsAre(HasSubstr("limit of steps after 10000 steps")));
   EXPECT_THAT(lookup.up("a"), ElementsAre("a")) << "whole-word lookups have no step limit";
+  EXPECT_THAT(take_walk_messages(), IsEmpty());
+}
+
+// A chain of states of one arc each: every state passed counts a step, so
+// the prefix walk stops at its cap within the chain, and the whole-word walk,
+// with its higher cap, reaches the end.
+TEST(PrefixLookupTest, StepLimitWithinAChainOfStates) {
+  std::string const medium(9000, 'a');
+  std::string const longer(12000, 'a');
+  WordLookup below_cap(lexicon({medium + ":m[+M]"}), nullptr);
+  WordLookup beyond_cap(lexicon({longer + ":l[+L]"}), nullptr);
+  take_walk_messages();
+  EXPECT_THAT(prefixes(below_cap, medium + " x"), ElementsAre(Pair(9000, "m+M")));
+  EXPECT_THAT(take_walk_messages(), IsEmpty());
+  EXPECT_THAT(prefixes(beyond_cap, longer + " x"), IsEmpty());
+  EXPECT_THAT(take_walk_messages(), ElementsAre(HasSubstr("limit of steps after 10000 steps")));
+  EXPECT_THAT(beyond_cap.up(longer), ElementsAre("l+L"));
   EXPECT_THAT(take_walk_messages(), IsEmpty());
 }
 

@@ -105,12 +105,6 @@ TEST_F(CApiHandlesTest, FamiliesNotYetAvailableFailWithTheirFailureValues) {
     EXPECT_STREQ(error.message, "not available yet");
   };
   qor_exception error = zentak_test::sentinel_record();
-  EXPECT_EQ(qor_api_get_analyzer(engine, "{}", 2, &error), nullptr);
-  expect_pending(error);
-  error = zentak_test::sentinel_record();
-  EXPECT_EQ(qor_api_get_byte_offset(nullptr, 3, &error), 0xFFFFFFFFu);
-  expect_pending(error);
-  error = zentak_test::sentinel_record();
   EXPECT_STREQ(qor_api_domain_info(nullptr, &error), "");
   expect_pending(error);
   error = zentak_test::sentinel_record();

@@ -93,8 +93,7 @@ TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
   std::string rendered = document.render();
   if (result != nullptr && c.uri != nullptr && result->uri != c.uri) {
     // The expected list names the concept by its URI's pattern.
-    rendered.replace(rendered.find("[" + result->uri), result->uri.size() + 1,
-                     "[" + std::string(c.uri));
+    rendered.replace(rendered.find(result->uri), result->uri.size(), c.uri);
   }
   EXPECT_EQ(rendered, c.list_after);
   EXPECT_EQ(document.layout_faults(), "");
@@ -233,7 +232,8 @@ INSTANTIATE_TEST_SUITE_P(
                       {},
                       {"zek::filter", R"(@concept="City")", 4, 5},
                       Returns::kNew,
-                      "[Sentence John Smith lives in [zek::filter[0-9]+ New York ] ]",
+                      // The call has run: no City to delete, so it goes itself.
+                      "[Sentence John Smith lives in [xzek::filter[0-9]+ New York ] ]",
                       "concept=City;",
                       "zek::filter[0-9]+"},
         InsertionCase{"NoCrlfConceptIsRefusedAcrossALineFeed",
@@ -512,13 +512,13 @@ TEST(ConceptCollectorTest, DefinitionFunctionsLeaveTheirCallInTheContext) {
   auto& collector = dynamic_cast<qor::AddConceptToCollection&>(*document.blackboard().collector);
   qor::SentenceInfo* const sentence = &document.blackboard().sentences.front().second;
   using Arguments = qor::AttributeList;
-  qor::runtime::Context city_context(&document.blackboard(), sentence, added);
+  qor::runtime::Context city_context(&document.blackboard(), sentence, added, added);
   qor::apply_concept_definitions(collector, domain.concept_definitions, added, city_context);
   EXPECT_EQ(city_context.name, "zek::push_att");
   EXPECT_EQ(city_context.arguments, Arguments({{"to", "Person"}}));
 
   added->uri = "Town";
-  qor::runtime::Context town_context(&document.blackboard(), sentence, added);
+  qor::runtime::Context town_context(&document.blackboard(), sentence, added, added);
   qor::apply_concept_definitions(collector, domain.concept_definitions, added, town_context);
   EXPECT_EQ(town_context.name, "zek::inherit");
   EXPECT_EQ(town_context.arguments, Arguments({{"from", "Name"}, {"to", "Town"}}));

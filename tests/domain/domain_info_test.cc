@@ -15,6 +15,7 @@
 #include "foundation/logging.h"
 #include "support/domain_folder.h"
 #include "support/domfix/domain_layout.h"
+#include "support/error_text.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
@@ -31,15 +32,7 @@ std::vector<std::string> names(std::shared_ptr<qor::OutputFilter> const& filter)
   return {filter->begin(), filter->end()};
 }
 
-template <typename Call>
-std::string error_of(Call&& call) {
-  try {
-    call();
-  } catch (std::exception const& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using zentak_test::error_of;
 
 class DomainInfoTest : public ::testing::Test {
  protected:

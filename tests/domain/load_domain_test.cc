@@ -21,6 +21,7 @@
 #include "support/domain_folder.h"
 #include "support/domfix/domain_layout.h"
 #include "support/domfix/net_text.h"
+#include "support/error_text.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
@@ -32,15 +33,7 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
 
-template <typename Call>
-std::string error_of(Call&& call) {
-  try {
-    call();
-  } catch (std::exception const& error) {
-    return error.what();
-  }
-  return "no error";
-}
+using zentak_test::error_of;
 
 // "<cluster name>|<collection name>|<kind>|<rule count>[|active]" per
 // cluster, in match order.

@@ -62,7 +62,7 @@ TEST(AnalyzerTest, SettingsAndTheirDefaults) {
             "::python::zentak.plugin::resolve_formated_attribute");
   EXPECT_EQ(defaults->set_document_date_function(), "::python::zentak.plugin::set_document_date");
   EXPECT_EQ(defaults->resolve_date_function(), "::python::zentak.plugin::resolve_date");
-  EXPECT_NE(defaults->long_term_store(), nullptr);
+  EXPECT_EQ(defaults->long_term_store(), nullptr);  // no "instance_module"
   EXPECT_EQ(defaults->filename(), "");
 
   auto const configured = make_analyzer(
@@ -195,6 +195,92 @@ TEST_F(AnalyzerDocumentTest, TheSentenceSplitterSettingComesFromOptionsThenTheLa
       "icu");
   EXPECT_EQ(tiny->get()->get_sentyziser_option(*document(*tiny)), "");
   EXPECT_EQ(bare->get()->get_sentyziser_option(*document(*bare)), "3");
+}
+
+// The parts of speech of the token `literal` of the document.
+std::vector<std::string> readings_of(qor::Blackboard& blackboard, std::string const& literal) {
+  std::vector<std::string> result;
+  for (qor::Annotation& sentence : *blackboard.annotations) {
+    for (qor::Annotation& member : static_cast<qor::Sentence&>(sentence).annotations) {
+      if (member.type != qor::Annotation::kToken) continue;
+      auto& token = static_cast<qor::Token&>(member);
+      if (token.literal != literal) continue;
+      for (qor::MorphData const& reading : token.morph_data) result.push_back(reading.pos);
+      return result;
+    }
+  }
+  ADD_FAILURE() << "no token " << literal;
+  return result;
+}
+
+TEST_F(AnalyzerDocumentTest, DisambiguationAndTaggingFollowTheOptionsAndTheLanguage) {
+  // "tinytag" prefers verbs in its postagger; its model prefers nouns after
+  // determiners. "taghmm" has the model but no postagger.
+  std::ofstream(tiny_.file("taghmm.language"))
+      << R"({"tokenizer": "tiny.rules", "morph_chain": [{"file": "tiny.morph"}], "hmm": "tiny.hmm"})";
+  std::string const text = "the dog";
+  struct Case {
+    char const* language;
+    char const* analyzer_options;
+    char const* document_options;
+    std::vector<std::string> dog;
+  };
+  Case const cases[] = {
+      {"tinytag", "{}", "{}", {"V-Pres"}},
+      {"tinytag", R"({"disambiguate":"true","hmm":"false"})", "{}", {"V-Pres"}},
+      {"tinytag", R"({"disambiguate":"true","hmm":"false"})", R"({"disambiguate":"false"})",
+       {"Nn-Sg", "V-Pres"}},
+      {"tinytag", R"({"disambiguate":"false"})", "{}", {"Nn-Sg"}},
+      {"taghmm", "{}", "{}", {"Nn-Sg"}},
+      {"taghmm", "{}", R"({"hmm":"false"})", {"Nn-Sg", "V-Pres"}},
+      {"tiny", "{}", "{}", {"Nn-Sg", "V-Pres"}},
+  };
+  for (Case const& c : cases) {
+    auto const analyzer = handle(c.language, c.analyzer_options);
+    auto const blackboard = document(*analyzer, c.document_options);
+    ASSERT_TRUE(analyzer->get()->generate(*blackboard, text.data(), text.size()));
+    EXPECT_EQ(readings_of(*blackboard, "dog"), c.dog)
+        << c.language << " " << c.analyzer_options << " " << c.document_options;
+  }
+}
+
+TEST_F(AnalyzerDocumentTest, JsonInputIsReadThenLookedUpAndTagged) {
+  auto const tinytag = handle("tinytag", R"({"dbg":"print_annotations"})");
+  auto const blackboard = document(*tinytag, R"({"input_type":"json"})");
+  std::string const json =
+      R"({"language":"tinytag","id":"d1","sentences":[[1,0,7,[[3,0,3,"the",[],[["the","Det"]]],)"
+      R"([3,4,7,"dog",["nf"],[]]]]]})";
+  zentak_test::LogCapture log;
+  ::testing::internal::CaptureStdout();
+  ASSERT_TRUE(tinytag->get()->generate(*blackboard, json.data(), json.size()));
+  std::string const printed = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(log.count(qor::wlog::kTrace, "BEGIN process document"), 1);
+  // The document is printed by both generate calls.
+  std::size_t const first = printed.find("Sentence:(0,7)");
+  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(printed.find("Sentence:(0,7)", first + 1), std::string::npos);
+  // "dog" was looked up again and, with two readings, its sentence tagged
+  // again (Det Nn-Sg) before the postagger saw it.
+  EXPECT_EQ(readings_of(*blackboard, "dog"), std::vector<std::string>{"Nn-Sg"});
+  EXPECT_EQ(blackboard->options_anywhere->get("id"), "d1");
+
+  auto const bad = document(*tinytag, R"({"input_type":"json"})");
+  ::testing::internal::CaptureStdout();
+  EXPECT_THROW(tinytag->get()->generate(*bad, "{", 1), std::runtime_error);
+  ::testing::internal::GetCapturedStdout();
+}
+
+TEST_F(AnalyzerDocumentTest, DocumentInputLooksUpTheAnnotationsPresent) {
+  auto const tiny = handle("tiny");
+  auto const blackboard = document(*tiny, R"({"input_type":"document"})");
+  auto* sentence = new qor::Sentence(0, 3);
+  sentence->annotations.push_back(new qor::Concept("Sentence", 0, 3));
+  sentence->annotations.push_back(new qor::Token("dog", 0, 3));
+  blackboard->annotations->push_back(sentence);
+  // The text is not read: it is no JSON and not even valid UTF-8.
+  ASSERT_TRUE(tiny->get()->generate(*blackboard, "\xC3\x28", 2));
+  EXPECT_EQ(readings_of(*blackboard, "dog"), (std::vector<std::string>{"Nn-Sg", "V-Pres"}));
+  EXPECT_EQ(blackboard->text, nullptr);
 }
 
 class AnalyzerThreadsTest : public AnalyzerDocumentTest {};

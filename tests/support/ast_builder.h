@@ -1,6 +1,7 @@
 // Hand-built syntax trees for tests of the passes that read or rewrite them.
 //
 //   rule(cap({tok("a"), op(RuleOperator::gap), cap({tok("b")}, "B")}), 3)
+//   root({ns("geo", {chain({rule(cap({tok("a")}, "A"), 1)})})})
 
 #ifndef ZENTAK_TESTS_SUPPORT_AST_BUILDER_H_
 #define ZENTAK_TESTS_SUPPORT_AST_BUILDER_H_
@@ -106,6 +107,18 @@ inline ast::RuleOperator op(ast::RuleOperator::Type type) { return ast::RuleOper
 inline ast::Rule rule(ast::RuleCapture body, std::int32_t line) {
   return ast::Rule{std::move(body), line};
 }
+
+// Statements around rules: a namespace, a chain (priority group) and the
+// tree of one source.
+inline ast::Namespace ns(std::string name, ast::Statements statements) {
+  return ast::Namespace{std::move(name), std::move(statements)};
+}
+
+inline ast::PriorityGroup chain(ast::Statements statements) {
+  return ast::PriorityGroup{std::move(statements)};
+}
+
+inline ast::Root root(ast::Statements statements) { return ast::Root{std::move(statements)}; }
 
 }  // namespace zentak_test
 

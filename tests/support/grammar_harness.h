@@ -5,11 +5,15 @@
 // Grammar test units only (includes Boost.Spirit Qi).
 //
 //   auto const run = zentak_test::run_rule<std::string>(grammar.start, "abc");
+//
+// `configure`, when given, sets up the blackboard before the parse (strict
+// mode, plugin calls).
 
 #ifndef ZENTAK_TESTS_SUPPORT_GRAMMAR_HARNESS_H_
 #define ZENTAK_TESTS_SUPPORT_GRAMMAR_HARNESS_H_
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -33,11 +37,14 @@ struct GrammarRun {
 
 // `Attribute` is the start rule's attribute, qi::unused_type for none.
 template <class Attribute, class Start>
-GrammarRun<Attribute> run_rule(Start const& start, std::string const& text) {
+GrammarRun<Attribute> run_rule(
+    Start const& start, std::string const& text,
+    std::function<void(qor::compiler::Blackboard&)> const& configure = nullptr) {
   using qor::compiler::SourceIterator;
   namespace qi = qor::compiler::qi;
   auto const blackboard = std::make_shared<qor::compiler::Blackboard>();
   blackboard->set_source_filename("a.zek");
+  if (configure) configure(*blackboard);
   SourceIterator first(text.begin());
   SourceIterator const last(text.end());
   qor::compiler::get_ctx().reset(first, blackboard.get(), nullptr);

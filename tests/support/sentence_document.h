@@ -24,6 +24,26 @@
 
 namespace zentak_test {
 
+// A sentence's list in reading order: "[" and the URI opening a concept
+// ("[x" for a deleted one), the literals, "]" for each concept an end marker
+// closes.
+inline std::string render_annotations(qor::Sentence const& sentence) {
+  std::string out;
+  for (qor::Annotation* a = sentence.annotations.head; a != nullptr; a = a->next) {
+    if (a->type == qor::Annotation::kConcept) {
+      auto* c = static_cast<qor::Concept*>(a);
+      out += std::string(out.empty() ? "" : " ") + "[" +
+             (c->state.test(qor::Concept::deleted) ? "x" : "") + c->uri;
+    } else if (a->type == qor::Annotation::kToken) {
+      out += " " + static_cast<qor::Token*>(a)->literal;
+    } else if (a->type == qor::Annotation::kEndAnnotation) {
+      for (std::size_t i = 0; i < static_cast<qor::EndAnnotation*>(a)->concepts.size(); ++i)
+        out += " ]";
+    }
+  }
+  return out;
+}
+
 // Appends to the document the sentence over text[begin, end), cut into
 // tokens at any of `separators`, with the concept "Sentence" around the
 // tokens, its end marker and the end of stream; calls on_token(token) for
@@ -102,24 +122,8 @@ class SentenceDocument {
                                      parent, "test:1");
   }
 
-  // The list in reading order: "[" and the URI opening a concept ("[x" for
-  // a deleted one), the literals, "]" for each concept an end marker closes.
-  std::string render() const {
-    std::string out;
-    for (qor::Annotation* a = sentence_->annotations.head; a != nullptr; a = a->next) {
-      if (a->type == qor::Annotation::kConcept) {
-        auto* c = static_cast<qor::Concept*>(a);
-        out += std::string(out.empty() ? "" : " ") + "[" +
-               (c->state.test(qor::Concept::deleted) ? "x" : "") + c->uri;
-      } else if (a->type == qor::Annotation::kToken) {
-        out += " " + static_cast<qor::Token*>(a)->literal;
-      } else if (a->type == qor::Annotation::kEndAnnotation) {
-        for (std::size_t i = 0; i < static_cast<qor::EndAnnotation*>(a)->concepts.size(); ++i)
-          out += " ]";
-      }
-    }
-    return out;
-  }
+  // The sentence's list, as render_annotations writes it.
+  std::string render() const { return render_annotations(*sentence_); }
 
   // What breaks the layout that insertion keeps, "" when nothing: each
   // concept node stands before the first token it covers and its end

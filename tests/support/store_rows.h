@@ -1,6 +1,7 @@
 // Reads back every row of a network-store file (afst/store.h), such as a
 // domain file or its side file, so that a test can compare a file's whole
-// content with what a build should have left in it.
+// content with what a build should have left in it; and reads the parts of
+// rule keys that differ from build to build.
 
 #ifndef ZENTAK_TESTS_SUPPORT_STORE_ROWS_H_
 #define ZENTAK_TESTS_SUPPORT_STORE_ROWS_H_
@@ -12,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace zentak_test {
@@ -56,6 +58,18 @@ inline std::vector<StoreRow> store_rows(std::string const& path) {
   }
   if (status != SQLITE_DONE) throw std::runtime_error(path + ": " + sqlite3_errmsg(db.get()));
   return rows;
+}
+
+// The chain part of a rule key, "$GRUUID:" + chain id + "-" + counter +
+// "_": the chain id and the counter; {"", -1} for a key without one.
+inline std::pair<std::string, long> rule_chain(std::string const& key) {
+  std::string::size_type const at = key.find("$GRUUID:");
+  if (at == std::string::npos) return {"", -1};
+  std::string::size_type const id = at + 8;
+  std::string::size_type const end = key.find('_', id);
+  std::string::size_type const dash = key.rfind('-', end);
+  if (end == std::string::npos || dash == std::string::npos || dash < id) return {"", -1};
+  return {key.substr(id, dash - id), std::stol(key.substr(dash + 1, end - dash - 1))};
 }
 
 }  // namespace zentak_test

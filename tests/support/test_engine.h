@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/engine_interface.h"
+#include "engine/plugin_calls.h"
 #include "engine/plugins.h"
 #include "foundation/options.h"
 #include "foundation/regex.h"
@@ -26,8 +28,13 @@ namespace zentak_test {
 
 // Counts release_document and reports the error it is given; records every
 // trigger call as "module::function(argument,...)" and answers it with
-// `trigger_reply` (no text when that is unset or returns ""), reporting
-// `trigger_error_code` with `error_message`.
+// `trigger_reply` (when it is unset, the entry of `replies` under
+// "module::function", else "inst::check_instance" answers "k:" + its
+// argument, or "false" for "nobody"; no text when it returns ""), reporting
+// `trigger_error_code` with `error_message`. The function "boom" fails
+// with code 1 and the message "boom failed" unless another error is set.
+// Call answers from `call_replies` and records its calls the same way.
+// The records are locked, so documents on many threads may share it.
 class TestPlugin : public zentak::plugins::API {
  public:
   bool init(char const*, qor_exception*) noexcept override { return true; }
@@ -39,23 +46,42 @@ class TestPlugin : public zentak::plugins::API {
                        qor_exception*) noexcept override {
     return nullptr;
   }
-  char* call(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,
+  char* call(char const* module, char const* function,
+             std::vector<zentak::plugins::DataObject> const& arguments,
              qor_exception*) noexcept override {
-    return nullptr;
+    std::string const name = std::string(module) + "::" + function;
+    std::lock_guard<std::mutex> lock(records_mutex);
+    calls.push_back(record(name, arguments));
+    auto const found = call_replies.find(name);
+    if (found == call_replies.end() || found->second.empty()) return nullptr;
+    return strdup(found->second.c_str());
   }
   char* trigger(char const* module, char const* function,
                 std::vector<zentak::plugins::DataObject> const& arguments,
                 qor_exception* error) noexcept override {
-    std::string call = std::string(module) + "::" + function + "(";
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-      call += (i == 0 ? "" : ",") + std::string(arguments[i].value);
+    std::string const name = std::string(module) + "::" + function;
+    {
+      std::lock_guard<std::mutex> lock(records_mutex);
+      triggers.push_back(record(name, arguments));
+      contexts.push_back(qor::plugins::get_match_context().concept);
     }
-    triggers.push_back(call + ")");
     if (trigger_error_code != 0) {
       error->code = trigger_error_code;
       std::strcpy(error->message, error_message.c_str());
+    } else if (std::strcmp(function, "boom") == 0) {
+      error->code = 1;
+      std::strcpy(error->message, "boom failed");
     }
-    std::string const reply = trigger_reply ? trigger_reply(arguments) : std::string();
+    std::string reply;
+    auto const fixed = replies.find(name);
+    if (trigger_reply) {
+      reply = trigger_reply(arguments);
+    } else if (fixed != replies.end()) {
+      reply = fixed->second;
+    } else if (name == "inst::check_instance" && arguments.size() == 1) {
+      std::string const text = arguments[0].value;
+      reply = text == "nobody" ? "false" : "k:" + text;
+    }
     return reply.empty() ? nullptr : strdup(reply.c_str());
   }
   void release_document(qor_exception* error) noexcept override {
@@ -71,14 +97,46 @@ class TestPlugin : public zentak::plugins::API {
   }
   void shutdown(qor_exception*) noexcept override {}
   void set_plugin_context(zentak::plugins::PluginContext const*) noexcept override {}
-  void set_document_property(char const*, char const*, qor_exception*) noexcept override {}
+  // Records "key=value".
+  void set_document_property(char const* key, char const* value, qor_exception*) noexcept override {
+    std::lock_guard<std::mutex> lock(records_mutex);
+    properties.push_back(std::string(key) + "=" + value);
+  }
+
+  // "module::function(argument,...)".
+  static std::string record(std::string const& name,
+                            std::vector<zentak::plugins::DataObject> const& arguments) {
+    std::string text = name + "(";
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+      text += (i == 0 ? "" : ",") + std::string(arguments[i].value);
+    }
+    return text + ")";
+  }
+
+  // The records, read once the calls are over.
+  std::vector<std::string> calls_made() const {
+    std::lock_guard<std::mutex> lock(records_mutex);
+    return calls;
+  }
 
   int releases = 0;
   int error_code = 0;
   int trigger_error_code = 0;
   std::string error_message;
   std::function<std::string(std::vector<zentak::plugins::DataObject> const&)> trigger_reply;
+  std::map<std::string, std::string> replies;
   std::vector<std::string> triggers;
+  // The concept of the calling thread's match context at each trigger.
+  std::vector<qor::Concept const*> contexts;
+  std::vector<std::string> properties;
+  // Replies of call by "module::function"; none for other functions.
+  std::map<std::string, std::string> call_replies{
+      {"inst::get_instances", R"(["Person",3,"City"])"},
+      {"inst::get_instance", R"({"name":"x","rank":2})"}};
+  // Every call, as recorded for triggers.
+  std::vector<std::string> calls;
+  // Guards triggers and calls: documents on many threads call at once.
+  mutable std::mutex records_mutex;
   int strings_released = 0;
 };
 

@@ -123,24 +123,31 @@ void PushRuleFst::leave(ast::node::RuleGroup const& group) {
   builder_->close_group("");
 }
 
+bool push_separator(afst::Builder& builder, RuleOperator::Type type) {
+  switch (type) {
+    case RuleOperator::alternative:
+      builder.separator("union");
+      return true;
+    case RuleOperator::adjacent:
+      builder.unordered_separator("adjacent");
+      return true;
+    case RuleOperator::shortest:
+      builder.unordered_separator("shortest");
+      return true;
+    case RuleOperator::longest:
+      builder.unordered_separator("longest");
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool PushRuleFst::enter(ast::node::RuleOperator const& op) {
   switch (op.type) {
     case RuleOperator::none:
       break;
     case RuleOperator::gap:
       push(make_string_id(label::SHRTMATCH));
-      break;
-    case RuleOperator::alternative:
-      builder_->separator("union");
-      break;
-    case RuleOperator::adjacent:
-      builder_->unordered_separator("adjacent");
-      break;
-    case RuleOperator::shortest:
-      builder_->unordered_separator("shortest");
-      break;
-    case RuleOperator::longest:
-      builder_->unordered_separator("longest");
       break;
     case RuleOperator::gap_shortest:
       push(make_string_id(label::SHRTMATCH));
@@ -150,6 +157,7 @@ bool PushRuleFst::enter(ast::node::RuleOperator const& op) {
       push_free_run();
       break;
     default: {
+      if (push_separator(*builder_, op.type)) break;
       std::ostringstream message;
       message << "Duriviroz Parser: invalid operator.[" << static_cast<std::int32_t>(op.type)
               << "]";

@@ -63,6 +63,11 @@ bool is_any_token(ast::node::RuleToken const& token);
 // ("bitset_").
 std::string get_rule_uuid(std::string const& prefix, std::string const& id);
 
+// Opens the next member of the enclosing group for the operators that
+// separate members (alternative, adjacent, shortest, longest) and returns
+// true; returns false for any other operator.
+bool push_separator(afst::Builder& builder, ast::node::RuleOperator::Type type);
+
 // Element visitor state of the generation.
 class PushRuleFst {
  public:

@@ -33,12 +33,23 @@ namespace domfix {
 
 class DocBuilder {
  public:
-  explicit DocBuilder(std::string text, char const* analyzer_options = "{}")
+  explicit DocBuilder(std::string text, char const* analyzer_options = "{}",
+                      char const* document_options = nullptr)
+      : DocBuilder(std::move(text), make_analyzer(std::make_shared<zentak_test::TestEngine>(),
+                                                  analyzer_options),
+                   document_options) {}
+
+  // A document of an analyzer that other documents may share.
+  DocBuilder(std::string text, std::shared_ptr<qor::api::Analyzer> handle,
+             char const* document_options = nullptr)
       : text_(std::move(text)),
-        engine_(std::make_shared<zentak_test::TestEngine>()),
-        handle_(engine_, zentak_test::make_language_module("english"),
-                qor::convert_string_to_api_options(analyzer_options)),
-        blackboard_(std::make_unique<qor::Blackboard>(&handle_, nullptr, nullptr, 0)) {
+        engine_(std::static_pointer_cast<zentak_test::TestEngine>(handle->get()->engine())),
+        handle_(std::move(handle)),
+        blackboard_(std::make_unique<qor::Blackboard>(
+            handle_.get(),
+            document_options != nullptr ? qor::convert_string_to_api_options(document_options)
+                                        : nullptr,
+            nullptr, 0)) {
     blackboard_->engine_ptr = engine_;
     blackboard_->text = text_.c_str();
     blackboard_->text_length = text_.size();
@@ -50,7 +61,16 @@ class DocBuilder {
     }
   }
 
+  // An analyzer of `engine` (whose plugins are in place: the analyzer asks
+  // them for its long-term instance store).
+  static std::shared_ptr<qor::api::Analyzer> make_analyzer(
+      std::shared_ptr<zentak_test::TestEngine> const& engine, char const* options = "{}") {
+    return std::make_shared<qor::api::Analyzer>(engine, zentak_test::make_language_module("english"),
+                                                qor::convert_string_to_api_options(options));
+  }
+
   qor::Blackboard& blackboard() { return *blackboard_; }
+  zentak_test::TestEngine& engine() { return *engine_; }
   qor::Sentence* sentence(std::size_t i) { return sentences_.at(i); }
   qor::Token* token(std::size_t i) { return tokens_.at(i).token; }
   std::size_t token_count() const { return tokens_.size(); }
@@ -122,7 +142,7 @@ class DocBuilder {
 
   std::string const text_;
   std::shared_ptr<zentak_test::TestEngine> engine_;
-  qor::api::Analyzer handle_;
+  std::shared_ptr<qor::api::Analyzer> handle_;
   std::unique_ptr<qor::Blackboard> blackboard_;
   std::vector<qor::Sentence*> sentences_;
   std::vector<TokenPlace> tokens_;

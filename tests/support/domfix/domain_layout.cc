@@ -8,6 +8,9 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "afst/fsm_store.h"
 #include "afst/store.h"
@@ -148,6 +151,88 @@ RuleLayout new_york_rule() {
   rule.bitset = "0 1 tk:1\n1 2 tk:2\nfinal 2";
   rule.rt = 2;
   return rule;
+}
+
+DomainLayout geo_domain() {
+  DomainLayout layout;
+  for (auto const& [literal, id] : std::vector<std::pair<std::string, std::uint32_t>>{
+           {"New", 1}, {"York", 2}, {"Zorvex", 7}, {"John", 10}, {"Boom", 11}}) {
+    EncoderPath path;
+    path.literal = literal;
+    path.id = id;
+    layout.encoder.push_back(path);
+  }
+  layout.concepts = qor::compiler::Id2Info{
+      {"Person", {3}}, {"City", {4}}, {"$tmp", {5}}, {"::python::m::boom", {6}}};
+  layout.captures = layout.concepts;
+
+  RuleLayout city = new_york_rule();
+  city.identity = "rule:$tmp{City{lNewllYorkl}}";
+  city.network =
+      "0 1 cap:5\n1 2 cap:4\n2 3 tk:1\n3 4 tk:2\n4 5 capend:4\n5 6 sym:@kind=\"city\"\n"
+      "6 7 capend:5\nfinal 7";
+
+  RuleLayout person;
+  person.namespaces = {"entities"};
+  person.file = "geo.zek";
+  person.line = 2;
+  person.identity = "rule:Person{lJohnllZorvexl}";
+  person.network = "0 1 cap:3\n1 2 tk:10\n2 3 tk:7\n3 4 capend:3\nfinal 4";
+  person.bitset = "0 1 tk:10\n1 2 tk:7\nfinal 2";
+
+  RuleLayout boom;
+  boom.namespaces = {"unknown_things"};
+  boom.file = "geo.zek";
+  boom.line = 3;
+  boom.identity = "rule:boom{lBooml}";
+  boom.network = "0 1 cap:6\n1 2 tk:11\n2 3 capend:6\nfinal 3";
+  boom.bitset = "0 1 tk:11\nfinal 1";
+
+  layout.rules = {city, person, boom};
+  return layout;
+}
+
+std::map<std::string, DomainLayout> shared_dependency_domains() {
+  std::map<std::string, DomainLayout> domains;
+  for (auto const& [stem, name, literal] :
+       std::vector<std::tuple<std::string, std::string, std::string>>{
+           {"pipe_x", "X", "New"}, {"pipe_y", "Y", "York"}, {"pipe_z", "Z", "Zorvex"}}) {
+    DomainLayout& layout = domains[stem];
+    EncoderPath path;
+    path.literal = literal;
+    path.id = 1;
+    layout.encoder = {path};
+    layout.concepts = qor::compiler::Id2Info{{name, {1}}};
+    layout.captures = layout.concepts;
+    RuleLayout rule;
+    rule.namespaces = {"grammar"};
+    rule.file = stem + ".zek";
+    rule.identity = "rule:" + name;
+    rule.network = "0 1 cap:1\n1 2 tk:1\n2 3 capend:1\nfinal 3";
+    rule.bitset = "0 1 tk:1\nfinal 1";
+    layout.rules = {rule};
+    if (name != "X") layout.dom_info = R"({"dependencies":["pipe_x"]})";
+  }
+  return domains;
+}
+
+DomainLayout rule_chain(int length) {
+  DomainLayout layout;
+  layout.concepts.emplace();
+  for (int k = 1; k <= length; ++k) {
+    std::string const n = std::to_string(k);
+    std::string const input = k == 1 ? "tk:1" : "cn:" + std::to_string(k - 1);
+    (*layout.concepts)["C" + n] = qor::compiler::IdInfo{static_cast<std::uint64_t>(k)};
+    RuleLayout rule;
+    rule.namespaces = {"grammar"};
+    rule.file = "chain.zek";
+    rule.line = k;
+    rule.identity = "rule:C" + n;
+    rule.network = "0 1 cap:" + n + "\n1 2 " + input + "\n2 3 capend:" + n + "\nfinal 3";
+    rule.bitset = "0 1 " + input + "\nfinal 1";
+    layout.rules.push_back(rule);
+  }
+  return layout;
 }
 
 std::string debug_id(std::string const& path) {

@@ -128,6 +128,29 @@ struct DomainLayout {
 // City's capture and concept id 4, the tokens New 1 and York 2.
 RuleLayout new_york_rule();
 
+// The geo.dom of the tiny installation, over "John Zorvex lives in New
+// York." and its like. Its encoder gives the literals New 1, York 2,
+// Zorvex 7, John 10 and Boom 11; its rules of geo.zek, with the concept ids:
+//   grammar         $tmp (5) around City (4) over "New York", City with
+//                   kind="city"
+//   entities        Person (3) over "John Zorvex": cap:3 tk:10 tk:7 capend:3
+//   unknown_things  the plugin call "::python::m::boom" (6) over "Boom"
+// It has no information file.
+DomainLayout geo_domain();
+
+// Domain files of pipelines that share a dependency, by file stem:
+// "pipe_x" makes X over "New", "pipe_y" Y over "York" and "pipe_z" Z over
+// "Zorvex", each encoding its literal as id 1 and its concept as id 1; the
+// information files of pipe_y and pipe_z list pipe_x under "dependencies".
+std::map<std::string, DomainLayout> shared_dependency_domains();
+
+// A domain of `length` "grammar" rules of chain.zek (lines 1 to length),
+// each needing the concept of the one before: rule 1 makes C1 (id 1) over a
+// token of id 1, rule k makes Ck (id k) over a Ck-1 concept. Each rule's
+// pre-filter asks for what it reads, so a plain collection runs rule k in
+// the k-th pass over a sentence at the earliest.
+DomainLayout rule_chain(int length);
+
 // Writes the domain file at `path` (a new store; an existing file is
 // replaced) and, as the layout asks, its side and information files.
 void write_domain(DomainLayout const& layout, std::filesystem::path const& path);

@@ -1,11 +1,19 @@
 #include "support/domfix/encoder.h"
 
+#include "domain/encoder_markers.h"
 #include "support/domfix/trie.h"
 
 namespace domfix {
 namespace {
 
-// The UTF-8 form of a code point below U+10000.
+void add_text(std::vector<std::string>& out, int n, std::string const& text) {
+  out.push_back(marker(n));
+  for (auto& character : detail::characters(text)) out.push_back(std::move(character));
+  out.push_back(marker(7));
+}
+
+}  // namespace
+
 std::string code_point(std::uint32_t c) {
   std::string text;
   if (c < 0x80) {
@@ -21,15 +29,9 @@ std::string code_point(std::uint32_t c) {
   return text;
 }
 
-std::string marker(int n) { return code_point(0xEF00 + n); }
-
-void add_text(std::vector<std::string>& out, int n, std::string const& text) {
-  out.push_back(marker(n));
-  for (auto& character : detail::characters(text)) out.push_back(std::move(character));
-  out.push_back(marker(7));
+std::string marker(int n) {
+  return code_point(qor::encoder_marker::kFirst + static_cast<std::uint32_t>(n));
 }
-
-}  // namespace
 
 std::vector<std::string> symbols(EncoderPath const& path) {
   if (!path.raw.empty()) return path.raw;

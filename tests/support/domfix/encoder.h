@@ -51,6 +51,12 @@ struct EncoderPath {
   std::vector<std::string> raw;
 };
 
+// The UTF-8 form of a code point below U+10000.
+std::string code_point(std::uint32_t c);
+
+// The encoder marker U+EF00 + n.
+std::string marker(int n);
+
 // The symbols of the path, in arc order.
 std::vector<std::string> symbols(EncoderPath const& path);
 

@@ -1,0 +1,262 @@
+#include "compiler/builder/result_store.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <tuple>
+
+#include <nlohmann/json.hpp>
+
+#include "afst/builder.h"
+#include "afst/fsm_store.h"
+#include "afst/store.h"
+#include "compiler/builder/ast_apply.h"
+#include "compiler/builder/domain_database.h"
+#include "compiler/builder/domain_file_keys.h"
+#include "compiler/builder/label_replacement.h"
+#include "compiler/builder/pre_filter.h"
+#include "compiler/builder/rule_fst.h"
+#include "compiler/builder/rule_matcher_type.h"
+#include "compiler/builder/rule_print.h"
+#include "compiler/builder/rule_row.h"
+#include "compiler/builder/table_rows.h"
+#include "compiler/builder/temp_files.h"
+#include "compiler/builder/token_paths.h"
+#include "compiler/frontend/blackboard.h"
+#include "compiler/passes/rule_warnings.h"
+#include "foundation/exception.h"
+#include "foundation/options.h"
+#include "foundation/split_join.h"
+#include "foundation/text_stream_type.h"
+
+namespace qor {
+namespace compiler {
+namespace {
+
+namespace keys = domain_file;
+namespace store = afst::serialization;
+
+// The stored table of row `key`, empty when there is none. A table that
+// reads as another form is a damaged domain: building on with an empty one
+// would number its keys anew while the rules kept from earlier builds
+// carry the old ids.
+template <typename Table>
+Table read_table(std::shared_ptr<sqlite3> const& db, char const* key) {
+  try {
+    return store::get_object_strict<Table>(db.get(), key);
+  } catch (nlohmann::json::parse_error const&) {
+    throw;
+  } catch (nlohmann::json::exception const&) {
+    throw FatalException(std::string("Cannot read stored table ") + key);
+  }
+}
+
+std::set<std::string> read_update_types(IOptions const* options) {
+  std::string const value = options == nullptr ? "all" : options->get("update_lexicons", "all");
+  std::set<std::string> types;
+  if (value == "all") {
+    for (auto const& stream : stream_types) types.insert(stream.first);
+  } else if (value != "none") {
+    for (std::string& type : string::split_vector(value, ';')) types.insert(std::move(type));
+  }
+  return types;
+}
+
+// Registers `key` with the next id unless it is there; its id.
+std::uint64_t add_key(Id2Info& table, std::string const& key) {
+  return table.emplace(key, IdInfo{table.size() + 1}).first->second.id;
+}
+
+std::uint64_t find_key(Id2Info const& table, std::string const& key) {
+  auto const found = table.find(key);
+  if (found == table.end()) throw FatalException("unregistered id key: " + key);
+  return found->second.id;
+}
+
+std::string file_name(std::string const& path) {
+  return std::filesystem::path(path).filename().string();
+}
+
+// The index of a source-file entry "<hex index>_<file name>" -> path, when
+// (key, path) is one.
+std::optional<std::uint32_t> listed_index(std::string const& key, std::string const& path) {
+  std::size_t const separator = key.find('_');
+  if (separator == 0 || separator == std::string::npos || separator > 8) return std::nullopt;
+  for (std::size_t i = 0; i < separator; ++i) {
+    char const c = key[i];
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return std::nullopt;
+  }
+  if (key.compare(separator + 1, std::string::npos, file_name(path)) != 0) return std::nullopt;
+  return static_cast<std::uint32_t>(std::stoul(key.substr(0, separator), nullptr, 16));
+}
+
+}  // namespace
+
+ResultStore::ResultStore(Blackboard& blackboard)
+    : blackboard_(blackboard),
+      database_(blackboard.domain_database),
+      encoder_(std::make_shared<afst::Builder>()) {
+  if (database_ == nullptr) throw FatalException("no domain database to build into");
+  update_types_ = read_update_types(blackboard_.options.get());
+  if (auto stored = store::get_fsm(database_->db, keys::kTokenEncoder)) {
+    encoder_->push_network(std::move(stored));
+  }
+  concept_definitions_ =
+      read_table<AttributeCollectionMap>(database_->db, keys::kUniqConceptDefinitions);
+  token_ids_ = read_table<Id2Info>(database_->db, keys::kUniqTokenMap);
+  concept_ids_ = read_table<Id2Info>(database_->db, keys::kUniqConceptMap);
+  capture_ids_ = read_table<Id2Info>(database_->db, keys::kUniqCaptureMap);
+  source_files_ = read_table<StringStringMap>(database_->db_inc, keys::kUniqId2FilenameMap);
+}
+
+ResultStore::~ResultStore() = default;
+
+void ResultStore::open(std::string const& path) {
+  current_file_ = path;
+  auto indexed = file_indexes_.find(path);
+  if (indexed == file_indexes_.end()) {
+    std::optional<std::uint32_t> stored;
+    std::int64_t highest = -1;
+    for (auto const& [key, listed] : source_files_) {
+      std::optional<std::uint32_t> const index = listed_index(key, listed);
+      if (!index) continue;
+      highest = std::max<std::int64_t>(highest, *index);
+      if (listed == path && !stored) stored = index;
+    }
+    indexed = file_indexes_.emplace(path, stored ? *stored : highest + 1).first;
+  }
+  std::ostringstream text;
+  text << std::hex << indexed->second << '_' << file_name(path);
+  source_files_.emplace(text.str(), path);
+  file_id_ = text.str() + "_";
+  debug_id_ = get_debug_id(path);
+  source_files_.emplace(debug_id_, path);
+}
+
+void ResultStore::collect(ast::node::Root const& root) {
+  drop_old_rules();
+  ast::apply(root, *this);
+}
+
+void ResultStore::close(std::string const& /*path*/) { file_id_.clear(); }
+
+void ResultStore::finalize() {
+  auto& paths = encoder_->roots.front()->children;
+  if (!paths.empty()) {
+    // The paths are built one by one and united once here: nothing reads
+    // the encoder before, and uniting after every token is quadratic.
+    encoder_->current = paths.back().get();
+    encoder_->applyUnion(0);
+    store::store_fsm(encoder_, database_->db, keys::kTokenEncoder, "");
+  }
+  store::store_object(database_->db.get(), keys::kUniqTokenMap, token_ids_, "");
+  store::store_object(database_->db.get(), keys::kUniqConceptDefinitions, concept_definitions_,
+                      "");
+  store::store_object(database_->db.get(), keys::kUniqConceptMap, concept_ids_, "");
+  store::store_object(database_->db.get(), keys::kUniqCaptureMap, capture_ids_, "");
+  store::store_object(database_->db_inc.get(), keys::kUniqId2FilenameMap, source_files_, "");
+}
+
+std::uint64_t ResultStore::add_token(ast::node::RuleToken const& token) {
+  std::string const key = make_id(token);
+  auto const known = token_ids_.find(key);
+  if (known != token_ids_.end()) return known->second.id;
+  std::uint64_t const id = add_key(token_ids_, key);
+  push_token_path(*encoder_, token, id);
+  return id;
+}
+
+std::uint64_t ResultStore::add_concept(ast::node::RuleConcept const& concept_ref) {
+  return add_key(concept_ids_, make_id(concept_ref));
+}
+
+std::uint64_t ResultStore::add_capture(ast::node::RuleCapture const& capture) {
+  std::string const uri = make_id(capture);
+  add_key(capture_ids_, uri);
+  return add_key(concept_ids_, uri);
+}
+
+std::uint64_t ResultStore::add_capture(std::string const& uri) {
+  if (uri.rfind("zek::", 0) == 0) return std::numeric_limits<std::uint64_t>::max();
+  ast::node::RuleCapture capture;
+  capture.target.set_uri(uri);
+  return add_capture(capture);
+}
+
+std::uint64_t ResultStore::get_id(ast::node::RuleToken const& token) const {
+  return find_key(token_ids_, make_id(token));
+}
+
+std::uint64_t ResultStore::get_id(ast::node::RuleConcept const& concept_ref) const {
+  return find_key(concept_ids_, make_id(concept_ref));
+}
+
+std::uint64_t ResultStore::get_id(ast::node::RuleCapture const& capture) const {
+  return find_key(concept_ids_, make_id(capture));
+}
+
+void ResultStore::add_rule(ast::node::Rule& rule) {
+  std::ostringstream id;
+  id << RuleMakeID{file_id_, group_id_, namespaces_, rule.line,
+                   group_id_.empty() ? 0 : next_group_counter()}
+     << make_id(rule);
+  std::string const rule_id = id.str();
+  if (!rule_ids_.emplace(rule_id, IdInfo{rule_ids_.size() + 1}).second) return;
+
+  auto builder = std::make_shared<afst::Builder>();
+  replace_rule_ids(detail::push_ast_rule(builder, rule));
+  std::uint64_t const rt = rule::specialization::rule_specialization_type(rule);
+  warnings::check_for_warning(rule, namespaces_);
+  store::store_fsm(builder, database_->db, keys::kRulePrefix + rule_id,
+                   rule_attributes(rule, debug_id_, rt));
+
+  PreFilter const pre_filter = make_pre_filter(rule);
+  store::store_fsm(*pre_filter.network, database_->db, keys::kBitsetPrefix + rule_id,
+                   pre_filter.attributes);
+}
+
+void ResultStore::drop_old_rules() {
+  std::vector<std::string> old;
+  store::foreach_rule(
+      database_->db,
+      [this, &old](std::tuple<std::string, std::string> const& row) {
+        if (is_rule_row_of(std::get<0>(row), file_id_)) old.push_back(std::get<0>(row));
+        return true;
+      },
+      "%$VOZ:%");
+  for (std::string const& key : old) {
+    if (!store::delete_binary_data(database_->db.get(), key)) {
+      throw FatalException("Cannot delete the old rule row " + key);
+    }
+  }
+}
+
+void ResultStore::push_namespace(std::string const& name) { namespaces_.push_back(name); }
+
+void ResultStore::pop_namespace() { namespaces_.pop_back(); }
+
+void ResultStore::set_group_id() { group_id_ = generate_uniq_name("", ""); }
+
+void ResultStore::clear_group_id() { group_id_.clear(); }
+
+std::string const& ResultStore::filename() const { return database_->file_name; }
+
+std::int64_t ResultStore::timestamp() const { return database_->domain_timestamp; }
+
+void DomainParserChecker::open(std::string const& /*path*/) {}
+void DomainParserChecker::collect(ast::node::Root const& /*root*/) {}
+void DomainParserChecker::close(std::string const& /*path*/) {}
+void DomainParserChecker::finalize() {}
+
+std::shared_ptr<DomainBuilderInterface> get_visitor_builder(Blackboard& blackboard) {
+  return std::make_shared<ResultStore>(blackboard);
+}
+
+std::shared_ptr<DomainBuilderInterface> get_visitor_syntax(Blackboard& /*blackboard*/) {
+  return std::make_shared<DomainParserChecker>();
+}
+
+}  // namespace compiler
+}  // namespace qor

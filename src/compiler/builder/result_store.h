@@ -1,0 +1,158 @@
+// The builder behind a domain build's "Build" walk: it turns every parsed
+// source into the rows of the domain file that the runtime loads. Per rule a
+// rule transducer ("rule_" + rule id) and a pre-filter ("bitset_" + rule
+// id); at the end the token encoder and the id tables of tokens, concepts
+// and captures, and in the side file the table of source files.
+//
+//   auto store = std::make_shared<ResultStore>(blackboard);  // or get_visitor_builder
+//   for (each source) { store->open(path); store->collect(root); store->close(path); }
+//   store->finalize();
+//
+// Ids stay stable across builds of one domain file: construction loads the
+// stored tables and the encoder, new keys get the number of keys held plus 1,
+// and a source keeps the file index under which the side file lists its
+// path. Collecting a source first deletes the rows its rules had.
+
+#ifndef ZENTAK_COMPILER_BUILDER_RESULT_STORE_H_
+#define ZENTAK_COMPILER_BUILDER_RESULT_STORE_H_
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "compiler/builder/domain_builder_interface.h"
+#include "compiler/builder/id_tables.h"
+#include "compiler/builder/rule_ids.h"
+
+namespace qor {
+namespace afst {
+class Builder;
+}  // namespace afst
+
+namespace compiler {
+
+class Blackboard;
+class DomainDatabase;
+
+class ResultStore : public DomainBuilderInterface, public RuleIdStore {
+ public:
+  // Takes the blackboard's domain database (it must hold one: else
+  // qor::FatalException "no domain database to build into"), reads the
+  // option "update_lexicons" ("all", the default: every text-stream name;
+  // "none": no name; otherwise names separated by ";"), and loads the
+  // stored encoder, id tables, concept definitions and source files.
+  //
+  // A stored table that is JSON of another form throws qor::FatalException
+  // "Cannot read stored table " + key, so that a damaged domain is not
+  // numbered anew; text that is not JSON throws the JSON library's parse
+  // error, a damaged encoder afst::serialization::FileFormatException.
+  explicit ResultStore(Blackboard& blackboard);
+  ~ResultStore() override;
+
+  ResultStore(ResultStore const&) = delete;
+  ResultStore& operator=(ResultStore const&) = delete;
+
+  // ---- DomainBuilderInterface -------------------------------------------
+
+  // Makes `path` the current source: its file index is the one it has in
+  // this build, else the one the stored source files give its path under
+  // "<hex index>_<file name>", else the highest index known plus 1 (0 for
+  // the first source of fresh files). Lists its file id (without the last
+  // "_") and its debug id in the source files unless they are there.
+  void open(std::string const& path) override;
+  // Deletes the rows of the current source's rules, then stores what the
+  // source's statements hold (ast_apply.h). Store and builder errors pass
+  // through.
+  void collect(ast::node::Root const& root) override;
+  // Ends the current source; `path` is not used.
+  void close(std::string const& path) override;
+  // Stores the encoder when it holds a path, the token ids, the concept
+  // definitions, the concept and capture ids, and in the side file the
+  // source files.
+  void finalize() override;
+
+  // ---- RuleIdStore --------------------------------------------------------
+
+  // Registers a token constraint and, when it constrains anything, its
+  // encoder path (token_paths.h); returns its token id.
+  std::uint64_t add_token(ast::node::RuleToken const& token) override;
+  std::uint64_t add_concept(ast::node::RuleConcept const& concept_ref) override;
+  // Registers the target's uri as a capture and as a concept; returns the
+  // CONCEPT id.
+  std::uint64_t add_capture(ast::node::RuleCapture const& capture) override;
+  // The same for a bare uri; for one beginning with "zek::" registers
+  // nothing and returns all bits set.
+  std::uint64_t add_capture(std::string const& uri);
+
+  // Ids of keys registered before; a key never registered throws
+  // qor::FatalException "unregistered id key: " + key.
+  std::uint64_t get_id(ast::node::RuleToken const& token) const override;
+  std::uint64_t get_id(ast::node::RuleConcept const& concept_ref) const override;
+  std::uint64_t get_id(ast::node::RuleCapture const& capture) const override;
+
+  // ---- Rules ----------------------------------------------------------------
+
+  // Stores the rule row and the pre-filter row of `rule`, whose ids are
+  // written in (rule_ids.h), and files its performance warnings. A rule
+  // whose id was stored before in this build is dropped silently. Errors of
+  // generation, of the builder and of the store pass through.
+  void add_rule(ast::node::Rule& rule);
+  // Deletes the rule and pre-filter rows of the current source's rules
+  // (rule_row.h is_rule_row_of), each by its exact key.
+  void drop_old_rules();
+
+  void push_namespace(std::string const& name);
+  void pop_namespace();
+  // A new random chain id (36 characters, 8-4-4-4-12 lower-case hex), and
+  // back to none.
+  void set_group_id();
+  void clear_group_id();
+
+  // The domain file's name and time stamp, as the database has them.
+  std::string const& filename() const;
+  std::int64_t timestamp() const;
+
+  // The lexicon input types this build collects and rebuilds.
+  std::set<std::string> const& update_types() const { return update_types_; }
+
+ private:
+  // Member order as the builder's design lists them.
+  Blackboard& blackboard_;
+  std::shared_ptr<DomainDatabase> database_;
+  std::string group_id_;
+  std::shared_ptr<afst::Builder> encoder_;
+  Id2Info token_ids_;
+  Id2Info concept_ids_;
+  Id2Info rule_ids_;
+  Id2Info capture_ids_;
+  std::string file_id_;
+  std::string current_file_;
+  std::string debug_id_;
+  std::vector<std::string> namespaces_;
+  std::map<std::string, std::uint32_t> file_indexes_;
+  StringStringMap source_files_;
+  AttributeCollectionMap concept_definitions_;
+  std::set<std::string> update_types_;
+};
+
+// A syntax-only consumer: every operation does nothing.
+class DomainParserChecker : public DomainBuilderInterface {
+ public:
+  void open(std::string const& path) override;
+  void collect(ast::node::Root const& root) override;
+  void close(std::string const& path) override;
+  void finalize() override;
+};
+
+// A new result store over the blackboard (see ResultStore's constructor).
+std::shared_ptr<DomainBuilderInterface> get_visitor_builder(Blackboard& blackboard);
+// A new syntax-only consumer.
+std::shared_ptr<DomainBuilderInterface> get_visitor_syntax(Blackboard& blackboard);
+
+}  // namespace compiler
+}  // namespace qor
+
+#endif  // ZENTAK_COMPILER_BUILDER_RESULT_STORE_H_

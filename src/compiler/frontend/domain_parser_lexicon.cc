@@ -1,0 +1,68 @@
+// The lexicon statement of DomainParser: its frame, its attribute block and
+// its entry list.
+
+#include "compiler/frontend/ast_adapted.h"
+#include "compiler/frontend/domain_parser.h"
+#include "compiler/frontend/node_actions.h"
+
+namespace qor {
+namespace compiler {
+
+namespace {
+
+using ast::node::Lexicon;
+using ast::node::LexiconEntry;
+
+struct ResetInput {
+  template <class Context>
+  void operator()(qi::unused_type, Context& /*context*/, bool& pass) const {
+    pass = reset_lexicon_input_fn();
+  }
+};
+
+// Keeps the block when its input type is known.
+struct SetInputAttributes {
+  template <class Context>
+  void operator()(AttributeList& attributes, Context& context, bool& pass) const {
+    pass = set_global_lexicon_input_stream_type(attributes);
+    if (pass) node_of(context).attributes = std::move(attributes);
+  }
+};
+
+// The list rule's own attribute is the list.
+struct AppendEntry {
+  template <class Context>
+  void operator()(LexiconEntry& entry, Context& context, bool& /*pass*/) const {
+    node_of(context).push_back(std::move(entry));
+  }
+};
+
+}  // namespace
+
+void DomainParser::define_lexicon() {
+  using qi::lit;
+
+  qr_lexicon_colon_ = lit(':');
+  qr_lexicon_open_bracket_ = lit('{');
+  qr_statement_end_ = lit(';');
+  qr_valid_lexicon_entry_end_ = &(lit(',') | lit('}'));
+
+  qr_lexicon_entry_ = lexicon_literal_[SetField<&LexiconEntry::text>()] >>
+                          -(lit(':') > lexicon_value_[SetField<&LexiconEntry::value>()]) >
+                      qr_valid_lexicon_entry_end_;
+  qr_lexicon_entries_ =
+      -qr_lexicon_entry_[AppendEntry()] >> *(lit(',') >> -qr_lexicon_entry_[AppendEntry()]);
+
+  qr_lexicon_statement_ =
+      lit("lexicon") > qr_lexicon_colon_[ResetInput()] >
+      -(lit('(') > attributes_[SetInputAttributes()] > qr_close_round_bracket_) >
+      qr_lexicon_open_bracket_ > qr_lexicon_entries_[SetField<&Lexicon::entries>()] >
+      qr_close_curly_bracket_ > lit('=') > assignment_[SetField<&Lexicon::target>()] >
+      qr_statement_end_;
+
+  qi::on_success(qr_lexicon_statement_, AnnotationOffset());
+  qi::on_success(qr_lexicon_entry_, AnnotationLocation());
+}
+
+}  // namespace compiler
+}  // namespace qor

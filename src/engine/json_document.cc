@@ -1,0 +1,236 @@
+#include "engine/json_document.h"
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "document/annotation.h"
+#include "document/blackboard.h"
+#include "engine/analyzer.h"
+#include "foundation/options.h"
+#include "language/sentence_lookup.h"
+
+namespace qor {
+namespace {
+
+using nlohmann::json;
+
+constexpr char kSentenceUri[] = "Sentence";
+
+// Calls `visit` with each item of a list: the elements of an array, the
+// member values of an object (in key order), nothing for null, the value
+// itself otherwise.
+template <class Visit>
+void for_each_item(json const& list, Visit&& visit) {
+  if (list.is_null()) return;
+  if (list.is_array() || list.is_object()) {
+    for (json const& item : list) visit(item);
+    return;
+  }
+  visit(list);
+}
+
+std::int32_t read_int(json const& record, std::size_t index) {
+  return record.at(index).get<std::int32_t>();
+}
+
+// Each value of `attributes` added to `target`: a string is one value,
+// an array or object one per element, null none.
+void add_attributes(json const& attributes, Concept& target) {
+  auto add_values = [&](std::string const& key, json const& values) {
+    for_each_item(values, [&](json const& value) {
+      target.add(key, value.get<std::string>(), kSharedIfAny);
+    });
+  };
+  if (attributes.is_array()) {
+    for (std::size_t i = 0; i < attributes.size(); ++i) add_values(std::to_string(i), attributes[i]);
+    return;
+  }
+  for (auto const& item : attributes.items()) add_values(item.key(), item.value());
+}
+
+Concept* make_concept(std::string const& uri, std::uint32_t begin, std::uint32_t end,
+                      json const& record) {
+  auto* target = new Concept(uri, begin, end);
+  if (record.size() > 4) {
+    try {
+      add_attributes(record.at(4), *target);
+    } catch (...) {
+      delete target;
+      throw;
+    }
+  }
+  return target;
+}
+
+void read_readings(json const& readings, std::list<MorphData>& into) {
+  for_each_item(readings, [&](json const& reading) {
+    MorphData& added = into.emplace_back(reading.at(1).get<std::string>(),
+                                         reading.at(0).get<std::string>(), 1.0);
+    for (std::size_t i = 2; i < reading.size(); ++i) {
+      json const& element = reading.at(i);
+      if (element.is_string()) {
+        added.features.push_back(element.get<std::string>());
+      } else if (element.is_array()) {
+        read_readings(element, added.components);
+      }
+    }
+  });
+}
+
+Token* make_token(json const& record, std::uint32_t begin, std::uint32_t end) {
+  auto* token = new Token(record.at(3).get<std::string>(), begin, end);
+  try {
+    for_each_item(record.at(4),
+                  [&](json const& property) { token->properties.insert(property.get<std::string>()); });
+    read_readings(record.at(5), token->morph_data);
+  } catch (...) {
+    delete token;
+    throw;
+  }
+  return token;
+}
+
+// The concepts of `members` (and of sentences among them), in list order.
+template <class Visit>
+void for_each_concept(zentak::common::RawPtrList<Annotation>& members, Visit&& visit) {
+  for (Annotation* member = members.head; member != nullptr; member = member->next) {
+    if (member->type == Annotation::kConcept) visit(static_cast<Concept&>(*member), members);
+  }
+}
+
+// Gives `target` its end marker in `members`, the list it stands in.
+void close_concept(Blackboard& blackboard, Concept& target,
+                   zentak::common::RawPtrList<Annotation>& members) {
+  if (target.uri != kSentenceUri) target.state.set(Concept::import);
+  for (Annotation* member = &target; member != nullptr; member = member->next) {
+    if (member->type != Annotation::kToken || member->end_offset < target.end_offset) continue;
+    Annotation* const after = member->next;
+    EndAnnotation* marker = nullptr;
+    if (after != nullptr && after->type == Annotation::kEndAnnotation) {
+      marker = static_cast<EndAnnotation*>(after);
+    } else {
+      marker = new EndAnnotation(member->end_offset);
+      members.insert(after, marker);
+    }
+    marker->add(&target);
+    target.end_annotation = marker;
+    return;
+  }
+  SentenceInfo* const info = get_sentence(blackboard, target.begin_offset);
+  if (info == nullptr) return;
+  auto& list = *info->annotations;
+  EndAnnotation* marker = nullptr;
+  if (list.tail != nullptr && list.tail->type == Annotation::kEndAnnotation) {
+    marker = static_cast<EndAnnotation*>(list.tail);
+  } else {
+    // Both offsets at the concept's end, as every end marker has them.
+    marker = new EndAnnotation(target.end_offset);
+    list.push_back(marker);
+  }
+  marker->add(&target);
+  target.end_annotation = marker;
+}
+
+}  // namespace
+
+void add_sentence(json const& record, AnnotationCollection& collection) {
+  read_int(record, 0);
+  auto const begin = static_cast<std::uint32_t>(read_int(record, 1));
+  auto const end = static_cast<std::uint32_t>(read_int(record, 2));
+  json const& records = record.at(3);
+  auto* sentence = new Sentence(begin, end);
+  collection.push_back(sentence);
+  auto& members = sentence->annotations;
+  members.push_back(make_concept(kSentenceUri, begin, end, record));
+  bool first_concept = true;
+  for_each_item(records, [&](json const& item) {
+    if (item.at(0).is_boolean()) return;
+    std::int32_t const kind = read_int(item, 0);
+    auto const item_begin = static_cast<std::uint32_t>(read_int(item, 1));
+    auto const item_end = static_cast<std::uint32_t>(read_int(item, 2));
+    if (kind == Annotation::kToken) {
+      members.push_back(make_token(item, item_begin, item_end));
+    } else if (kind == Annotation::kConcept) {
+      std::string const uri = item.at(3).get<std::string>();
+      bool const first = first_concept;
+      first_concept = false;
+      if (first && uri == kSentenceUri) return;
+      if (first) members.push_back(make_concept(kSentenceUri, begin, end, record));
+      members.push_back(make_concept(uri, item_begin, item_end, item));
+    }
+  });
+}
+
+void json_to_qor_results_v2(JsonToResult& result, std::string const& text) {
+  try {
+    json const document = json::parse(text);
+    if (!document.is_object()) {
+      throw std::runtime_error("Invalid document object, missing 'sentence' section.");
+    }
+    if (document.contains("language")) result.language = document["language"].get<std::string>();
+    if (document.contains("id")) result.id = document["id"].get<std::string>();
+    json const* sentences = nullptr;
+    if (document.contains(analyzer_keys::kDocument)) {
+      json const& inner = document[analyzer_keys::kDocument];
+      if (inner.is_object() && inner.contains(analyzer_keys::kSentences)) {
+        sentences = &inner[analyzer_keys::kSentences];
+      } else if (!inner.is_object()) {
+        sentences = &inner.at(analyzer_keys::kSentences);
+      }
+    } else if (document.contains(analyzer_keys::kSentences)) {
+      sentences = &document[analyzer_keys::kSentences];
+    } else {
+      throw std::runtime_error("Invalid document object, missing 'sentence' section.");
+    }
+    if (sentences != nullptr) {
+      for_each_item(*sentences, [&](json const& record) { add_sentence(record, result.collection); });
+    }
+  } catch (std::exception const& error) {
+    throw std::runtime_error(std::string("Invalid zek/json format,") + error.what());
+  }
+}
+
+void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& result) {
+  // A document without a language stays in the analyzer's: the engine
+  // refuses an empty language name.
+  if (!result.language.empty()) blackboard.set_language(result.language);
+  if (!result.id.empty()) {
+    if (blackboard.options == nullptr) blackboard.options = std::make_shared<Options>();
+    blackboard.options->add(analyzer_keys::kId, result.id);
+  }
+  AnnotationCollection& collection = *blackboard.annotations;
+  for (Annotation& annotation : collection) {
+    if (annotation.type == Annotation::kSentence) {
+      auto& sentence = static_cast<Sentence&>(annotation);
+      blackboard.sentences.emplace_back(sentence.begin_offset, SentenceInfo(&sentence));
+    }
+  }
+  auto close = [&](Concept& target, zentak::common::RawPtrList<Annotation>& members) {
+    close_concept(blackboard, target, members);
+  };
+  for_each_concept(collection, close);
+  for (Annotation& annotation : collection) {
+    if (annotation.type == Annotation::kSentence) {
+      for_each_concept(static_cast<Sentence&>(annotation).annotations, close);
+    }
+  }
+  for (Annotation& annotation : collection) {
+    if (annotation.type == Annotation::kSentence) {
+      auto& sentence = static_cast<Sentence&>(annotation);
+      sentence.annotations.push_back(new EndOfStream(sentence.end_offset));
+    }
+  }
+}
+
+void json_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_t length) {
+  JsonToResult result(*blackboard.annotations);
+  std::size_t const size = text != nullptr ? strnlen(text, length) : 0;
+  json_to_qor_results_v2(result, std::string(text != nullptr ? text : "", size));
+  results_to_annotations_v2(blackboard, result);
+}
+
+}  // namespace qor

@@ -1,0 +1,68 @@
+// Reading a document back from the results JSON (format version 2) that the
+// library wrote earlier, possibly enriched by domains since:
+//
+//   {"language": "en", "id": "d1",
+//    "sentences": [[1, begin, end, [records...], {sentence attributes}?]]}
+//
+// ("document": {"sentences": [...]} is read in place of "sentences"). Records
+// are positional arrays: a token [3, begin, end, "literal", [properties],
+// [readings]], a concept [2, begin, end, "uri", {attributes}?]; records of
+// other kinds are skipped. A reading is [stem, pos, then feature strings and
+// arrays of component readings]. Lists may also be objects (their values in
+// key order), a single value, or null.
+//
+// The reader rebuilds the annotation list and completes what the format does
+// not carry: each sentence's "Sentence" concept (a first concept record
+// "Sentence" is taken for it), the blackboard's sentence index, the end
+// markers of the concepts (each concept except "Sentence" flagged "import")
+// and each sentence's end of stream.
+
+#ifndef ZENTAK_ENGINE_JSON_DOCUMENT_H_
+#define ZENTAK_ENGINE_JSON_DOCUMENT_H_
+
+#include <cstddef>
+#include <string>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace qor {
+
+class AnnotationCollection;
+class Blackboard;
+
+// The state of one reading.
+struct JsonToResult {
+  explicit JsonToResult(AnnotationCollection& collection) : collection(collection) {}
+
+  // The blackboard's annotation list; sentences are appended to it.
+  AnnotationCollection& collection;
+  // As the document gives them; empty when absent.
+  std::string language;
+  std::string id;
+};
+
+// Reads the JSON text, up to its first NUL but never past `length` bytes,
+// into the blackboard (json_to_qor_results_v2, then
+// results_to_annotations_v2).
+void json_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_t length);
+
+// Parses the text and appends its sentences. Every failure (syntax, a value
+// of the wrong type, a record too short, no sentence list) throws
+// std::runtime_error "Invalid zek/json format," followed directly by the
+// cause, e.g. "Invalid document object, missing 'sentence' section.". The
+// sentences read before the failure stay.
+void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
+
+// One sentence record, with its members, appended to `collection`. Throws
+// the JSON library's errors.
+void add_sentence(nlohmann::json const& record, AnnotationCollection& collection);
+
+// The document's language when it names one (loaded through the engine; its
+// failures propagate; without one the document keeps the analyzer's) and
+// its option "id" when it has one, the sentence index, the
+// concepts' end markers and the ends of stream.
+void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& result);
+
+}  // namespace qor
+
+#endif  // ZENTAK_ENGINE_JSON_DOCUMENT_H_

@@ -1,0 +1,201 @@
+// Analysis, result texts, concepts and domain runs through the C API alone.
+
+#include <cstring>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/capi_engine.h"
+#include "zentak/api.h"
+
+namespace {
+
+using zentak_test::sentinel_record;
+
+// The text a getter returns, read after the call has stored its length.
+template <class Getter>
+std::string text_of(Getter getter) {
+  std::size_t length = 0;
+  char const* const text = getter(&length);
+  return text == nullptr ? std::string("<null>") : std::string(text, length);
+}
+
+class CApiAnalysisTest : public ::testing::Test {
+ protected:
+  CApiAnalysisTest() {
+    analyzer_ = qor_api_get_analyzer(engine_, R"({"language":"tiny"})", 0, &error_);
+    EXPECT_NE(analyzer_, nullptr) << error_.message;
+  }
+  ~CApiAnalysisTest() override {
+    qor_api_dec_ref(analyzer_, nullptr);
+    qor_api_dec_ref(engine_, nullptr);
+  }
+
+  qor_object* analyze(char const* text, char const* options = "{}") {
+    qor_object* const result =
+        qor_api_analyze_document(analyzer_, text, std::strlen(text), options, 0, &error_);
+    EXPECT_NE(result, nullptr) << error_.message;
+    return result;
+  }
+
+  std::string json(qor_object* result) {
+    return text_of([&](std::size_t* n) { return qor_api_get_result_json_buffer(result, n, &error_); });
+  }
+
+  zentak_test::CApiRoot root_;
+  qor_object* engine_ = root_.engine();
+  qor_exception error_ = sentinel_record();
+  qor_object* analyzer_ = nullptr;
+};
+
+TEST_F(CApiAnalysisTest, EndToEndWithGeoOutlivesItsHandles) {
+  qor_object* const result = analyze("John Zorvex lives in New York.");
+  qor_object* const geo = qor_api_load_domain(engine_, "geo", "{}", 0, &error_);
+  ASSERT_NE(geo, nullptr) << error_.message;
+  EXPECT_EQ(qor_api_domain_process(geo, result, &error_), result) << error_.message;
+  qor_api_dec_ref(geo, nullptr);
+  qor_api_dec_ref(analyzer_, nullptr);
+  analyzer_ = nullptr;
+  qor_api_dec_ref(engine_, nullptr);
+  engine_ = nullptr;
+
+  std::string const text = json(result);
+  nlohmann::json const parsed = nlohmann::json::parse(text);
+  EXPECT_NE(text.find(R"([1,0,30,)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"([3,25,29,"York",)"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"([2,21,29,"City",{"kind":["city"]}])"), std::string::npos) << text;
+  EXPECT_NE(text.find(R"([2,0,11,"Person",)"), std::string::npos) << text;
+  EXPECT_EQ(text.find(R"(,"$)"), std::string::npos) << text;
+  qor_api_dec_ref(result, nullptr);
+}
+
+TEST_F(CApiAnalysisTest, ResultTexts) {
+  qor_object* const result = analyze("the dog", R"({"id":"d1"})");
+  EXPECT_EQ(text_of([&](std::size_t* n) { return qor_api_get_result_id_buffer(result, n, &error_); }), "d1");
+  EXPECT_EQ(text_of([&](std::size_t* n) { return qor_api_get_result_json_metadata_buffer(result, n, &error_); }),
+            "{}");
+  EXPECT_EQ(text_of([&](std::size_t* n) { return qor_api_get_result_language_buffer(result, n, &error_); }),
+            "tiny");
+  // No profiler without the option: the empty text.
+  std::size_t length = 1;
+  EXPECT_STREQ(qor_api_get_profiling_json_buffer(result, &length, &error_), "");
+  EXPECT_EQ(length, 0u);
+  EXPECT_TRUE(nlohmann::json::accept(
+      text_of([&](std::size_t* n) { return qor_api_get_internal_result_json_buffer(result, n, &error_); })));
+  EXPECT_NE(qor_api_get_result_annotations(result, &error_), nullptr);
+
+  // A result's JSON analysed again as input.
+  std::string const first = json(result);
+  qor_object* const again = qor_api_analyze_document(analyzer_, first.c_str(), first.size(),
+                                                     R"({"input_type":"json"})", 0, &error_);
+  EXPECT_NE(again, nullptr) << error_.message;
+  EXPECT_EQ(qor_api_analyze_result(analyzer_, again, &error_), again) << error_.message;
+  qor_api_dec_ref(again, nullptr);
+  qor_api_dec_ref(result, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+TEST_F(CApiAnalysisTest, AnalyzeFilenameCopiesOut) {
+  std::size_t length = 0;
+  EXPECT_EQ(qor_api_analyze_filename(analyzer_, nullptr, &length, &error_), 0);
+  std::string const expected = root_.plugins().tiny().file("tiny.language");
+  ASSERT_EQ(length, expected.size());
+  std::string buffer(length + 1, '#');
+  length = expected.size() - 1;
+  EXPECT_EQ(qor_api_analyze_filename(analyzer_, buffer.data(), &length, &error_), 0);
+  EXPECT_EQ(length, expected.size());
+  EXPECT_EQ(buffer, std::string(expected.size() + 1, '#'));
+  EXPECT_EQ(qor_api_analyze_filename(analyzer_, buffer.data(), &length, &error_), 1);
+  EXPECT_EQ(buffer, expected + '\0');
+}
+
+TEST_F(CApiAnalysisTest, Failures) {
+  struct Case {
+    qor_object* handle;
+    char const* options;
+    char const* message;
+  } const cases[] = {
+      {nullptr, "{}", "Analyzer has not been initialized."},
+      {analyzer_, R"({"input_type":"xml"})", "Input type not supported: [text,json]"},
+  };
+  for (Case const& c : cases) {
+    qor_exception error = sentinel_record();
+    EXPECT_EQ(qor_api_analyze_document(c.handle, "x", 1, c.options, 0, &error), nullptr);
+    EXPECT_EQ(error.code, 1);
+    EXPECT_STREQ(error.message, c.message);
+  }
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_get_analyzer(nullptr, "{}", 0, &error), nullptr);
+  EXPECT_STREQ(error.message, "Engine has not been initialized.");
+  // A handle of another kind where a result is due.
+  error = sentinel_record();
+  EXPECT_EQ(qor_api_get_byte_offset(engine_, 3, &error), 0xFFFFFFFFu);
+  EXPECT_STREQ(error.message, "Result Object has not been initialized.");
+}
+
+TEST_F(CApiAnalysisTest, ConceptsAndOffsetsOnMultiByteText) {
+  qor_object* const result = analyze("Zoë lives in Köln.");
+  auto* const city = qor_api_add_concept(result, 13, 17, "City", true, &error_);
+  ASSERT_NE(city, nullptr) << error_.message;
+  EXPECT_NE(json(result).find(R"([2,14,19,"City",{}])"), std::string::npos) << json(result);
+  EXPECT_EQ(qor_api_get_concept(result, 14, 19, "City", false, &error_), city);
+  EXPECT_EQ(qor_api_get_concept(result, 14, 19, "Town", false, &error_), nullptr);
+  EXPECT_EQ(qor_api_add_concept(result, 1, 4, "X", false, &error_), nullptr);
+  EXPECT_NE(qor_api_add_concept(result, 5, 100, "X", false, &error_), nullptr);
+  EXPECT_NE(json(result).find(R"([2,5,20,"X",{}])"), std::string::npos) << json(result);
+  EXPECT_EQ(qor_api_get_byte_offset(result, 13, &error_), 14u);
+  EXPECT_EQ(qor_api_get_byte_offset(result, 100, &error_), 100u);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_add_concept(result, 0, 3, nullptr, false, &error), nullptr);
+  EXPECT_EQ(error.code, 4);
+  qor_api_dec_ref(result, nullptr);
+
+  qor_object* const unicode = analyze("Zoë lives in Köln.", R"({"unicode_offset":"true"})");
+  ASSERT_NE(qor_api_add_concept(unicode, 13, 17, "City", true, &error_), nullptr);
+  EXPECT_NE(json(unicode).find(R"([2,13,17,"City",{}])"), std::string::npos) << json(unicode);
+  std::string const text = json(unicode);
+  qor_api_dec_ref(unicode, nullptr);
+
+  qor_object* const from_json = qor_api_analyze_document(analyzer_, text.c_str(), text.size(),
+                                                         R"({"input_type":"json"})", 0, &error_);
+  ASSERT_NE(from_json, nullptr) << error_.message;
+  error = sentinel_record();
+  EXPECT_EQ(qor_api_get_byte_offset(from_json, 13, &error), 0xFFFFFFFFu);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_STREQ(error.message, "unkown unicode offset mapping");
+  qor_api_dec_ref(from_json, nullptr);
+}
+
+TEST_F(CApiAnalysisTest, RemovePosStopsAtACutToken) {
+  char const* const options = R"({"hmm":"true","disambiguate":"false"})";
+  qor_object* const result = analyze("the dog", options);
+  std::string const before = json(result);
+  qor_api_remove_pos(result, 4, 7, "V-Pres", false, &error_);
+  std::string const after = json(result);
+  EXPECT_NE(before.find("V-Pres"), std::string::npos) << before;
+  EXPECT_EQ(after.find("V-Pres"), std::string::npos) << after;
+  EXPECT_NE(after.find("Nn-Sg"), std::string::npos) << after;
+  qor_api_dec_ref(result, nullptr);
+
+  qor_object* const cut = analyze("the dog", options);
+  qor_api_remove_pos(cut, 4, 6, "V-Pres", false, &error_);
+  EXPECT_EQ(json(cut), before);
+  qor_api_dec_ref(cut, nullptr);
+}
+
+TEST_F(CApiAnalysisTest, EmptyProfileAndNullDomain) {
+  qor_object* const result = analyze("the dog", R"({"profiler":"true"})");
+  EXPECT_EQ(
+      text_of([&](std::size_t* n) { return qor_api_get_profiling_json_buffer(result, n, &error_); }),
+      R"({"profile":{"matches":{"concept":{},"description":"results of rules that matches the same data."},"rules":{"description":"timing/counts of the different rules,lexicons,api calls,anaphora and conjecture.","files":{}}}})");
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_domain_process(nullptr, result, &error), nullptr);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_STREQ(error.message, "Result Object has not been initialized.");
+  qor_api_dec_ref(result, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+#include "engine/json_document.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "document/annotation.h"
+#include "document/blackboard.h"
+#include "foundation/pos_table.h"
+#include "support/tiny_document.h"
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::StartsWith;
+
+// One line per member of each sentence: "C uri begin-end [import] [k=v]",
+// "T literal [features]", "E offset uri...", "S" for the end of stream.
+std::vector<std::string> describe(qor::Blackboard& blackboard) {
+  std::vector<std::string> lines;
+  for (qor::Annotation& annotation : *blackboard.annotations) {
+    for (qor::Annotation& member : static_cast<qor::Sentence&>(annotation).annotations) {
+      std::string line;
+      if (member.type == qor::Annotation::kConcept) {
+        auto& node = static_cast<qor::Concept&>(member);
+        line = "C " + node.uri + " " + std::to_string(node.begin_offset) + "-" +
+               std::to_string(node.end_offset);
+        if (node.state.test(qor::Concept::import)) line += " import";
+        if (node.has_attribute("k")) line += " k=" + node.get_attribute("k");
+        if (node.end_annotation == nullptr) line += " unclosed";
+      } else if (member.type == qor::Annotation::kToken) {
+        auto& token = static_cast<qor::Token&>(member);
+        line = "T " + token.literal;
+        for (qor::MorphData const& reading : token.morph_data) {
+          for (std::string const& feature : reading.features) line += " " + feature;
+        }
+      } else if (member.type == qor::Annotation::kEndAnnotation) {
+        line = "E " + std::to_string(member.end_offset);
+        for (qor::Annotation* closed : static_cast<qor::EndAnnotation&>(member).concepts) {
+          line += " " + static_cast<qor::Concept*>(closed)->uri;
+        }
+      } else if (member.type == qor::Annotation::kEndOfStream) {
+        line = "S";
+      }
+      lines.push_back(line);
+    }
+  }
+  return lines;
+}
+
+class JsonDocumentTest : public ::testing::Test {
+ protected:
+  void read(std::string const& text) {
+    qor::json_to_annotations_v2(blackboard(), text.data(), text.size());
+  }
+  // The message of the error that reading `text` throws.
+  std::string error(std::string const& text) {
+    zentak_test::TinyDocument document;
+    try {
+      qor::json_to_annotations_v2(document.blackboard(), text.data(), text.size());
+    } catch (std::runtime_error const& error) {
+      return error.what();
+    }
+    ADD_FAILURE() << "no error for " << text;
+    return "";
+  }
+  qor::Blackboard& blackboard() { return document_.blackboard(); }
+
+  zentak_test::TinyDocument document_;
+};
+
+TEST_F(JsonDocumentTest, ADocumentIsRebuiltWithWhatTheFormatLeavesOut) {
+  read(R"({"language":"tiny","id":"d1","sentences":[[1,0,9,[[2,0,9,"Sentence"],)"
+       R"([2,0,3,"X",{"k":["v"]}],[3,0,3,"The",["init-cap"],[["the","Det"]]],)"
+       R"([3,4,7,"dog",[],[["dog","Nn-Sg","Sg"]]]]]]})");
+  EXPECT_THAT(describe(blackboard()),
+              ElementsAre("C Sentence 0-9", "C X 0-3 import k=v", "T The", "E 3 X", "T dog Sg",
+                          "E 9 Sentence", "S"));
+  ASSERT_EQ(blackboard().sentences.size(), 1u);
+  EXPECT_EQ(blackboard().sentences[0].second.sentence, &*blackboard().annotations->begin());
+  EXPECT_EQ(blackboard().options->get("id"), "d1");
+  EXPECT_EQ(blackboard().language, "tiny");
+  qor::Token const& the = static_cast<qor::Token&>(
+      *static_cast<qor::Sentence&>(*blackboard().annotations->begin()).annotations.head->next->next);
+  EXPECT_THAT(the.properties, ElementsAre("init-cap"));
+  ASSERT_EQ(the.morph_data.size(), 1u);
+  EXPECT_EQ(the.morph_data.front().stem, "the");
+  EXPECT_EQ(the.morph_data.front().pos_id, qor::language::pos_table::id("Det"));
+  EXPECT_EQ(the.morph_data.front().weight, 1.0);
+}
+
+TEST_F(JsonDocumentTest, AFirstConceptOtherThanSentenceFollowsASecondSentenceConcept) {
+  read(R"({"language":"tiny","document":{"sentences":[[1,0,9,[[2,0,3,"X"],[2,4,9,"Y"],)"
+       R"([3,0,3,"The",[],[]],[1,0,0],[4,3,3],[true,0,0],[3.7,4,7,"dog",null,)"
+       R"({"b":["dog","Nn-Sg",[["do","V"],["g","Nn"]]]}]],{"k":"s"}]]},"sentences":[[1]]})");
+  EXPECT_THAT(describe(blackboard()),
+              ElementsAre("C Sentence 0-9 k=s", "C Sentence 0-9 k=s", "C X 0-3 import",
+                          "C Y 4-9 import", "T The", "E 3 X", "T dog", "E 9 Y Sentence Sentence",
+                          "S"));
+  auto const& dog = static_cast<qor::Token&>(
+      *static_cast<qor::Sentence&>(*blackboard().annotations->begin()).annotations.tail->prev->prev);
+  ASSERT_EQ(dog.morph_data.size(), 1u);
+  ASSERT_EQ(dog.morph_data.front().components.size(), 2u);
+  EXPECT_EQ(dog.morph_data.front().components.back().pos, "Nn");
+}
+
+TEST_F(JsonDocumentTest, ADocumentWithoutSentencesReadsNothing) {
+  read(R"({"document":{}})");
+  read(R"({"language":"tiny","sentences":[]})");
+  EXPECT_TRUE(blackboard().annotations->empty());
+  EXPECT_FALSE(blackboard().options->has("id"));
+}
+
+TEST_F(JsonDocumentTest, TheTextEndsAtItsFirstZeroByteOrItsLength) {
+  std::string const json = R"({"language":"tiny","sentences":[[1,0,1,[[3,0,1,"a",[],[]]]]]})";
+  std::string const with_tail = json + "garbage that is no JSON";
+  std::string const with_zero = json + std::string(1, '\0') + "garbage";
+  for (auto const& [text, length] : {std::make_pair(&with_tail, json.size()),
+                                     std::make_pair(&with_zero, with_zero.size())}) {
+    zentak_test::TinyDocument document;
+    qor::json_to_annotations_v2(document.blackboard(), text->data(), length);
+    EXPECT_EQ(document.blackboard().sentences.size(), 1u);
+  }
+}
+
+TEST_F(JsonDocumentTest, FailuresCarryThePrefix) {
+  std::string const prefix = "Invalid zek/json format,";
+  std::string const missing = prefix + "Invalid document object, missing 'sentence' section.";
+  EXPECT_EQ(error("[]"), missing);
+  EXPECT_EQ(error(R"({"x":1})"), missing);
+  EXPECT_THAT(error(R"({"language":5,"sentences":[]})"),
+              AllOf(StartsWith(prefix), EndsWith("type must be string, but is number")));
+  EXPECT_THAT(error(R"({"sentences":)"), AllOf(StartsWith(prefix), HasSubstr("parse error")));
+  EXPECT_THAT(error(R"({"sentences":[[1,0,3,[[3,0,3]]]]})"),
+              AllOf(StartsWith(prefix), HasSubstr("out_of_range")));
+  EXPECT_THAT(error(R"({"sentences":[[1,0,3,[[3,0,3,"The",[],[["the"]]]]]]})"),
+              AllOf(StartsWith(prefix), HasSubstr("out_of_range")));
+  EXPECT_THAT(error(R"({"sentences":[[1,"0",3,[]]]})"),
+              AllOf(StartsWith(prefix), EndsWith("type must be number, but is string")));
+  EXPECT_THAT(error(R"({"sentences":[[1,0,3,[[2,0,3,"X",{"k":[1]}]]]]})"),
+              AllOf(StartsWith(prefix), EndsWith("type must be string, but is number")));
+}
+
+}  // namespace
