@@ -78,6 +78,18 @@ seed capi_options bad_member '{"a":1}\000{"domains":{"size":1}}\000'
 seed capi_options bad_values '{"root_path":"/nonexistent"}\000{"domains":{"top":"x"}}\000dapset'
 seed capi_options not_object '[1]\000[]\000\377'
 
+# Document options and text, separated by a NUL byte; analysed by "tiny" and
+# run through "geo".
+seed capi_analyze plain '\000John Zorvex lives in New York.'
+seed capi_analyze no_options 'New York. Boom.'
+seed capi_analyze profiled '{"id":"d1","profiler":"true"}\000John Zorvex lives in New York.'
+seed capi_analyze unicode '{"unicode_offset":"true"}\000Zo\303\253 lives in K\303\266ln.'
+seed capi_analyze json_input '{"input_type":"json"}\000{"sentences":[[1,0,8,[[3,0,3,"New"],[3,4,8,"York"]]]]}'
+seed capi_analyze broken_json_input '{"input_type":"json"}\000{"sentences":[[1,0'
+seed capi_analyze xml_input '{"input_type":"xml"}\000<a/>'
+seed capi_analyze bad_options '{bad\000New York'
+seed capi_analyze bad_text 'New \377York\303'
+
 # The first byte chooses the lookup: word, tag, compound V2, V3, numbers,
 # endings, cleaner, guesser.
 seed lookup word '\000haus'

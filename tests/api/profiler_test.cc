@@ -16,6 +16,7 @@
 #include "domain/domain_facade.h"
 #include "matching/rule_cluster.h"
 #include "matching/rule_interface.h"
+#include "support/domfix/doc_builder.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -132,6 +133,34 @@ TEST_F(ProfilerTest, ReadOnlyFolderWithoutSideFileStaysUnchanged) {
   EXPECT_NO_THROW(profiler_.init(&domain_, collection_));
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+TEST_F(ProfilerTest, OneTextFromSeveralRulesIsListedUnderMatches) {
+  write_side_file();
+  profiler_.init(&domain_, collection_);
+  domfix::DocBuilder doc("New York and Paris");
+  qor::Concept* twice = doc.concept("City", 0, 1);
+  twice->attributes.attributes.add("_rule", "0_geo.zek:7");
+  twice->attributes.attributes.add("_rule", "0_geo.zek:3");
+  qor::Concept* once = doc.concept("City", 3, 3);
+  once->attributes.attributes.add("_rule", "0_geo.zek:9");
+  profiler_.hit(kRuleId, twice);
+  profiler_.hit(kRuleId, once);
+
+  nlohmann::json const report = nlohmann::json::parse(profiler_.report())["profile"];
+  EXPECT_EQ(report["matches"]["concept"].dump(),
+            R"({"City":{"New York":{"rules":[{"file":"rules/geo.zek","line":3},)"
+            R"({"file":"rules/geo.zek","line":7}]}}})");
+  EXPECT_EQ(report["rules"]["files"]["rules/geo.zek"]["locations"][0]["hits"].dump(),
+            R"({"City":{"cnt":2}})");
+
+  // Intermediate concepts count nowhere.
+  std::string const before = profiler_.report();
+  qor::Concept* temporary = doc.concept("$tmp", 0, 1);
+  temporary->attributes.attributes.add("_rule", "0_geo.zek:5");
+  profiler_.hit(kRuleId, temporary);
+  profiler_.hit("rule_other_$VOZ:0_geo.zek__l005_rule:x", temporary);
+  EXPECT_EQ(profiler_.report(), before);
 }
 
 }  // namespace

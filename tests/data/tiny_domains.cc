@@ -1,5 +1,5 @@
-// tiny_domains: writes the domain files of the tiny installation (geo and
-// the pipe_x, pipe_y and pipe_z of a shared dependency,
+// tiny_domains: writes the domain files of the tiny installation (geo,
+// people, firms and the pipe_x, pipe_y and pipe_z of a shared dependency,
 // support/domfix/domain_layout.h)
 // with their side and information files into FOLDER.
 //
@@ -22,6 +22,8 @@ int main(int argc, char** argv) {
     std::filesystem::path const folder = argv[1];
     std::filesystem::create_directories(folder);
     domfix::write_domain(domfix::geo_domain(), folder / "geo.dom");
+    domfix::write_domain(domfix::people_domain(), folder / "people.dom");
+    domfix::write_domain(domfix::firms_domain(), folder / "firms.dom");
     for (auto const& [stem, layout] : domfix::shared_dependency_domains()) {
       domfix::write_domain(layout, folder / (stem + ".dom"));
     }

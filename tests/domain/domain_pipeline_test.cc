@@ -1,6 +1,7 @@
 #include "domain/domain_pipeline.h"
 
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "api/handles.h"
+#include "api/profiler.h"
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
 #include "domain/domain_facade.h"
@@ -223,6 +225,47 @@ TEST_F(DomainPipelineTest, ConjectureClustersRunToo) {
   domain("guessing")->process(document);
   EXPECT_NE(document.conjecture_collector, nullptr);
   EXPECT_EQ(concepts(document), "Sentence[0,8)* X[0,3)*");
+}
+
+// The profiler counts what each rule inserted; a domain without side file
+// keeps its file ids, and profiling writes nothing beside it.
+TEST_F(DomainPipelineTest, ProfiledRunCountsTheHitsOfEachRule) {
+  domfix::DomainLayout layout = domfix::geo_domain();
+  layout.side_file = false;
+  domfix::write_domain(layout, tiny_.file("geobare.dom"));
+  qor::api::Analyzer handle(engine_, engine_->get_language_module("tiny"),
+                            qor::convert_string_to_api_options("{}"));
+  auto listing = [&] {
+    std::set<std::string> names;
+    for (auto const& entry : std::filesystem::directory_iterator(tiny_.dapset())) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  };
+  std::string const text = kText;
+  for (char const* name : {"geo", "geobare"}) {
+    auto const run = domain(name);
+    std::set<std::string> const before = listing();
+    qor::Blackboard document(&handle, qor::convert_string_to_api_options(R"({"profiler":"true"})"),
+                             nullptr, 0);
+    handle.get()->generate(document, text.data(), text.size());
+    run->process(document);
+    ASSERT_NE(document.profiler, nullptr);
+    nlohmann::json const files =
+        nlohmann::json::parse(document.profiler->report())["profile"]["rules"]["files"];
+    std::string const file = std::string(name) == "geo" ? "geo.zek" : "0_geo.zek";
+    ASSERT_TRUE(files.contains(file)) << name << " " << files;
+    nlohmann::json by_line;
+    for (auto const& location : files[file]["locations"]) {
+      by_line[std::to_string(location["line"].get<int>())] = location["hits"];
+    }
+    // $tmp around City counts nowhere; the rule of Boom, whose sentence has
+    // no Boom, hits nothing.
+    EXPECT_EQ(by_line["1"], (nlohmann::json{{"City", {{"cnt", 1}}}})) << name;
+    EXPECT_EQ(by_line["2"], (nlohmann::json{{"Person", {{"cnt", 1}}}})) << name;
+    EXPECT_EQ(by_line["3"], nlohmann::json::object()) << name;
+    EXPECT_EQ(listing(), before) << name;
+  }
 }
 
 TEST_F(DomainPipelineTest, AFailingPluginCallEndsTheRun) {

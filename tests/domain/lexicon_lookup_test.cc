@@ -226,11 +226,14 @@ TEST(LexiconLoggerTest, PrintVariable) {
 }
 
 TEST_F(LexiconLookupTest, PerTokenLookupTriesLiteralNormalisedAndStems) {
-  auto const geo = domain("geo", {{"york", "Town", "", {}}, {"go", "Verb", "", {}}});
-  qor::Blackboard& blackboard = document("York went", {geo});
-  doc_->reading(1, "go+V");
-  EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(0)), ElementsAre("Town"));
-  EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(1)), ElementsAre("Verb"));
+  auto const geo = domain(
+      "geo", {{"York", "City", "", {}}, {"york", "Town", "", {}}, {"go", "Verb", "", {}}});
+  qor::Blackboard& blackboard = document("York YORK went", {geo});
+  doc_->reading(2, "go+V");
+  // The literal's answer wins over the normalised one's.
+  EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(0)), ElementsAre("City"));
+  EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(1)), ElementsAre("Town"));
+  EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(2)), ElementsAre("Verb"));
   EXPECT_EQ(concepts(blackboard), "");
 }
 

@@ -85,11 +85,31 @@ TEST(LongTermInstanceStoreTest, PassKeepsThePluginKeys) {
 TEST(LongTermInstanceStoreTest, ConceptHandledByBothStoresIsAskedTwicePerPass) {
   PluginEngine setup;
   auto const handle = domfix::DocBuilder::make_analyzer(setup.engine, kModule);
-  domfix::DocBuilder doc("nobody", handle);
-  Concept* person = doc.concept("Person", 0, 0);
+  setup.plugin->trigger_reply = [](auto const&) { return std::string("false"); };
+  domfix::DocBuilder doc("John Doe", handle);
+  Concept* person = doc.concept("Person", 0, 1);
+  doc.concept("PersonGiv", 0, 0);
+  doc.concept("PersonFam", 1, 1);
   qor::instances::apply(&doc.blackboard());
   EXPECT_FALSE(person->did);
+  ASSERT_EQ(person->lid, 1);
   EXPECT_EQ(setup.plugin->triggers.size(), 2u);
+  // Its instance number does not hide it from a later pass; only a key would.
+  qor::instances::apply(&doc.blackboard());
+  EXPECT_EQ(person->lid, 1);
+  EXPECT_EQ(setup.plugin->triggers.size(), 4u);
+}
+
+TEST(LongTermInstanceStoreTest, WithoutShortTermStoreOnlyTheLongTermStoreIsAsked) {
+  PluginEngine setup;
+  auto const handle = domfix::DocBuilder::make_analyzer(setup.engine, kModule);
+  domfix::DocBuilder doc("John", handle, R"({"instances":""})");
+  EXPECT_EQ(doc.blackboard().short_term_store, nullptr);
+  Concept* person = doc.concept("Person", 0, 0);
+  qor::instances::apply(&doc.blackboard());
+  EXPECT_EQ(person->did, "k:John");
+  EXPECT_FALSE(person->lid);
+  EXPECT_EQ(setup.plugin->triggers, std::vector<std::string>{"inst::check_instance(John)"});
 }
 
 TEST(LongTermInstanceStoreTest, DocumentWithoutPluginsGetsNoKey) {

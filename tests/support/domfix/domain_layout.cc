@@ -216,6 +216,61 @@ std::map<std::string, DomainLayout> shared_dependency_domains() {
   return domains;
 }
 
+DomainLayout people_domain() {
+  DomainLayout layout;
+  for (auto const& [literal, id] : std::vector<std::pair<std::string, std::uint32_t>>{
+           {"John", 1}, {"Mary", 2}, {"Smith", 3}}) {
+    EncoderPath path;
+    path.literal = literal;
+    path.id = id;
+    layout.encoder.push_back(path);
+  }
+  layout.concepts = qor::compiler::Id2Info{
+      {"Person", {1}}, {"PersonGiv", {2}}, {"PersonFam", {3}}, {"FamilyName", {4}}};
+  layout.captures = layout.concepts;
+
+  RuleLayout full;
+  full.namespaces = {"entities"};
+  full.file = "people.zek";
+  full.line = 1;
+  full.identity = "rule:Person{PersonGiv{lJohnl|lMaryl}PersonFam{FamilyName{lSmithl}}}";
+  full.network =
+      "0 1 cap:1\n1 2 cap:2\n2 3 tk:1\n2 3 tk:2\n3 4 capend:2\n4 5 cap:3\n5 6 cap:4\n"
+      "6 7 tk:3\n7 8 capend:4\n8 9 capend:3\n9 10 capend:1\nfinal 10";
+  full.bitset = "0 1 tk:1\n0 1 tk:2\n1 2 tk:3\nfinal 2";
+
+  RuleLayout family_only = full;
+  family_only.line = 2;
+  family_only.identity = "rule:Person{PersonFam{FamilyName{lSmithl}}}";
+  family_only.network =
+      "0 1 cap:1\n1 2 cap:3\n2 3 cap:4\n3 4 tk:3\n4 5 capend:4\n5 6 capend:3\n"
+      "6 7 capend:1\nfinal 7";
+  family_only.bitset = "0 1 tk:3\nfinal 1";
+
+  layout.rules = {full, family_only};
+  layout.dom_info = R"({"instances":true})";
+  return layout;
+}
+
+DomainLayout firms_domain() {
+  DomainLayout layout;
+  EncoderPath company;
+  company.literal = "company";
+  company.id = 1;
+  layout.encoder = {company};
+  layout.concepts = qor::compiler::Id2Info{{"Company", {1}}};
+  layout.captures = layout.concepts;
+  RuleLayout rule;
+  rule.namespaces = {"conjecture"};
+  rule.file = "firms.zek";
+  rule.identity = "rule:{lcompanyl Company{.}}";
+  rule.network =
+      "0 1 tk:1\n1 2 cap:1\n2 3 any\n3 4 capend:1\n4 5 sym:@sector=\"tech\"\nfinal 5";
+  rule.bitset = "0 1 tk:1\nfinal 1";
+  layout.rules = {rule};
+  return layout;
+}
+
 DomainLayout rule_chain(int length) {
   DomainLayout layout;
   layout.concepts.emplace();

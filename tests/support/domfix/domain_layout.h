@@ -144,6 +144,19 @@ DomainLayout geo_domain();
 // information files of pipe_y and pipe_z list pipe_x under "dependencies".
 std::map<std::string, DomainLayout> shared_dependency_domains();
 
+// The people.dom of the tiny installation, whose information file turns
+// the instance pass on ({"instances":true}). Its encoder gives the
+// literals John 1, Mary 2 and Smith 3; its "entities" rules of people.zek,
+// with the concept ids Person 1, PersonGiv 2, PersonFam 3, FamilyName 4:
+//   line 1  Person{PersonGiv{John|Mary} PersonFam{FamilyName{Smith}}}
+//   line 2  Person{PersonFam{FamilyName{Smith}}}, also inside the full name
+DomainLayout people_domain();
+
+// The firms.dom of the tiny installation: a "conjecture" rule of
+// firms.zek (line 1) that tags the token after "company" as Company (id 1)
+// with sector="tech"; its encoder gives "company" the literal id 1.
+DomainLayout firms_domain();
+
 // A domain of `length` "grammar" rules of chain.zek (lines 1 to length),
 // each needing the concept of the one before: rule 1 makes C1 (id 1) over a
 // token of id 1, rule k makes Ck (id k) over a Ck-1 concept. Each rule's
