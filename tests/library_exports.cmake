@@ -48,7 +48,8 @@ set(text_argument "std::__cxx11::basic_string<char, std::char_traits<char>, std:
 list(APPEND exported
   "qor::compiler::unit_test::parse_data(${text_argument})"
   "qor::compiler::unit_test::parse_data(${text_argument}, ${text_argument})"
-  "qor::compiler::unit_test::set_context(${text_argument}, ${text_argument})")
+  "qor::compiler::unit_test::set_context(${text_argument}, ${text_argument})"
+  "qor::anaphora::compare_is(${text_argument}, ${text_argument})")
 
 execute_process(COMMAND "${NM}" -D --defined-only --demangle "${LIBRARY}"
                 OUTPUT_VARIABLE listing RESULT_VARIABLE result ERROR_VARIABLE errors)

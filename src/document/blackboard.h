@@ -41,7 +41,7 @@ struct OffsetTable;
 struct TokenizerFacade;
 
 namespace anaphora {
-class Store;
+struct Store;  // entities/anaphora.h
 }  // namespace anaphora
 
 namespace core {
@@ -192,7 +192,7 @@ class Blackboard : public api::BlackboardInterface {
   // The instances fetched from the analyzer's long-term store, by key, so
   // that each key is fetched once per document.
   std::map<std::string, std::shared_ptr<instances::Instance>> long_term_instances;
-  // Made on first use by anaphora resolution and by tagging.
+  // The recorded anaphora calls; made on first use (anaphora::get_store).
   std::shared_ptr<anaphora::Store> anaphora_store;
   std::shared_ptr<core::hmm::EngineInterface> hmm_store;
   std::shared_ptr<LookupCache> lookup_cache;

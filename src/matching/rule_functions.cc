@@ -8,6 +8,7 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "engine/plugin_calls.h"
+#include "entities/anaphora.h"
 #include "foundation/string_utils.h"
 #include "matching/concept_editing.h"
 #include "matching/document_state_functions.h"
@@ -16,14 +17,9 @@
 namespace qor {
 namespace {
 
-// The body of zek::anaphora until it has its own: it does nothing.
-struct NotBuiltYet {
-  std::string operator()(runtime::Context const&) const { return std::string(); }
-};
-
 BuiltinFunctionTable make_builtin_functions() {
   return BuiltinFunctionTable{
-      {"zek::anaphora", {kDelayed, NotBuiltYet()}},
+      {"zek::anaphora", {kDelayed, anaphora::Handler()}},
       {"zek::filter", {kAtOnce, FilterHandler()}},
       {"zek::delete", {kAtOnce, FilterHandler()}},
       {"zek::rewrite", {kAtOnce, RewriteHandler()}},

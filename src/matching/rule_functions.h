@@ -44,8 +44,6 @@ using BuiltinFunctionTable = std::map<std::string, BuiltinFunction>;
 //             zek::set_memento, zek::has_memento
 //   queued    zek::anaphora, zek::push_att, zek::inherit, zek::resolve_date,
 //             zek::set_metadata
-// zek::anaphora holds a body that does nothing until anaphora resolution
-// gives it one.
 BuiltinFunctionTable const& builtin_functions();
 
 // Whether `name` names a function: it begins with "zek::" (whether or not

@@ -153,17 +153,32 @@ RuleLayout new_york_rule() {
   return rule;
 }
 
+RuleLayout anaphora_rule(int line, std::string const& literal, std::uint32_t id,
+                         std::string const& attributes) {
+  RuleLayout rule;
+  rule.namespaces = {"anaphora"};
+  rule.file = "geo.zek";
+  rule.line = line;
+  rule.identity = "rule:anaphora{l" + literal + "l}";
+  std::string const token = "tk:" + std::to_string(id);
+  rule.network = "0 1 cap:9\n1 2 " + token + "\n2 3 capend:9\n3 4 sym:@" + attributes + "\nfinal 4";
+  rule.bitset = "0 1 " + token + "\nfinal 1";
+  return rule;
+}
+
 DomainLayout geo_domain() {
   DomainLayout layout;
   for (auto const& [literal, id] : std::vector<std::pair<std::string, std::uint32_t>>{
-           {"New", 1}, {"York", 2}, {"Zorvex", 7}, {"John", 10}, {"Boom", 11}}) {
+           {"New", 1}, {"York", 2}, {"Zorvex", 7}, {"John", 10}, {"Boom", 11}, {"he", 12},
+           {"it", 13}, {"Mary", 14}}) {
     EncoderPath path;
     path.literal = literal;
     path.id = id;
     layout.encoder.push_back(path);
   }
   layout.concepts = qor::compiler::Id2Info{
-      {"Person", {3}}, {"City", {4}}, {"$tmp", {5}}, {"::python::m::boom", {6}}};
+      {"Person", {3}}, {"City", {4}}, {"$tmp", {5}}, {"::python::m::boom", {6}},
+      {"zek::anaphora", {9}}};
   layout.captures = layout.concepts;
 
   RuleLayout city = new_york_rule();
@@ -177,8 +192,15 @@ DomainLayout geo_domain() {
   person.file = "geo.zek";
   person.line = 2;
   person.identity = "rule:Person{lJohnllZorvexl}";
-  person.network = "0 1 cap:3\n1 2 tk:10\n2 3 tk:7\n3 4 capend:3\nfinal 4";
+  person.network =
+      "0 1 cap:3\n1 2 tk:10\n2 3 tk:7\n3 4 capend:3\n4 5 sym:@gender=\"male\"\nfinal 5";
   person.bitset = "0 1 tk:10\n1 2 tk:7\nfinal 2";
+
+  RuleLayout mary = person;
+  mary.line = 4;
+  mary.identity = "rule:Person{lMaryl}";
+  mary.network = "0 1 cap:3\n1 2 tk:14\n2 3 capend:3\n3 4 sym:@gender=\"female\"\nfinal 4";
+  mary.bitset = "0 1 tk:14\nfinal 1";
 
   RuleLayout boom;
   boom.namespaces = {"unknown_things"};
@@ -188,7 +210,11 @@ DomainLayout geo_domain() {
   boom.network = "0 1 cap:6\n1 2 tk:11\n2 3 capend:6\nfinal 3";
   boom.bitset = "0 1 tk:11\nfinal 1";
 
-  layout.rules = {city, person, boom};
+  layout.rules = {city, person, boom, mary,
+                  anaphora_rule(5, "he", 12,
+                                "scope=\"-1:0\";concept=\"Person\";required=\"gender:male\";"
+                                "relevancy=\"gender:male:0.7\""),
+                  anaphora_rule(6, "it", 13, "scope=\"-1:0\";concept=\"$tmp\"")};
   return layout;
 }
 

@@ -130,13 +130,26 @@ RuleLayout new_york_rule();
 
 // The geo.dom of the tiny installation, over "John Zorvex lives in New
 // York." and its like. Its encoder gives the literals New 1, York 2,
-// Zorvex 7, John 10 and Boom 11; its rules of geo.zek, with the concept ids:
+// Zorvex 7, John 10, Boom 11, he 12, it 13 and Mary 14; its rules of
+// geo.zek, with the concept ids:
 //   grammar         $tmp (5) around City (4) over "New York", City with
 //                   kind="city"
-//   entities        Person (3) over "John Zorvex": cap:3 tk:10 tk:7 capend:3
+//   entities        Person (3) over "John Zorvex" with gender="male":
+//                   cap:3 tk:10 tk:7 capend:3 sym:@gender="male"; Person
+//                   over "Mary" with gender="female"
 //   unknown_things  the plugin call "::python::m::boom" (6) over "Boom"
+//   anaphora        the call "zek::anaphora" (9) over "he" with
+//                   scope="-1:0";concept="Person";required="gender:male";
+//                   relevancy="gender:male:0.7", and over "it" with
+//                   scope="-1:0";concept="$tmp"
 // It has no information file.
 DomainLayout geo_domain();
+
+// A rule of namespace "anaphora" on line `line` of geo.zek: the call
+// "zek::anaphora" (capture 9) over the token of encoder id `id`, whose text
+// is `literal`, with the attribute text `attributes` (pairs without "@").
+RuleLayout anaphora_rule(int line, std::string const& literal, std::uint32_t id,
+                         std::string const& attributes);
 
 // Domain files of pipelines that share a dependency, by file stem:
 // "pipe_x" makes X over "New", "pipe_y" Y over "York" and "pipe_z" Z over
