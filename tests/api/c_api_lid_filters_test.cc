@@ -64,6 +64,17 @@ TEST_F(CApiLidTest, IdentificationIsABoundedCopy) {
   qor_api_dec_ref(codes, nullptr);
 }
 
+TEST_F(CApiLidTest, OutlivesItsEngine) {
+  qor_api_dec_ref(engine_, nullptr);
+  engine_ = nullptr;
+  char buffer[8] = {};
+  EXPECT_EQ(qor_api_language_identification(lid_, kGerman.data(), kGerman.size(), buffer,
+                                            sizeof buffer, &error_),
+            std::strlen("german"));
+  EXPECT_STREQ(buffer, "german");
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
 class CApiLidThreadsTest : public CApiLidTest {};
 
 TEST_F(CApiLidThreadsTest, SectionsLiveWithTheirHandleOnAnyThread) {
@@ -152,6 +163,7 @@ class CApiFilterTest : public ::testing::Test {
         qor_api_get_analyzer(engine_, R"({"language":"tiny"})", 0, nullptr);
     std::string const text = "John Zorvex lives in New York.";
     result_ = qor_api_analyze_document(analyzer, text.data(), text.size(), "{}", 0, nullptr);
+    EXPECT_NE(result_, nullptr);
     qor_object* const geo = qor_api_load_domain(engine_, "geo", "{}", 0, nullptr);
     EXPECT_EQ(qor_api_domain_process(geo, result_, nullptr), result_);
     qor_api_dec_ref(geo, nullptr);
