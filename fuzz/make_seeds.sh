@@ -77,6 +77,14 @@ seed capi_options bad_json '{bad\000{"domain":{}}\000nope'
 seed capi_options bad_member '{"a":1}\000{"domains":{"size":1}}\000'
 seed capi_options bad_values '{"root_path":"/nonexistent"}\000{"domains":{"top":"x"}}\000dapset'
 seed capi_options not_object '[1]\000[]\000\377'
+# capi_pipeline: the first byte's bits 0 and 1 are the expansion's flags.
+seed capi_pipeline empty ''
+seed capi_pipeline found '\001entity,english,entity@2.0( {"a": 1} )\000\000Person'
+seed capi_pipeline latest_and_app '\000entity@latest,x@2.app,geo\000english\000B,A'
+seed capi_pipeline dev '\002entity\000\000Person|City'
+seed capi_pipeline no_names '\003nosuch,english-entity\000german\000'
+seed capi_pipeline broken '\001entity(,)x@\000\000(|'
+seed capi_pipeline not_utf8 '\000\377\376.dom\000\377\000\377,\377'
 
 # Document options and text, separated by a NUL byte; analysed by "tiny" and
 # run through "geo".

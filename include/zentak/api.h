@@ -32,9 +32,6 @@
  *                  until its next call of the same function; its length is
  *                  stored in *length.
  *
- * Functions marked "not available yet" fail with code 1 and the message
- * "not available yet" in this version.
- *
  * Logging. Every diagnostic message of the library goes to the loggers in a
  * process-wide registry. A logger has a component id, a level threshold and
  * a callback:
@@ -152,7 +149,7 @@ ZENTAK_EXPORT char const* qor_api_engine_languages(qor_object* engine, size_t* l
  * path: code 4. */
 ZENTAK_EXPORT void qor_api_compile_tokenizer_file(char const* path, qor_exception* error);
 
-/* ---- Analysis and results (not available yet) --------------------------- */
+/* ---- Analysis and results ------------------------------------------------ */
 
 /* A new analyzer of the engine for the language named by `options`. Null on
  * failure. */
@@ -212,7 +209,7 @@ ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32
                                       char const* pos, bool unicode_offsets,
                                       qor_exception* error);
 
-/* ---- Domains and compilation (not available yet) ------------------------ */
+/* ---- Domains, compilation and pipelines --------------------------------- */
 
 /* A new domain handle for the domain `name` of the engine. Null on failure. */
 ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
@@ -222,38 +219,61 @@ ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* na
  * failure. */
 ZENTAK_EXPORT qor_object* qor_api_domain_process(qor_object* domain, qor_object* result,
                                                  qor_exception* error);
-/* The domain's database file, copied out as by qor_api_analyze_filename. */
+/* The path of the domain's own database file, copied out as by
+ * qor_api_analyze_filename. 0 on failure. */
 ZENTAK_EXPORT int qor_api_domain_filename(qor_object* domain, char* buffer, size_t* length,
                                           qor_exception* error);
-/* The domain's information JSON, kept by the domain. "" on failure. */
+/* The domain's information JSON, kept by the domain until the next call on
+ * it. "" (not null) on failure. */
 ZENTAK_EXPORT char const* qor_api_domain_info(qor_object* domain, qor_exception* error);
-/* The concept names of the comma-separated domain files `domains` into
- * `buffer` (room *length). 0 on failure. */
+/* The concept names of the domain `domains` (a name, found with ".dom" in
+ * the default resource folders, or a path; a name that is no file is read
+ * as names separated by ","), in byte order: joined by "," (first function)
+ * or as a JSON array of strings (second). On entry *length is the room in
+ * `buffer` (negative counts as 0). When the room exceeds the text and its NUL
+ * (an empty list: when it holds them), the text and its NUL are written,
+ * *length becomes the text's length and 1 is returned. Otherwise nothing is
+ * written, *length becomes the room needed and 0 is returned; a null buffer
+ * only asks for that room. A null `length`: 0, nothing written, no error.
+ * A domain file that does not exist: 0, code 1 "Cannot open domain file:"
+ * and the file. */
 ZENTAK_EXPORT int qor_api_get_domain_concept_list(char const* domains, char* buffer, int* length,
                                                   qor_exception* error);
 ZENTAK_EXPORT int qor_api_get_domain_concepts(char const* domains, char* buffer, int* length,
                                               qor_exception* error);
 /* Compiles a domain by the compile `options`; the compiler's result JSON
- * (per-thread). Null on failure. */
+ * (per-thread until the next compilation), whose "return" tells whether it
+ * succeeded and which lists the diagnostics of the sources. Null on a failure
+ * of the build itself (code 3 for a fatal one). */
 ZENTAK_EXPORT char const* qor_api_compile_domain(char const* options, size_t options_length,
                                                  qor_exception* error);
-/* Expands a pipeline description over the search `paths` into JSON
- * (per-thread). "" on failure. */
+/* Expands a pipeline description over the search `paths` (folders joined
+ * by ":"; empty pieces are dropped) into a JSON array of components
+ * (per-thread until the next expansion). `first` lets a component name an
+ * existing file or folder, `second` lets a latest search choose a "dev"
+ * file, `text` is the initial language prefix. On failure the per-thread
+ * text is emptied and returned (not null); a description that cannot be
+ * expanded gives code 5 and a JSON object with "name", "exception_type" and
+ * "exception_msg" as message. */
 ZENTAK_EXPORT char const* qor_api_expand_pipeline(char const* pipeline, size_t pipeline_length,
                                                   char const* paths, size_t paths_length,
                                                   bool first, bool second, char const* text,
                                                   size_t text_length, qor_exception* error);
-/* Whether `text` is a valid version. False on failure. */
+/* Whether `text` is "latest", "dev" or one to three dot-separated decimal
+ * numbers. False on failure. */
 ZENTAK_EXPORT bool qor_api_is_valid_version_format(char const* text, size_t text_length,
                                                    qor_exception* error);
 
-/* ---- Language identification and filters (not available yet) ------------ */
+/* ---- Language identification and filters -------------------------------- */
 
-/* A new language identifier of the engine. Null on failure. */
+/* A new language identifier of the engine, by its identification model
+ * "lid.fst" (loaded once per engine) and `options`. Null on failure, for
+ * example code 1 "Could not load language identification data. [lid.fst]".
+ * An identifier serves one call at a time. */
 ZENTAK_EXPORT qor_object* qor_api_get_lid_engine(qor_object* engine, char const* options,
                                                  size_t options_length, qor_exception* error);
-/* The language of `text` by bounded copy into `buffer`; returns its length.
- * 0 on failure. */
+/* The language of `text_length` bytes of UTF-8 `text` by bounded copy
+ * into `buffer`; returns its length. 0 on failure. */
 ZENTAK_EXPORT size_t qor_api_language_identification(qor_object* identifier, char const* text,
                                                      size_t text_length, char* buffer,
                                                      size_t capacity, qor_exception* error);
@@ -264,16 +284,20 @@ ZENTAK_EXPORT qor_object* qor_api_language_identification_section(qor_object* id
                                                                   size_t text_length,
                                                                   qor_exception* error);
 /* The sections of a language-identification result as JSON, kept by the
- * result; "" for null. */
+ * result while it lives (any thread may read it); "" for null or a handle of
+ * another kind. */
 ZENTAK_EXPORT char const* qor_api_language_identification_section_json(qor_object* result);
-/* The long name of a language code (per-thread). Null on failure. */
+/* The long name of a two-letter language code in any case ("english"), or
+ * "not-supported" (per-thread). Null on failure (code 4 for a null code). */
 ZENTAK_EXPORT char const* qor_api_language_longname(char const* code, qor_exception* error);
 /* A new filter of the concept names `names` (separated by "|", or by ","
  * when there is no "|"). Null on failure. */
 ZENTAK_EXPORT qor_object* qor_api_create_filter(char const* names, size_t names_length,
                                                 qor_exception* error);
-/* Applies the filter to `result`; returns it (no new reference). Null on
- * failure. */
+/* Applies the filter to `result`: empties the result's JSON text (a text
+ * returned before becomes empty) and, when the filter has names, stops
+ * exporting every concept it does not name. Returns `result` (no new
+ * reference); a null filter or result changes nothing. Null on failure. */
 ZENTAK_EXPORT qor_object* qor_api_filter_process(qor_object* filter, qor_object* result,
                                                  qor_exception* error);
 /* The filter's names joined by "|" (per-thread). Null on failure. */

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -16,6 +15,7 @@
 #include "api/metadata_json.h"
 #include "api/profiler.h"
 #include "api/results_json.h"
+#include "api/text_copy.h"
 #include "api/runtime_objects.h"
 #include "api/thread_texts.h"
 #include "document/annotation.h"
@@ -34,12 +34,7 @@ namespace {
 using qor::Annotation;
 using qor::api::HandleKind;
 
-template <class Handle>
-Handle& handle_of(qor_object* handle) {
-  Handle* const object = qor::api::handle_cast<Handle>(handle);
-  if (object == nullptr) qor::api::throw_not_initialized(Handle::kKind);
-  return *object;
-}
+using qor::api::handle_of;
 
 qor::Blackboard& document_of(qor_object* result) {
   return *handle_of<qor::api::Blackboard>(result).get();
@@ -48,17 +43,6 @@ qor::Blackboard& document_of(qor_object* result) {
 // The engine as its own shared owner, so that what is made from it keeps it.
 std::shared_ptr<qor::Engine> shared_engine(qor_object* handle) {
   return handle_of<qor::api::Engine>(handle).get()->shared_from_this();
-}
-
-// C1: the text with its NUL when the buffer takes it, else only the length.
-int copy_out(std::string const& text, char* buffer, std::size_t* length) {
-  if (length == nullptr) return 0;
-  bool const fits = text.size() <= *length;
-  *length = text.size();
-  if (!fits || buffer == nullptr) return 0;
-  std::memcpy(buffer, text.data(), text.size());
-  buffer[text.size()] = '\0';
-  return 1;
 }
 
 char const* hold(std::string& slot, std::string text, std::size_t* length) {
@@ -173,7 +157,8 @@ qor_object* qor_api_analyze_result(qor_object* analyzer, qor_object* result,
 int qor_api_analyze_filename(qor_object* analyzer, char* buffer, size_t* length,
                              qor_exception* error) {
   return qor::api::guarded(error, 0, [&] {
-    return copy_out(handle_of<qor::api::Analyzer>(analyzer).get()->filename(), buffer, length);
+    return qor::api::copy_out(handle_of<qor::api::Analyzer>(analyzer).get()->filename(), buffer,
+                              length);
   });
 }
 

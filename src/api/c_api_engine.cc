@@ -1,14 +1,12 @@
 // The C API's engine functions.
 
-#include <algorithm>
-#include <cstring>
-
 #include "zentak/api.h"
 
 #include "api/error_record.h"
 #include "api/handle_cast.h"
 #include "api/handles.h"
 #include "api/runtime_objects.h"
+#include "api/text_copy.h"
 #include "api/thread_texts.h"
 #include "engine/engine.h"
 #include "engine/tokenizer_cache.h"
@@ -20,17 +18,6 @@ qor::Engine& engine_of(qor_object* handle) {
   qor::Engine* const engine = get_engine(handle);
   if (engine == nullptr) qor::api::throw_not_initialized(qor::api::Engine::kKind);
   return *engine;
-}
-
-// strncpy's contract with the bound `capacity`, without its reading past
-// `text`'s end: a null buffer only asks for the length.
-std::size_t copy_bounded(std::string const& text, char* buffer, std::size_t capacity) {
-  if (buffer != nullptr) {
-    std::size_t const copied = std::min(text.size(), capacity);
-    std::memcpy(buffer, text.data(), copied);
-    std::memset(buffer + copied, 0, capacity - copied);
-  }
-  return text.size();
 }
 
 }  // namespace
@@ -47,8 +34,8 @@ size_t qor_api_engine_property(qor_object* engine, char const* key, size_t key_l
                                char* buffer, size_t capacity, qor_exception* error) {
   return qor::api::guarded(error, size_t{0}, [&] {
     qor::Engine& target = engine_of(engine);
-    return copy_bounded(target.property(qor::api::make_string(key, key_length)), buffer,
-                        capacity);
+    return qor::api::copy_bounded(target.property(qor::api::make_string(key, key_length)),
+                                  buffer, capacity);
   });
 }
 

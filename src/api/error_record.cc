@@ -54,8 +54,12 @@ void record_current_exception(qor_exception* error) noexcept {
 }
 
 std::string make_string(char const* text, std::size_t length) {
-  if (text == nullptr && length != 0) throw std::logic_error(kNullText);
+  require_text(text, length);
   return length == 0 ? std::string() : std::string(text, length);
+}
+
+void require_text(char const* text, std::size_t length) {
+  if (text == nullptr && length != 0) throw std::logic_error(kNullText);
 }
 
 std::string make_string(char const* text) {

@@ -47,6 +47,9 @@ void guarded(qor_exception* error, Body&& body) noexcept {
 // The string of `length` bytes at `text`. A null text with a nonzero length
 // throws std::logic_error "basic_string::_S_construct null not valid".
 std::string make_string(char const* text, std::size_t length);
+// Throws as make_string for a null text with a nonzero length, for calls
+// that read the text where it is.
+void require_text(char const* text, std::size_t length);
 // The same for a NUL-terminated text; null throws as above.
 std::string make_string(char const* text);
 

@@ -3,6 +3,7 @@
 //
 //   auto* engine = api::handle_cast<api::Engine>(handle);
 //   if (engine == nullptr) api::throw_not_initialized(api::Engine::kKind);
+//   api::Engine& same = api::handle_of<api::Engine>(handle);  // or throws
 
 #ifndef ZENTAK_API_HANDLE_CAST_H_
 #define ZENTAK_API_HANDLE_CAST_H_
@@ -23,6 +24,15 @@ Handle* handle_cast(qor_object* handle) noexcept {
 // Throws qor::Exception "<kind> has not been initialized.", the failure of a
 // missing or wrong handle.
 [[noreturn]] void throw_not_initialized(HandleKind kind);
+
+// `handle` as a `Handle`; throws as throw_not_initialized(Handle::kKind)
+// when it is null or of another kind.
+template <class Handle>
+Handle& handle_of(qor_object* handle) {
+  Handle* const object = handle_cast<Handle>(handle);
+  if (object == nullptr) throw_not_initialized(Handle::kKind);
+  return *object;
+}
 
 }  // namespace api
 }  // namespace qor

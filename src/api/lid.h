@@ -1,5 +1,6 @@
 // The language-identifier handle of the C API: a language-identification
-// store (language/lid_store.h) built from an engine's model and options.
+// store (language/lid_store.h) built from an engine's model and options;
+// and the handle that keeps one text of language sections for a client.
 //
 //   qor::Lid lid(engine.get(), qor::convert_string_to_api_options(R"({"long_names":"false"})"));
 //   lid.lid(text, length);                // "EN"
@@ -14,6 +15,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "api/object.h"
 
@@ -47,6 +49,21 @@ class Lid : public api::Object {
  private:
   std::shared_ptr<IOptions> options_;
   std::shared_ptr<qor::lid::LIDStoreInterface> store_;
+};
+
+// A language-identification result handle: the sections text of one call,
+// read-only once made, so any thread may read it while the handle lives.
+class LidResult : public api::Object {
+ public:
+  static constexpr api::HandleKind kKind = api::HandleKind::language_identification_result;
+
+  explicit LidResult(std::string sections)
+      : api::Object(kKind), sections_(std::move(sections)) {}
+
+  std::string const& sections() const { return sections_; }
+
+ private:
+  std::string const sections_;
 };
 
 }  // namespace qor

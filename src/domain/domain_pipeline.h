@@ -63,6 +63,8 @@ class Domain {
   char const* info() const;
 
   std::string const& name() const { return name_; }
+  // The requested domain's own file (never null once constructed).
+  DomainFacade const& facade() const { return *main_facade_; }
 
  private:
   std::string name_;

@@ -98,25 +98,6 @@ TEST_F(CApiHandlesTest, RuntimeObjectsOnlyForTheirOwnKind) {
   qor_api_dec_ref(engine, nullptr);
 }
 
-TEST_F(CApiHandlesTest, FamiliesNotYetAvailableFailWithTheirFailureValues) {
-  qor_object* const engine = root_.engine();
-  auto expect_pending = [](qor_exception const& error) {
-    EXPECT_EQ(error.code, 1);
-    EXPECT_STREQ(error.message, "not available yet");
-  };
-  qor_exception error = zentak_test::sentinel_record();
-  EXPECT_STREQ(qor_api_domain_info(nullptr, &error), "");
-  expect_pending(error);
-  error = zentak_test::sentinel_record();
-  EXPECT_STREQ(qor_api_expand_pipeline("p", 1, "", 0, false, false, "", 0, &error), "");
-  expect_pending(error);
-  error = zentak_test::sentinel_record();
-  EXPECT_FALSE(qor_api_is_valid_version_format("1.0", 3, &error));
-  expect_pending(error);
-  EXPECT_STREQ(qor_api_language_identification_section_json(nullptr), "");
-  qor_api_dec_ref(engine, nullptr);
-}
-
 class CApiHandlesThreadsTest : public CApiHandlesTest {};
 
 TEST_F(CApiHandlesThreadsTest, SharedHandleIsDestroyedOnceByItsCreator) {

@@ -1,0 +1,257 @@
+// Domain descriptions, concept lists, compilation, pipeline expansion and
+// version checks through the C API alone.
+
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "support/capi_engine.h"
+#include "support/domfix/domain_layout.h"
+#include "support/temp_dir.h"
+#include "zentak/api.h"
+
+namespace {
+
+using zentak_test::sentinel_record;
+
+using ConceptFunction = int (*)(char const*, char*, int*, qor_exception*);
+
+// The record as sentinel_record() made it: nothing was written.
+void expect_untouched(qor_exception const& error) {
+  EXPECT_EQ(error.code, 0) << error.message;
+  EXPECT_EQ(error.message[0], '#');
+}
+
+class CApiConceptListTest : public ::testing::Test {
+ protected:
+  // The name (a path without ".dom") of a domain file without captures,
+  // listing the concepts of `dom_info` when given.
+  std::string domain(std::string const& name, std::optional<std::string> dom_info) {
+    domfix::DomainLayout layout;
+    layout.captures.emplace();
+    layout.dom_info = std::move(dom_info);
+    layout.side_file = false;
+    domfix::write_domain(layout, tmp_.file(name + ".dom"));
+    return tmp_.file(name);
+  }
+
+  zentak_test::TempDir tmp_;
+};
+
+TEST_F(CApiConceptListTest, SizesAndTexts) {
+  std::string const ab = domain("ab", R"({"concepts":["a","bb"]})");
+  std::string const none = domain("none", std::nullopt);
+  struct Case {
+    ConceptFunction function;
+    std::string const& domain;
+    int capacity;
+    int returns;
+    int length_after;
+    char const* written;  // null: the buffer stays untouched
+  } const cases[] = {
+      {qor_api_get_domain_concept_list, ab, 5, 0, 6, nullptr},
+      {qor_api_get_domain_concept_list, ab, 6, 1, 4, "a,bb"},
+      {qor_api_get_domain_concepts, ab, 11, 0, 12, nullptr},
+      {qor_api_get_domain_concepts, ab, 12, 1, 10, R"(["a","bb"])"},
+      {qor_api_get_domain_concept_list, none, 1, 1, 0, ""},
+      {qor_api_get_domain_concept_list, none, 0, 0, 1, nullptr},
+      {qor_api_get_domain_concept_list, none, -3, 0, 1, nullptr},
+      {qor_api_get_domain_concepts, none, 3, 1, 2, "[]"},
+      {qor_api_get_domain_concepts, none, 2, 0, 3, nullptr},
+      {qor_api_get_domain_concepts, ab, -1, 0, 12, nullptr},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.domain << " capacity " << c.capacity);
+    qor_exception error = sentinel_record();
+    std::string buffer(16, '#');
+    int length = c.capacity;
+    EXPECT_EQ(c.function(c.domain.c_str(), buffer.data(), &length, &error), c.returns);
+    EXPECT_EQ(length, c.length_after);
+    std::string expected(16, '#');
+    if (c.written != nullptr) {
+      std::string const text = std::string(c.written) + '\0';
+      expected.replace(0, text.size(), text);
+    }
+    EXPECT_EQ(buffer, expected);
+    expect_untouched(error);
+  }
+}
+
+TEST_F(CApiConceptListTest, RetryWithTheStoredSizeSucceeds) {
+  std::string const ab = domain("ab", R"({"concepts":["a","bb"]})");
+  for (ConceptFunction function : {qor_api_get_domain_concept_list, qor_api_get_domain_concepts}) {
+    int length = 0;
+    // A null buffer only asks for the size.
+    EXPECT_EQ(function(ab.c_str(), nullptr, &length, nullptr), 0);
+    std::string buffer(static_cast<std::size_t>(length), '#');
+    EXPECT_EQ(function(ab.c_str(), buffer.data(), &length, nullptr), 1);
+    EXPECT_EQ(buffer.find('\0'), static_cast<std::size_t>(length));
+  }
+}
+
+TEST_F(CApiConceptListTest, NamesAreEscapedInTheArray) {
+  std::string const odd = domain("odd", R"({"concepts":["a\"b","c\\d"]})");
+  int length = 64;
+  std::string buffer(64, '#');
+  ASSERT_EQ(qor_api_get_domain_concepts(odd.c_str(), buffer.data(), &length, nullptr), 1);
+  std::string const text = buffer.substr(0, static_cast<std::size_t>(length));
+  EXPECT_EQ(text, R"(["a\"b","c\\d"])");
+  EXPECT_EQ(nlohmann::json::parse(text), (nlohmann::json{"a\"b", "c\\d"}));
+  // The list form gives them byte for byte.
+  length = 64;
+  ASSERT_EQ(qor_api_get_domain_concept_list(odd.c_str(), buffer.data(), &length, nullptr), 1);
+  EXPECT_STREQ(buffer.c_str(), "a\"b,c\\d");
+}
+
+TEST_F(CApiConceptListTest, Failures) {
+  std::string const ab = domain("ab", R"({"concepts":["a","bb"]})");
+  for (ConceptFunction function : {qor_api_get_domain_concept_list, qor_api_get_domain_concepts}) {
+    qor_exception error = sentinel_record();
+    char buffer[8] = "#######";
+    EXPECT_EQ(function(ab.c_str(), buffer, nullptr, &error), 0);
+    expect_untouched(error);
+    EXPECT_STREQ(buffer, "#######");
+
+    int length = 8;
+    std::string const missing = tmp_.file("nosuch");
+    EXPECT_EQ(function(missing.c_str(), buffer, &length, &error), 0);
+    EXPECT_EQ(error.code, 1);
+    EXPECT_EQ(std::string(error.message).rfind("Cannot open domain file:", 0), 0u)
+        << error.message;
+    EXPECT_EQ(length, 8);
+    EXPECT_STREQ(buffer, "#######");
+  }
+}
+
+class CApiDomainTest : public ::testing::Test {
+ protected:
+  ~CApiDomainTest() override { qor_api_dec_ref(engine_, nullptr); }
+
+  zentak_test::CApiRoot root_;
+  qor_object* engine_ = root_.engine();
+};
+
+TEST_F(CApiDomainTest, FilenameAndInfo) {
+  qor_exception error = sentinel_record();
+  qor_object* const geo = qor_api_load_domain(engine_, "geo", "{}", 0, &error);
+  ASSERT_NE(geo, nullptr) << error.message;
+  std::string const expected = root_.plugins().tiny().file("geo.dom");
+
+  std::size_t length = 0;
+  EXPECT_EQ(qor_api_domain_filename(geo, nullptr, &length, &error), 0);
+  ASSERT_EQ(length, expected.size());
+  std::string buffer(length + 1, '#');
+  EXPECT_EQ(qor_api_domain_filename(geo, buffer.data(), &length, &error), 1);
+  EXPECT_EQ(buffer, expected + '\0');
+
+  char const* const info = qor_api_domain_info(geo, &error);
+  ASSERT_NE(info, nullptr);
+  nlohmann::json const parsed = nlohmann::json::parse(info);
+  ASSERT_TRUE(parsed.is_object()) << info;
+  EXPECT_NE(std::string(info).find("geo.dom"), std::string::npos) << info;
+  expect_untouched(error);
+
+  for (qor_object* wrong : {static_cast<qor_object*>(nullptr), engine_}) {
+    error = sentinel_record();
+    char const* const failed = qor_api_domain_info(wrong, &error);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_STREQ(failed, "");
+    EXPECT_EQ(error.code, 1);
+    EXPECT_STREQ(error.message, "Domain has not been initialized.");
+    error = sentinel_record();
+    length = 64;
+    EXPECT_EQ(qor_api_domain_filename(wrong, buffer.data(), &length, &error), 0);
+    EXPECT_STREQ(error.message, "Domain has not been initialized.");
+  }
+  qor_api_dec_ref(geo, nullptr);
+}
+
+TEST(CApiPipelineTest, ExpandsOverBothFoldersOfThePaths) {
+  zentak_test::TempDir d1;
+  zentak_test::TempDir d2;
+  d1.write("x.dom", "");
+  d2.write("y.dom", "");
+  std::string const paths = d1.path().string() + "::" + d2.path().string();
+  std::string const description = "x,y";
+  qor_exception error = sentinel_record();
+  char const* const text =
+      qor_api_expand_pipeline(description.data(), description.size(), paths.data(), paths.size(),
+                              true, false, "", 0, &error);
+  expect_untouched(error);
+  nlohmann::json const expanded = nlohmann::json::parse(text);
+  ASSERT_EQ(expanded.size(), 2u) << text;
+  EXPECT_EQ(expanded[0]["filename"], std::filesystem::canonical(d1.file("x.dom")).string());
+  EXPECT_EQ(expanded[1]["filename"], std::filesystem::canonical(d2.file("y.dom")).string());
+}
+
+TEST(CApiPipelineTest, RefusalsGiveTheEmptyText) {
+  zentak_test::TempDir dir;
+  std::string const notes = dir.write("notes.txt", "");
+  std::string const description = "x," + notes;
+  std::string const paths = dir.path().string();
+  // A text from an earlier expansion is emptied by the failure.
+  char const* const earlier =
+      qor_api_expand_pipeline("x", 1, paths.data(), paths.size(), true, false, "", 0, nullptr);
+  ASSERT_STRNE(earlier, "");
+
+  qor_exception error = sentinel_record();
+  char const* const refused =
+      qor_api_expand_pipeline(description.data(), description.size(), paths.data(), paths.size(),
+                              true, false, "", 0, &error);
+  ASSERT_NE(refused, nullptr);
+  EXPECT_STREQ(refused, "");
+  EXPECT_EQ(error.code, 5);
+  nlohmann::json const message = nlohmann::json::parse(error.message);
+  ASSERT_TRUE(message.is_object()) << error.message;
+  EXPECT_EQ(message["name"], notes);
+  EXPECT_EQ(message["exception_type"], "pipeline_error");
+  EXPECT_TRUE(message["exception_msg"].is_string());
+
+  error = sentinel_record();
+  char const* const null_text =
+      qor_api_expand_pipeline(nullptr, 3, paths.data(), paths.size(), true, false, "", 0, &error);
+  EXPECT_STREQ(null_text, "");
+  EXPECT_EQ(error.code, 4);
+}
+
+TEST(CApiVersionTest, Formats) {
+  struct Case {
+    char const* text;
+    bool valid;
+  } const cases[] = {{"7", true},      {"1.2", true}, {"1.2.3", true},
+                     {"latest", true}, {"dev", true}, {"1.2.3.4", false},
+                     {"v1", false},    {"", false},   {"1.2.3 ", false}};
+  for (Case const& c : cases) {
+    qor_exception error = sentinel_record();
+    EXPECT_EQ(qor_api_is_valid_version_format(c.text, std::strlen(c.text), &error), c.valid)
+        << c.text;
+    expect_untouched(error);
+  }
+  // The length bounds the text.
+  EXPECT_TRUE(qor_api_is_valid_version_format("1.2x", 3, nullptr));
+  qor_exception error = sentinel_record();
+  EXPECT_FALSE(qor_api_is_valid_version_format(nullptr, 2, &error));
+  EXPECT_EQ(error.code, 4);
+}
+
+// Until the build driver lands, every compile request is answered with a
+// result that failed.
+TEST(CApiCompileTest, EveryRequestGivesAFailedResult) {
+  for (char const* options : {"{}", R"({"output_file":"x.dom"})", "not json", ""}) {
+    qor_exception error = sentinel_record();
+    char const* const result = qor_api_compile_domain(options, std::strlen(options), &error);
+    ASSERT_NE(result, nullptr) << options;
+    nlohmann::json const parsed = nlohmann::json::parse(result);
+    EXPECT_EQ(parsed["return"], false) << result;
+    expect_untouched(error);
+  }
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_compile_domain(nullptr, 4, &error), nullptr);
+  EXPECT_EQ(error.code, 4);
+}
+
+}  // namespace
