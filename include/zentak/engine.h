@@ -8,6 +8,8 @@
 #ifndef ZENTAK_ENGINE_H_
 #define ZENTAK_ENGINE_H_
 
+#include <initializer_list>
+
 #include "zentak/common.h"
 
 namespace zentak {
@@ -17,6 +19,10 @@ class Engine : public common::Object {
  public:
   /* Throws what qor_api_get_engine reports; no Engine is made then. */
   explicit Engine(common::OptionMap const& options) : Object(create(options)), options_(options) {}
+  /* The same from a braced list, so that Engine({{"root_path", "/opt/zentak"}}) is no
+   * ambiguous call (two string literals also make an iterator range). */
+  explicit Engine(std::initializer_list<common::OptionMap::value_type> options)
+      : Engine(common::OptionMap(options)) {}
 
   common::OptionMap const& options() const { return options_; }
 

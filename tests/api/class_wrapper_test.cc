@@ -139,8 +139,7 @@ TEST_F(ClassWrapperTest, CopiesAndFailuresLeaveTheCounts) {
 }
 
 TEST_F(ClassWrapperTest, CreationFailuresThrow) {
-  EXPECT_THROW(Engine({{"root_path", std::string("/nonexistent/zentak/root")}}),
-               zentak::common::Exception);
+  EXPECT_THROW(Engine({{"root_path", "/nonexistent/zentak/root"}}), zentak::common::Exception);
   EXPECT_THROW(Analyzer(engine_, {{"language", "nolanguage"}}), std::exception);
   EXPECT_THROW(Domain(engine_, "nodomain"), std::exception);
 }
