@@ -27,7 +27,7 @@
 
 #include "document/concept_attributes.h"
 #include "document/morph_data.h"
-#include "document/raw_ptr_list.h"
+#include "zentak/raw_ptr_list.h"
 
 namespace qor {
 

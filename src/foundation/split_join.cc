@@ -4,23 +4,10 @@
 #include <cstring>
 #include <iterator>
 
+#include "zentak/string_split.h"
+
 namespace qor {
 namespace string {
-
-// The one splitting loop behind every split_vector overload. `merge_runs`
-// makes a run of separators end a single piece.
-template <typename Iterator, typename IsSeparator>
-void _split_vector(std::vector<std::string>& pieces, Iterator first, Iterator last,
-                   IsSeparator is_separator, bool merge_runs, bool drop_empty) {
-  Iterator piece_start = first;
-  while (true) {
-    Iterator const separator = std::find_if(piece_start, last, is_separator);
-    if (!drop_empty || piece_start != separator) pieces.emplace_back(piece_start, separator);
-    if (separator == last) return;
-    piece_start = std::next(separator);
-    if (merge_runs) piece_start = std::find_if_not(piece_start, last, is_separator);
-  }
-}
 
 namespace {
 
@@ -58,47 +45,40 @@ std::string join_range(Items const& items, std::string const& separator, int fro
 
 void split_vector(std::vector<std::string>& pieces, std::string_view text, char separator,
                   bool drop_empty) {
-  _split_vector(pieces, text.begin(), text.end(), matches(separator), kMergeSingle, drop_empty);
+  split_detail::split_pieces(pieces, text.begin(), text.end(), matches(separator), kMergeSingle,
+                             drop_empty);
 }
 
 void split_vector(std::vector<std::string>& pieces, std::string::const_iterator first,
                   std::string::const_iterator last, char separator, bool drop_empty) {
-  _split_vector(pieces, first, last, matches(separator), kMergeSingle, drop_empty);
+  split_detail::split_pieces(pieces, first, last, matches(separator), kMergeSingle, drop_empty);
 }
 
 std::vector<std::string> split_vector(std::string::const_iterator first,
                                       std::string::const_iterator last, char separator,
                                       bool drop_empty) {
   std::vector<std::string> pieces;
-  _split_vector(pieces, first, last, matches(separator), kMergeSingle, drop_empty);
+  split_detail::split_pieces(pieces, first, last, matches(separator), kMergeSingle, drop_empty);
   return pieces;
 }
 
 void split_vector(std::vector<std::string>& pieces, std::string::const_iterator first,
                   std::string::const_iterator last, char const* separators, bool drop_empty) {
-  _split_vector(pieces, first, last, matches_any(separators), kMergeList, drop_empty);
+  split_detail::split_pieces(pieces, first, last, matches_any(separators), kMergeList, drop_empty);
 }
 
-void split_vector(std::vector<std::string>& pieces, std::string const& text,
-                  char const* separators, bool drop_empty) {
-  _split_vector(pieces, text.begin(), text.end(), matches_any(separators), kMergeList,
-                drop_empty);
-}
-
-std::vector<std::string> split_vector(std::string const& text, char separator, bool drop_empty) {
-  std::vector<std::string> pieces;
-  if (!text.empty()) {
-    _split_vector(pieces, text.begin(), text.end(), matches(separator), kMergeSingle, drop_empty);
-  }
-  return pieces;
+void split_vector(std::vector<std::string>& pieces, std::string const& text, char const* separators,
+                  bool drop_empty) {
+  split_detail::split_pieces(pieces, text.begin(), text.end(), matches_any(separators), kMergeList,
+                             drop_empty);
 }
 
 std::vector<std::string> split_vector(std::string const& text, char const* separators,
                                       bool drop_empty) {
   std::vector<std::string> pieces;
   if (!text.empty()) {
-    _split_vector(pieces, text.begin(), text.end(), matches_any(separators), kMergeList,
-                  drop_empty);
+    split_detail::split_pieces(pieces, text.begin(), text.end(), matches_any(separators),
+                               kMergeList, drop_empty);
   }
   return pieces;
 }
@@ -106,7 +86,8 @@ std::vector<std::string> split_vector(std::string const& text, char const* separ
 void split_set(std::set<std::string>& pieces, std::string const& text, char separator) {
   if (text.empty()) return;
   std::vector<std::string> split;
-  _split_vector(split, text.begin(), text.end(), matches(separator), kMergeSingle, false);
+  split_detail::split_pieces(split, text.begin(), text.end(), matches(separator), kMergeSingle,
+                             false);
   pieces = std::set<std::string>(std::make_move_iterator(split.begin()),
                                  std::make_move_iterator(split.end()));
 }

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "zentak/string_split.h"
+
 namespace qor {
 namespace string {
 
@@ -37,9 +39,8 @@ void split_vector(std::vector<std::string>& pieces, std::string::const_iterator 
 void split_vector(std::vector<std::string>& pieces, std::string const& text,
                   char const* separators, bool drop_empty = false);
 
-// Empty input gives an empty vector.
-std::vector<std::string> split_vector(std::string const& text, char separator,
-                                      bool drop_empty = false);
+// Empty input gives an empty vector; split_vector(text, char separator,
+// drop_empty) is the public header's.
 std::vector<std::string> split_vector(std::string const& text, char const* separators,
                                       bool drop_empty = false);
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "document/raw_ptr_list.h"
+#include "zentak/raw_ptr_list.h"
 #include "language/lookup_chain.h"
 
 namespace qor {

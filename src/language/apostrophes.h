@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "document/raw_ptr_list.h"
+#include "zentak/raw_ptr_list.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #ifndef ZENTAK_LANGUAGE_HEADER_DETECTION_H_
 #define ZENTAK_LANGUAGE_HEADER_DETECTION_H_
 
-#include "document/raw_ptr_list.h"
+#include "zentak/raw_ptr_list.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/raw_ptr_list.h"
+#include "zentak/raw_ptr_list.h"
 
 namespace {
 

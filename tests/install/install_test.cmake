@@ -1,14 +1,17 @@
 # Installs the build into a fresh temporary prefix and builds and runs the C
 # client (client.c) against it twice: with the flags of `pkg-config --cflags
 # --libs zentak`, and as a CMake project (consumer/) through
-# find_package(zentak) and zentak::zentak.
+# find_package(zentak) and zentak::zentak. The CMake project also builds the
+# C++ client of the class wrapper (client.cc), which runs over a copy of the
+# tiny installation's resource folder.
 #
 #   cmake -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder> -DCC=<C compiler>
+#         -DCXX=<C++ compiler> -DTINY_DAPSET=<tiny dapset folder>
 #         "-DSANITIZER_FLAGS=<flags>" -DGENERATOR=<generator> -P install_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(variable IN ITEMS BUILD_DIR WORK_DIR CC GENERATOR)
+foreach(variable IN ITEMS BUILD_DIR WORK_DIR CC CXX TINY_DAPSET GENERATOR)
   if(NOT ${variable})
     message(FATAL_ERROR "install_test.cmake needs -D${variable}=...")
   endif()
@@ -30,7 +33,10 @@ run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 file(REAL_PATH "${prefix}" root)
 
 foreach(path IN ITEMS lib/libzentak.so include/zentak/api.h include/zentak/exception.h
-                      include/zentak/plugin.h lib/pkgconfig/zentak.pc
+                      include/zentak/plugin.h include/zentak/common.h include/zentak/engine.h
+                      include/zentak/analyzer.h include/zentak/domain.h
+                      include/zentak/raw_ptr_list.h include/zentak/string_split.h
+                      lib/pkgconfig/zentak.pc
                       lib/cmake/zentak/zentakConfig.cmake
                       lib/cmake/zentak/zentakConfigVersion.cmake
                       lib/cmake/zentak/zentakTargets.cmake)
@@ -70,9 +76,12 @@ run(${clean_env} "LD_LIBRARY_PATH=${root}/lib" "${client}" "${root}")
 # find_package.
 set(consumer "${WORK_DIR}/consumer")
 run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${consumer}" -G "${GENERATOR}"
-    "-DCMAKE_PREFIX_PATH=${root}" "-DCMAKE_C_COMPILER=${CC}")
+    "-DCMAKE_PREFIX_PATH=${root}" "-DCMAKE_C_COMPILER=${CC}" "-DCMAKE_CXX_COMPILER=${CXX}")
 run("${CMAKE_COMMAND}" --build "${consumer}")
 run(${clean_env} "${consumer}/client" "${root}")
+set(tiny_root "${WORK_DIR}/tiny")
+file(COPY "${TINY_DAPSET}/" DESTINATION "${tiny_root}/dapset")
+run(${clean_env} "${consumer}/cpp_client" "${tiny_root}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-message(STATUS "Installed into ${root}; both clients ran")
+message(STATUS "Installed into ${root}; the three clients ran")

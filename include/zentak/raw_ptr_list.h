@@ -5,8 +5,8 @@
 // The list never owns its nodes by itself; each user states who does (see
 // delete_nodes below for the owners that delete them).
 
-#ifndef ZENTAK_DOCUMENT_RAW_PTR_LIST_H_
-#define ZENTAK_DOCUMENT_RAW_PTR_LIST_H_
+#ifndef ZENTAK_RAW_PTR_LIST_H_
+#define ZENTAK_RAW_PTR_LIST_H_
 
 #include <cstddef>
 #include <iterator>
@@ -134,4 +134,4 @@ void delete_nodes(RawPtrList<T>& list) {
 }  // namespace common
 }  // namespace zentak
 
-#endif  // ZENTAK_DOCUMENT_RAW_PTR_LIST_H_
+#endif  // ZENTAK_RAW_PTR_LIST_H_
