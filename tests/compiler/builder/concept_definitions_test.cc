@@ -91,8 +91,10 @@ TEST(ConceptDefinitionsTest, MergingStatementsOfOneName) {
   build.source("a.zek", source.root());
   EXPECT_EQ(stored_form(build.store().concept_definitions()),
             R"({"City":[["scope","entities"],)"
-            R"(["trigger",{"array":[{"function":"::p::m::f","type":"AssignCaptureGroup"}],"type":"vector<AssignCaptureGroup>"}],)"
-            R"(["trigger",{"array":[{"function":"::p::m::g","type":"AssignCaptureGroup"}],"type":"vector<AssignCaptureGroup>"}]]})");
+            R"(["trigger",{"array":[{"function":"::p::m::f","type":"AssignCaptureGroup"}],)"
+            R"("type":"vector<AssignCaptureGroup>"}],)"
+            R"(["trigger",{"array":[{"function":"::p::m::g","type":"AssignCaptureGroup"}],)"
+            R"("type":"vector<AssignCaptureGroup>"}]]})");
   // With the side database open a redefinition is only a debug line.
   EXPECT_EQ(log.count(qor::wlog::kDebug, "Redefinition off on statement, Merging 'on City { ... }"),
             2);
@@ -128,7 +130,8 @@ TEST(ConceptDefinitionsTest, RedefinitionWithoutTheSideDatabase) {
   TempDir const dir;
   BoundBlackboard const bound("{}");
   bound->domain_database =
-      std::make_shared<qor::compiler::DomainDatabase>(bound.blackboard.get(), dir.file("d.dom"), -1, true);
+      std::make_shared<qor::compiler::DomainDatabase>(bound.blackboard.get(), dir.file("d.dom"),
+                                                      -1, true);
   bound->domain_database->db_inc.reset();
   qor::compiler::ResultStore store(*bound.blackboard);
   LogCapture const log(qor::wlog::kCompiler);
@@ -151,8 +154,11 @@ TEST(ConceptDefinitionsTest, StoredRowAndRegisteredUris) {
   build.source("a.zek", source.root());
   build.finish();
   EXPECT_EQ(row_data(dom, "uniq_concept_definitions"),
-            R"({"City":[["scope","entities"],["attributes",{"array":[["kind","\"city\""]],"type":"AttributeCollection"}]],)"
-            R"("Town":[["trigger",{"array":[{"function":"::p::m::f","type":"AssignCaptureGroup"},{"function":"zek::push_att","type":"AssignCaptureGroup"}],"type":"vector<AssignCaptureGroup>"}]]})");
+            R"({"City":[["scope","entities"],)"
+            R"(["attributes",{"array":[["kind","\"city\""]],"type":"AttributeCollection"}]],)"
+            R"("Town":[["trigger",{"array":[{"function":"::p::m::f","type":"AssignCaptureGroup"},)"
+            R"({"function":"zek::push_att","type":"AssignCaptureGroup"}],)"
+            R"("type":"vector<AssignCaptureGroup>"}]]})");
   EXPECT_EQ(row_data(dom, "uniq_capture_map"), R"({"::p::m::f":2,"entities":1})");
   EXPECT_EQ(row_data(dom, "uniq_concept_map"), R"({"::p::m::f":2,"entities":1})");
 }

@@ -74,12 +74,15 @@ TEST(LexiconCollectionTest, InputTypesGiveTheTables) {
               ElementsAre("entities_head: e -> e|Ee(k=\"v\";)||5|new",
                           "entities_literal: b -> b|Bb()||2|new",
                           "entities_normalized_stem: d -> d|Dd()||4|new",
-                          "entities_stem: a -> a|Aa()||1|new", "entities_stem: c -> c|Cc()||3|new"));
+                          "entities_stem: a -> a|Aa()||1|new",
+                          "entities_stem: c -> c|Cc()||3|new"));
   // The lemma lexicon came last into the stem table, its value unquoted.
   EXPECT_EQ(build.store().lexicon_cache().at("entities_stem").attributes,
             (qor::AttributeList{{"input", "lemma"}}));
   EXPECT_TRUE(build.store().lexicon_cache().at("entities_literal").attributes.empty());
-  for (char const* uri : {"Aa", "Bb", "Cc", "Dd", "Ee"}) EXPECT_TRUE(has_capture(build.store(), uri));
+  for (char const* uri : {"Aa", "Bb", "Cc", "Dd", "Ee"}) {
+    EXPECT_TRUE(has_capture(build.store(), uri)) << uri;
+  }
   EXPECT_EQ(log.count(qor::wlog::kDebug, "add_lexicon(input=lemma ) Cc@()"), 1);
   EXPECT_EQ(log.count(qor::wlog::kDebug, "add_lexicon(input=head ) Ee@(k=\"v\")"), 1);
 }

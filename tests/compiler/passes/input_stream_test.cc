@@ -86,7 +86,8 @@ TEST(InputStreamTest, EntriesByInputStream) {
     // The input value is set as the tree holds it: with its quotes when it
     // was written with them.
     std::string const source =
-        std::string("// the entry is on line 2\nlexicon:(input=\"stem\"){ ") + c.entry + " } = Aa;\n";
+        std::string("// the entry is on line 2\nlexicon:(input=\"stem\"){ ") + c.entry +
+        " } = Aa;\n";
     Normalised const result = normalise(source, kAllCodes, 1, [&](ast::Root& root) {
       auto& attributes = boost::get<ast::Lexicon>(root.statements.at(0)).attributes;
       attributes.clear();
@@ -110,7 +111,8 @@ TEST(InputStreamTest, OnlyTheFirstDashOrUnderscoreDecides) {
 
 TEST(InputStreamTest, IgnoredCodeStillNormalises) {
   Normalised const result =
-      normalise("\nlexicon:(input=\"normalized_stem\"){ Foo - Bar } = Aa;\n", kAllCodes & ~std::uint64_t{0x80});
+      normalise("\nlexicon:(input=\"normalized_stem\"){ Foo - Bar } = Aa;\n",
+                kAllCodes & ~std::uint64_t{0x80});
   EXPECT_THAT(result.texts, ElementsAre("foo bar"));
   EXPECT_THAT(result.diagnostics, IsEmpty());
 }
