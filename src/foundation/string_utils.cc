@@ -40,6 +40,15 @@ std::string strip_quotes(std::string const& text) {
   return text;
 }
 
+std::string trim_blanks(std::string_view text) {
+  auto const blank = [](char c) { return c == ' ' || static_cast<unsigned char>(c) <= 0x0D; };
+  std::size_t begin = 0;
+  std::size_t end = text.size();
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return std::string(text.substr(begin, end - begin));
+}
+
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   if (from.empty()) return;
   size_t match = text.find(from);

@@ -28,6 +28,10 @@ size_t findn(std::string const& text, char c, int n);
 // starts with a quotation mark, whatever the last byte is; otherwise a copy.
 std::string strip_quotes(std::string const& text);
 
+// `text` without the bytes at either end that are a space or lie in 0x00 to
+// 0x0D (tab, line feed, carriage return and the other control bytes there).
+std::string trim_blanks(std::string_view text);
+
 // Replaces every occurrence of `from` by `to`; the search goes on after each
 // inserted `to`, so "aaa" with "a" -> "aa" gives six letters. An empty `from`
 // leaves `text` unchanged.

@@ -63,6 +63,15 @@ TEST(StringUtilsTest, StripQuotes) {
 
 // --- In-place editing ------------------------------------------------------
 
+TEST(StringUtilsTest, TrimBlanks) {
+  EXPECT_EQ(trim_blanks(" \t\r\n\v\f\x01" "a b\x0D "), "a b");
+  EXPECT_EQ(trim_blanks(std::string("\0x\0", 3)), "x");
+  // Bytes above 0x0D other than the space stay, UTF-8 ones too.
+  EXPECT_EQ(trim_blanks("\x0E\xC2\xA0x\xC2\xA0"), "\x0E\xC2\xA0x\xC2\xA0");
+  EXPECT_EQ(trim_blanks("  "), "");
+  EXPECT_EQ(trim_blanks(""), "");
+}
+
 TEST(StringUtilsTest, ReplaceAll) {
   struct Case { std::string text, from, to, expected; } const cases[] = {
       {"aaa", "a", "aa", "aaaaaa"},

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "compiler/frontend/blackboard.h"
@@ -56,6 +57,17 @@ inline ParsedSource parse_source(std::string const& text, std::string const& nam
   if (auto const found = sinks.find(name); found != sinks.end()) parsed.records = found->second;
   return parsed;
 }
+
+// A parsed source that keeps its text alive as long as its tree.
+struct KeptSource {
+  explicit KeptSource(std::string source, std::string const& name = "a.zek")
+      : text(std::move(source)), parsed(parse_source(text, name)) {}
+
+  qor::compiler::ast::node::Root const& root() const { return parsed.result.root; }
+
+  std::string const text;
+  ParsedSource const parsed;
+};
 
 }  // namespace zentak_test
 

@@ -35,6 +35,8 @@ class StoreBuild {
   }
 
   qor::compiler::ResultStore& store() { return *store_; }
+  // The bound blackboard, for its code mask and its diagnostics.
+  qor::compiler::Blackboard& blackboard() { return *bound_.blackboard; }
 
   // open, collect and close one source.
   void source(std::string const& path, qor::compiler::ast::node::Root const& tree) {

@@ -6,21 +6,15 @@
 #include "compiler/builder/result_store.h"
 #include "compiler/builder/rule_ids.h"
 #include "compiler/frontend/rename_capture_groups.h"
-#include "foundation/exception.h"
 
 namespace qor {
 namespace compiler {
 namespace ast {
 
-// Lexicons and "on" statements need the lexicon collection and the concept
-// definitions, which the store does not have yet; failing loudly keeps a
-// build from leaving them out of the domain unnoticed.
-void ASTVisitor::operator()(node::Lexicon const& /*lexicon*/) const {
-  throw FatalException("Building lexicons is not available yet.");
-}
+void ASTVisitor::operator()(node::Lexicon const& lexicon) const { store_.add_lexicon(lexicon); }
 
-void ASTVisitor::operator()(node::AnnotationDefinition const& /*definition*/) const {
-  throw FatalException("Building 'on' statements is not available yet.");
+void ASTVisitor::operator()(node::AnnotationDefinition const& definition) const {
+  store_.add_concept_definition(definition);
 }
 
 void ASTVisitor::operator()(node::Rule const& rule) const {

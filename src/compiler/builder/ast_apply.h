@@ -5,8 +5,9 @@
 //               ids registered and written in) and stored with add_rule
 //   namespace   push_namespace, its statements, pop_namespace
 //   chain       set_group_id, its statements, clear_group_id
-//   lexicon, "on" statement
-//               not built yet: qor::FatalException
+//   lexicon     add_lexicon
+//   "on" statement
+//               add_concept_definition
 //   others      (instances, variables, decorators) nothing
 //
 // The tree handed in stays as it is: consumers receive it read-only.

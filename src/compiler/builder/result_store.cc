@@ -57,9 +57,11 @@ std::set<std::string> read_update_types(IOptions const* options) {
   std::string const value = options == nullptr ? "all" : options->get("update_lexicons", "all");
   std::set<std::string> types;
   if (value == "all") {
-    for (auto const& stream : stream_types) types.insert(stream.first);
+    for (auto const& stream : stream_types) types.insert(lexicon_input_type(stream.first));
   } else if (value != "none") {
-    for (std::string& type : string::split_vector(value, ';')) types.insert(std::move(type));
+    for (std::string const& type : string::split_vector(value, ';')) {
+      types.insert(lexicon_input_type(type));
+    }
   }
   return types;
 }
@@ -143,6 +145,9 @@ void ResultStore::collect(ast::node::Root const& root) {
 void ResultStore::close(std::string const& /*path*/) { file_id_.clear(); }
 
 void ResultStore::finalize() {
+  for (auto const& [table, cache] : lexicon_cache_) {
+    if (!cache.entries.empty()) throw FatalException("Building lexicons is not available yet.");
+  }
   auto& paths = encoder_->roots.front()->children;
   if (!paths.empty()) {
     // The paths are built one by one and united once here: nothing reads
@@ -154,6 +159,7 @@ void ResultStore::finalize() {
   store::store_object(database_->db.get(), keys::kUniqTokenMap, token_ids_, "");
   store::store_object(database_->db.get(), keys::kUniqConceptDefinitions, concept_definitions_,
                       "");
+  add_concept_definition_to_capture_groups(*this, concept_definitions_);
   store::store_object(database_->db.get(), keys::kUniqConceptMap, concept_ids_, "");
   store::store_object(database_->db.get(), keys::kUniqCaptureMap, capture_ids_, "");
   store::store_object(database_->db_inc.get(), keys::kUniqId2FilenameMap, source_files_, "");

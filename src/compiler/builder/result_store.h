@@ -8,6 +8,9 @@
 //   for (each source) { store->open(path); store->collect(root); store->close(path); }
 //   store->finalize();
 //
+// Lexicon statements are gathered into a lexicon cache, one EntryCache per
+// input type, and "on" statements are merged into the concept definitions.
+//
 // Ids stay stable across builds of one domain file: construction loads the
 // stored tables and the encoder, new keys get the number of keys held plus 1,
 // and a source keeps the file index under which the side file lists its
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "compiler/builder/domain_builder_interface.h"
+#include "compiler/builder/entry_info.h"
 #include "compiler/builder/id_tables.h"
 #include "compiler/builder/rule_ids.h"
 
@@ -70,8 +74,14 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // Ends the current source; `path` is not used.
   void close(std::string const& path) override;
   // Stores the encoder when it holds a path, the token ids, the concept
-  // definitions, the concept and capture ids, and in the side file the
-  // source files.
+  // definitions; registers the uris the definitions name
+  // (add_concept_definition_to_capture_groups); stores the concept and
+  // capture ids, and in the side file the source files.
+  //
+  // Lexicon transducers are not built yet: a lexicon cache that holds
+  // entries throws qor::FatalException "Building lexicons is not available
+  // yet." before anything is stored, so that no domain loses its lexicons
+  // unnoticed.
   void finalize() override;
 
   // ---- RuleIdStore --------------------------------------------------------
@@ -104,6 +114,47 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // (rule_row.h is_rule_row_of), each by its exact key.
   void drop_old_rules();
 
+  // ---- Lexicons ----------------------------------------------------------
+
+  // Collects one lexicon statement into the lexicon cache: warns about
+  // costly pattern entries first; then, unless the compilation holds an
+  // error or the build updates no input type, checks the attribute names,
+  // and when its input type (the "input" attribute unquoted, lemma names as
+  // their stem stream, "literal" without one) is updated, registers its uri
+  // as a capture and stores each entry under "entities_" + type. The table's
+  // attributes become the lexicon's, their values unquoted.
+  void add_lexicon(ast::node::Lexicon const& lexicon);
+  // Adds one entry to the cache of table `key` unless an entry with the same
+  // text, uri, attribute list and `value` is there.
+  void add_entity_to_cache(std::string const& key, std::string const& text,
+                           ast::node::AssignCaptureGroup const& target, std::string const& value,
+                           std::int32_t line);
+  void store_entity(std::string const& key, std::string const& text,
+                    ast::node::AssignCaptureGroup const& target, std::string const& value,
+                    std::int32_t line);
+  // Appends to `lexicon` one entry per line (both ends stripped of spaces
+  // and control bytes up to 0x0D, empty lines kept; no value, line 1) of the
+  // file each "file" attribute names, as a path or relative to the current
+  // source's folder. A file found at neither place throws qor::Exception
+  // "Could not find [<value>]". No build step calls it.
+  void import_lexicon_file(ast::node::Lexicon& lexicon);
+
+  LexiconCache const& lexicon_cache() const { return lexicon_cache_; }
+  LexiconCache& lexicon_cache() { return lexicon_cache_; }
+
+  // ---- Concept definitions ------------------------------------------------
+
+  // Merges one "on" statement into the concept definitions, under each of
+  // its comma-separated names (trimmed). A name with a space or of one byte
+  // files an error and is still defined. A pair equal to one the name has
+  // is dropped; a "scope" that differs from the name's throws qor::Exception
+  // "The  'on <name> {scope= ...} statement has multiple different scope
+  // definitions."; other pairs are appended. A second statement for a name
+  // is logged at debug level (a warning without the side database).
+  void add_concept_definition(ast::node::AnnotationDefinition const& definition);
+
+  AttributeCollectionMap const& concept_definitions() const { return concept_definitions_; }
+
   void push_namespace(std::string const& name);
   void pop_namespace();
   // A new random chain id (36 characters, 8-4-4-4-12 lower-case hex), and
@@ -115,7 +166,8 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   std::string const& filename() const;
   std::int64_t timestamp() const;
 
-  // The lexicon input types this build collects and rebuilds.
+  // The lexicon input types this build collects and rebuilds ("lemma" names
+  // given in "update_lexicons" as their stem types).
   std::set<std::string> const& update_types() const { return update_types_; }
 
  private:
@@ -124,6 +176,7 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   std::shared_ptr<DomainDatabase> database_;
   std::string group_id_;
   std::shared_ptr<afst::Builder> encoder_;
+  LexiconCache lexicon_cache_;
   Id2Info token_ids_;
   Id2Info concept_ids_;
   Id2Info rule_ids_;
@@ -137,6 +190,13 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   AttributeCollectionMap concept_definitions_;
   std::set<std::string> update_types_;
 };
+
+// Registers, for every concept definition in name order and each of its
+// pairs, the uris the pair names (a text, a target's uri, each uri of a list
+// of targets; a list of pairs names none) with `store.add_capture`, which
+// skips "zek::" uris.
+void add_concept_definition_to_capture_groups(ResultStore& store,
+                                              AttributeCollectionMap const& definitions);
 
 // A syntax-only consumer: every operation does nothing.
 class DomainParserChecker : public DomainBuilderInterface {

@@ -118,6 +118,9 @@ struct LexiconEntry {
   Location location;
   // Set by the lexicon input-stream pass, never by the parser.
   boost::optional<std::string> normalized;
+
+  // The source line of the entry, from 1.
+  std::int32_t line() const { return static_cast<std::int32_t>(location.position()); }
 };
 
 struct Lexicon {

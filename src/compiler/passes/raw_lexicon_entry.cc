@@ -9,5 +9,14 @@ bool is_raw_lexicon_entry(std::string const& text) {
          text.compare(text.size() - 3, 3, quotes) == 0;
 }
 
+void strip_raw_lexicon_entry(std::string& text) {
+  if (!is_raw_lexicon_entry(text)) return;
+  if (text.size() < 6) {
+    text.erase(0, 3);
+    return;
+  }
+  text = text.substr(3, text.size() - 6);
+}
+
 }  // namespace compiler
 }  // namespace qor

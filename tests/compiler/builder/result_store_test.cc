@@ -225,9 +225,11 @@ TEST(ResultStoreTest, UpdateLexiconTypes) {
   } const cases[] = {
       {R"({"update_lexicons":"none"})", {}},
       {R"({"update_lexicons":"stem;literal"})", {"literal", "stem"}},
+      // The lemma streams share the tables of the stem streams.
+      {R"({"update_lexicons":"lemma;normalized_lemma"})", {"normalized_stem", "stem"}},
       {R"({})",
-       {"canonical", "component", "head", "lemma", "literal", "normalized_lemma",
-        "normalized_literal", "normalized_stem", "stem"}},
+       {"canonical", "component", "head", "literal", "normalized_literal", "normalized_stem",
+        "stem"}},
   };
   TempDir const dir;
   for (Case const& c : cases) {
@@ -298,13 +300,6 @@ TEST(ResultStoreTest, Failures) {
     EXPECT_STREQ(e.what(), "unregistered id key: lal");
   }
   EXPECT_THROW(build.store().get_id(con("City")), qor::FatalException);
-
-  // Lexicons and "on" statements are refused rather than left out.
-  ast::Lexicon lexicon;
-  ast::AnnotationDefinition definition;
-  build.store().open("p.zek");
-  EXPECT_THROW(build.store().collect(root({lexicon})), qor::FatalException);
-  EXPECT_THROW(build.store().collect(root({definition})), qor::FatalException);
 }
 
 // Dropping the rules of 1_a.zek_ leaves those of 11_a.zek_, 1_A.zek_ and

@@ -34,7 +34,7 @@ std::string conversion_error(Convert convert) {
 }
 
 TEST(TableJsonTest, EntryInfoAndTheCompactFormOfATarget) {
-  EntryInfo const entry{"New York", Target("City", {{"k", "v"}}), true};
+  EntryInfo const entry{"New York", Target("City", {{"k", "v"}}), "NY", true, 4};
   json const stored = entry;
   EXPECT_EQ(stored.dump(), R"([["City",[["k","v"]]],"New York",true])");
   auto const read = stored.get<EntryInfo>();
@@ -55,7 +55,7 @@ TEST(TableJsonTest, EntryInfoThatDoesNotConvertChangesNothing) {
   for (char const* text :
        {R"([["C",[]],"x"])", R"([["C",[]],7,true])", R"([["C"],"x",true])", R"([[1,[]],"x",true])",
         R"([["C",{}],"x",true])", R"([["C",[["k"]]],"x",true])", R"({"a":1})", R"("x")", "[]"}) {
-    EntryInfo entry{"kept", Target("Old", {}), false};
+    EntryInfo entry{"kept", Target("Old", {}), "", false, 1};
     EXPECT_THAT(conversion_error([&] { compiler::from_json(json::parse(text), entry); }),
                 ::testing::StartsWith("[json.exception."))
         << text;
