@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fuzz/capi_checks.h"
 #include "fuzz/fuzz_input.h"
 #include "zentak/api.h"
 
@@ -24,16 +25,13 @@
 
 namespace {
 
+using zentak_fuzz::require_reported;
+
 char g_root[] = "/tmp/zentak_fuzz_analyze_XXXXXX";
 
 void remove_root() {
   std::error_code ignored;
   std::filesystem::remove_all(g_root, ignored);
-}
-
-void require_reported(bool succeeded, qor_exception const& error, char const* what) {
-  zentak_fuzz::require(succeeded == (error.code == 0), what);
-  zentak_fuzz::require(error.code == 0 || error.message[0] != '\0', what);
 }
 
 // The engine, analyzer and domain shared by every input, over a copy of the

@@ -12,10 +12,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/capi_checks.h"
 #include "fuzz/fuzz_input.h"
 #include "zentak/api.h"
 
 namespace {
+
+using zentak_fuzz::next_part;
+using zentak_fuzz::require_reported;
 
 char g_root[] = "/tmp/zentak_fuzz_capi_XXXXXX";
 
@@ -37,18 +41,6 @@ std::string const& tiny_root() {
     return std::string(g_root);
   }();
   return root;
-}
-
-std::string_view next_part(std::string_view& rest) {
-  std::size_t const end = rest.find('\0');
-  std::string_view const part = rest.substr(0, end);
-  rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
-  return part;
-}
-
-void require_reported(bool succeeded, qor_exception const& error, char const* what) {
-  zentak_fuzz::require(succeeded == (error.code == 0), what);
-  zentak_fuzz::require(error.code == 0 || error.message[0] != '\0', what);
 }
 
 }  // namespace

@@ -474,6 +474,29 @@ class PrinterState {
   Tags const& tags_;
 };
 
+/* The visits of both printers; `Derived` gives the markup. */
+template <class Derived>
+class Printer : public Visitor<Derived> {
+ public:
+  void visit(Sentence const& sentence) {
+    state_.sentence(sentence);
+    this->visit_all(sentence.members);
+  }
+  void visit(Concept const& concept_) { state_.concept_entry(concept_); }
+  void visit(Token const& token) { state_.token_entry(token); }
+
+  /* The concepts of the current sentence not yet closed, in visiting order. */
+  std::vector<Concept const*> const& concepts() const { return state_.concepts(); }
+  bool line_open() const { return state_.line_open(); }
+
+ protected:
+  Printer(std::ostream& out, bool offsets, Tags const& tags) : state_(out, offsets, tags) {}
+  ~Printer() = default;
+
+ private:
+  PrinterState state_;
+};
+
 }  // namespace printer_detail
 
 /*
@@ -485,45 +508,18 @@ class PrinterState {
  *   AnnotationPrinter printer(std::cout, true);
  *   printer.visit_all(*results.parse_results(true));
  */
-class AnnotationPrinter : public Visitor<AnnotationPrinter> {
+class AnnotationPrinter : public printer_detail::Printer<AnnotationPrinter> {
  public:
   explicit AnnotationPrinter(std::ostream& out, bool offsets = false)
-      : state_(out, offsets, printer_detail::kPlainTags) {}
-
-  void visit(Sentence const& sentence) {
-    state_.sentence(sentence);
-    visit_all(sentence.members);
-  }
-  void visit(Concept const& concept_) { state_.concept_entry(concept_); }
-  void visit(Token const& token) { state_.token_entry(token); }
-
-  /* The concepts of the current sentence not yet closed, in visiting order. */
-  std::vector<Concept const*> const& concepts() const { return state_.concepts(); }
-  bool line_open() const { return state_.line_open(); }
-
- private:
-  printer_detail::PrinterState state_;
+      : Printer(out, offsets, printer_detail::kPlainTags) {}
 };
 
 /* AnnotationPrinter with the concept name, attributes, literal and stems
  * marked up as <uri>, <default>, <literal> and <stem> elements. */
-class AnnotationRichPrinter : public Visitor<AnnotationRichPrinter> {
+class AnnotationRichPrinter : public printer_detail::Printer<AnnotationRichPrinter> {
  public:
   explicit AnnotationRichPrinter(std::ostream& out, bool offsets = false)
-      : state_(out, offsets, printer_detail::kRichTags) {}
-
-  void visit(Sentence const& sentence) {
-    state_.sentence(sentence);
-    visit_all(sentence.members);
-  }
-  void visit(Concept const& concept_) { state_.concept_entry(concept_); }
-  void visit(Token const& token) { state_.token_entry(token); }
-
-  std::vector<Concept const*> const& concepts() const { return state_.concepts(); }
-  bool line_open() const { return state_.line_open(); }
-
- private:
-  printer_detail::PrinterState state_;
+      : Printer(out, offsets, printer_detail::kRichTags) {}
 };
 
 }  // namespace common
