@@ -7,7 +7,6 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -21,6 +20,7 @@
 #include "foundation/options.h"
 #include "support/domfix/domain_layout.h"
 #include "support/scoped_env.h"
+#include "support/threaded_runs.h"
 #include "support/tiny_dapset.h"
 
 namespace {
@@ -161,34 +161,14 @@ using AnaphoraPipelineThreadsTest = AnaphoraPipelineTest;
 TEST_F(AnaphoraPipelineThreadsTest, DocumentsOfManyThreadsResolveAsOneThreadDoes) {
   auto const geo = domain("geo");
   std::vector<std::string const*> const texts = {&city_text_, &mary_text_};
-  std::vector<std::string> expected;
-  for (std::string const* text : texts) {
-    auto document = analyse(*text);
+  auto const resolve = [&](std::size_t i) {
+    auto document = analyse(*texts[i]);
     geo->process(*document);
-    expected.push_back(resolutions(*document));
-  }
+    return resolutions(*document);
+  };
+  std::vector<std::string> const expected = {resolve(0), resolve(1)};
   ASSERT_NE(expected[0], expected[1]);
-
-  constexpr int kThreads = 8;
-  constexpr int kDocuments = 50;
-  std::vector<std::vector<std::string>> results(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int d = 0; d < kDocuments; ++d) {
-        auto document = analyse(*texts[(t + d) % texts.size()]);
-        geo->process(*document);
-        results[t].push_back(resolutions(*document));
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) {
-    ASSERT_EQ(results[t].size(), static_cast<std::size_t>(kDocuments));
-    for (int d = 0; d < kDocuments; ++d) {
-      EXPECT_EQ(results[t][d], expected[(t + d) % texts.size()]) << "thread " << t << " doc " << d;
-    }
-  }
+  zentak_test::expect_same_answers_on_threads(expected, resolve);
 }
 
 }  // namespace

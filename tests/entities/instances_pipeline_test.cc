@@ -6,7 +6,6 @@
 #include <memory>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -20,6 +19,7 @@
 #include "foundation/options.h"
 #include "support/domfix/domain_layout.h"
 #include "support/scoped_env.h"
+#include "support/threaded_runs.h"
 #include "support/test_engine.h"
 #include "support/tiny_dapset.h"
 
@@ -167,24 +167,8 @@ TEST_F(InstancesPipelineThreadsTest, DocumentsOnManyThreadsGetTheInstancesOfASin
   for (std::string const& text : texts) expected.push_back(run(*handle, *domain, text));
   ASSERT_NE(expected[1].find("#2"), std::string::npos) << expected[1];
 
-  constexpr int kThreads = 8;
-  constexpr int kDocuments = 50;
-  std::vector<std::vector<std::string>> results(kThreads);
-  std::vector<std::thread> threads;
-  for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&, t] {
-      for (int d = 0; d < kDocuments; ++d) {
-        results[t].push_back(run(*handle, *domain, texts[(t + d) % texts.size()]));
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  for (int t = 0; t < kThreads; ++t) {
-    ASSERT_EQ(results[t].size(), static_cast<std::size_t>(kDocuments));
-    for (int d = 0; d < kDocuments; ++d) {
-      EXPECT_EQ(results[t][d], expected[(t + d) % texts.size()]) << "thread " << t << " doc " << d;
-    }
-  }
+  zentak_test::expect_same_answers_on_threads(
+      expected, [&](std::size_t i) { return run(*handle, *domain, texts[i]); });
 }
 
 }  // namespace
