@@ -5,6 +5,7 @@
 #ifndef ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
 #define ZENTAK_TESTS_SUPPORT_TEST_ENGINE_H_
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -119,7 +120,7 @@ class TestPlugin : public zentak::plugins::API {
     return calls;
   }
 
-  int releases = 0;
+  std::atomic<int> releases{0};
   int error_code = 0;
   int trigger_error_code = 0;
   std::string error_message;
@@ -137,7 +138,7 @@ class TestPlugin : public zentak::plugins::API {
   std::vector<std::string> calls;
   // Guards triggers and calls: documents on many threads call at once.
   mutable std::mutex records_mutex;
-  int strings_released = 0;
+  std::atomic<int> strings_released{0};
 };
 
 // A language module whose tokenizer is ICU's word iterator for English.
