@@ -2,6 +2,7 @@
 
 #include "language/sentence_splitter.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -78,6 +79,71 @@ bool is_whitespace_byte(char c) {
   return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
+// Where a run of text ending at a given position begins. The splitter asks
+// at every period (and every line break) how far back the word, the line or
+// the whitespace before it reaches; on a long line scanning back each time
+// would make splitting quadratic in the line's length. The positions asked
+// about only grow, so the cache remembers how far back the last run reached
+// and scans only the text after it. Text rewritten in place is forgotten
+// from the rewritten position on.
+class RunStartCache {
+ public:
+  // The start of the run ending at `position`, never before `begin`.
+  // `step_back(p)` gives the start of the code point before `p` when that
+  // code point belongs to the run, else null.
+  template <typename StepBack>
+  char const* find(char const* begin, char const* position, StepBack step_back) {
+    bool const known = scanned_to_ != nullptr && scanned_to_ <= position;
+    char const* const stop = known ? scanned_to_ : begin;
+    char const* start = position;
+    while (start > stop) {
+      char const* const before = step_back(start);
+      if (before == nullptr) break;
+      start = before;
+    }
+    if (known && start <= stop) start = run_start_;
+    scanned_to_ = position;
+    run_start_ = start;
+    return start;
+  }
+
+  void forget_from(char const* rewritten) {
+    if (scanned_to_ == nullptr || scanned_to_ <= rewritten) return;
+    scanned_to_ = run_start_ <= rewritten ? rewritten : nullptr;
+  }
+
+ private:
+  char const* scanned_to_ = nullptr;  // every code point in [run_start_, scanned_to_) is in the run
+  char const* run_start_ = nullptr;
+};
+
+// The first position in [from, limit) that is neither blank nor a line
+// break, or `limit`: asked again and again for one line start while periods
+// follow on its line.
+class BlankRunCache {
+ public:
+  char const* skip(char const* from, char const* limit) {
+    if (from != from_) from_ = blanks_to_ = from;
+    while (blanks_to_ < limit && is_blank_or_break(static_cast<unsigned char>(*blanks_to_))) {
+      ++blanks_to_;
+    }
+    return std::min(blanks_to_, limit);
+  }
+
+  void forget_from(char const* rewritten) {
+    if (from_ == nullptr || blanks_to_ < rewritten) return;
+    if (from_ > rewritten) {
+      from_ = nullptr;
+    } else {
+      blanks_to_ = rewritten;
+    }
+  }
+
+ private:
+  char const* from_ = nullptr;
+  char const* blanks_to_ = nullptr;  // [from_, blanks_to_) is all blanks
+};
+
 // The first position at or after `position` whose code point is not
 // whitespace; `newline` tells whether a line feed was passed.
 char const* skip_whitespace(char const* position, char const* end, bool* newline) {
@@ -99,13 +165,12 @@ char const* find_space(char const* position, char const* end) {
   return nullptr;
 }
 
-// Joins a word hyphenated across the line break at `line_break`: returns the
-// position of the hyphen when the text was rewritten, else null. Never
-// throws: a failed look-ahead leaves the text alone.
-char* join_hyphenated(char* begin, char* end, char* line_break) {
+// Joins a word hyphenated across a line break: `hyphen` is the last byte
+// before the break that is not whitespace (or `begin`). Returns `hyphen`
+// when the text was rewritten, else null. Never throws: a failed look-ahead
+// leaves the text alone.
+char* join_hyphenated(char* begin, char* end, char* hyphen) {
   try {
-    char* hyphen = line_break;
-    while (hyphen != begin && is_whitespace_byte(*hyphen)) --hyphen;
     if (*hyphen != '-' || hyphen == begin || hyphen[-1] == '-') return nullptr;
     char* position = hyphen + 1;
     for (int blanks = 0; blanks < 6 && position != end && (*position == ' ' || *position == '\t');
@@ -189,6 +254,10 @@ class CharacterSplitter {
   char const* line_start_ = nullptr;
   char const* sentence_start_ = nullptr;
   char const* pending_ = nullptr;
+  RunStartCache word_run_;
+  RunStartCache line_run_;
+  RunStartCache whitespace_run_;
+  BlankRunCache line_blanks_;
   int line_count_ = 0;
   bool code_block_ = false;
 };
@@ -251,8 +320,15 @@ void CharacterSplitter::on_whitespace() {
 
 bool CharacterSplitter::on_line_break() {
   if (resolve_hyphen_) {
-    char* const break_position = begin_ + (previous_ - begin_);
-    if (char const* hyphen = join_hyphenated(begin_, begin_ + (end_ - begin_), break_position)) {
+    char const* const blank_start = whitespace_run_.find(begin_, previous_ + 1, [](char const* p) {
+      return is_whitespace_byte(p[-1]) ? p - 1 : nullptr;
+    });
+    char* const last_word_byte = begin_ + (blank_start == begin_ ? 0 : blank_start - 1 - begin_);
+    if (char const* hyphen = join_hyphenated(begin_, begin_ + (end_ - begin_), last_word_byte)) {
+      word_run_.forget_from(hyphen);
+      line_run_.forget_from(hyphen);
+      whitespace_run_.forget_from(hyphen);
+      line_blanks_.forget_from(hyphen);
       cursor_ = hyphen;
       return false;
     }
@@ -279,21 +355,14 @@ bool CharacterSplitter::on_line_break() {
 }
 
 void CharacterSplitter::on_period() {
-  char const* word_start = previous_;
-  while (word_start > begin_) {
-    char const* before = decrement(word_start, begin_);
-    if (!abbrev_allowed_abbrev(get_char(before, end_))) break;
-    word_start = before;
-  }
-  word_start_ = word_start;
-  line_start_ = previous_;
-  while (line_start_ > begin_ &&
-         !is_line_break(static_cast<unsigned char>(line_start_[-1]))) {
-    --line_start_;
-  }
-  while (line_start_ < previous_ && is_blank_or_break(static_cast<unsigned char>(*line_start_))) {
-    ++line_start_;
-  }
+  word_start_ = word_run_.find(begin_, previous_, [this](char const* p) -> char const* {
+    char const* before = decrement(p, begin_);
+    return abbrev_allowed_abbrev(get_char(before, end_)) ? before : nullptr;
+  });
+  char const* const line = line_run_.find(begin_, previous_, [](char const* p) {
+    return is_line_break(static_cast<unsigned char>(p[-1])) ? nullptr : p - 1;
+  });
+  line_start_ = line_blanks_.skip(line, previous_);
   char const* word_end = cursor_;
   while (word_end != end_) {
     char const* here = word_end;
@@ -379,9 +448,9 @@ void CharacterSplitter::on_backtick() {
 }
 
 void CharacterSplitter::on_hash() {
+  if (previous_ != sentence_start_) return;
   char const* word_end = find_space(previous_, end_);
   if (word_end == nullptr) word_end = end_;
-  if (previous_ != sentence_start_) return;
   char const* blank = previous_;
   while (blank > begin_ && (blank[-1] == ' ' || blank[-1] == '\t')) --blank;
   if (previous_ - blank >= 4 || !is_header(previous_, word_end)) return;
@@ -401,7 +470,11 @@ void CharacterSplitter::on_colon() {
   char const* value = cursor_;
   while (value != end_ && (*value == ' ' || *value == '\t')) ++value;
   if (value == end_ || *value == '\n') return;
-  char const* next_line = static_cast<char const*>(std::memchr(value, '\n', end_ - value));
+  // Only a value shorter than the limit counts, so the search for its line
+  // end stops there: a long line of colons must not be scanned per colon.
+  std::ptrdiff_t const searched =
+      std::max<std::ptrdiff_t>(0, std::min<std::ptrdiff_t>(end_ - value, kValueSizeLimit));
+  char const* next_line = static_cast<char const*>(std::memchr(value, '\n', searched));
   if (next_line == nullptr) return;
   ++next_line;
   if (next_line - value >= kValueSizeLimit || next_line == end_) return;

@@ -99,6 +99,41 @@ TEST(SentenceSplitterTest, LongTextsAreCut) {
   EXPECT_GT(cut[0].size(), 1024u);
 }
 
+// Half-megabyte lines (text extracted without line breaks, short lines joined
+// by hyphenation) must split in time linear in their length.
+TEST(SentenceSplitterTest, MegabyteLinesSplitLikeTheirRepeatedPieces) {
+  struct Case {
+    std::string piece;
+    std::string rewritten;  // the piece after hyphenated words are joined
+    std::string sentence;   // each piece's sentence, when the piece makes one
+  };
+  std::vector<Case> const cases = {
+      {"The end. x.-y.-z.-w. ", "The end. x.-y.-z.-w. ", "The end. x.-y.-z.-w."},
+      {"Go inter-\nnational now x.-y. ", "Go international   now x.-y. ",
+       "Go international   now x.-y."},
+      {"a.\n", "a.\n", "a."},
+      {"  a-\nb. c-\nd. e.-f. ", "  ab.   cd.   e.-f. ", ""},
+      {" \n", " \n", ""},
+      {"A: b. ", "A: b. ", "A: b."},
+      {"#", "#", ""},
+  };
+  for (Case const& c : cases) {
+    std::size_t const count = (1u << 19) / c.piece.size();
+    std::string text;
+    std::string rewritten;
+    for (std::size_t i = 0; i < count; ++i) {
+      text += c.piece;
+      rewritten += c.rewritten;
+    }
+    zentak_test::TinyDocument document;
+    document.split(text);
+    EXPECT_EQ(document.text(), rewritten) << c.piece;
+    if (!c.sentence.empty()) {
+      EXPECT_EQ(document.sentences(), Sentences(count, c.sentence)) << c.piece;
+    }
+  }
+}
+
 TEST(SentenceSplitterTest, HyphenatedWordsAreJoinedInPlace) {
   for (std::string const line_end : {"\r\n", "\n"}) {
     zentak_test::TinyDocument document;
