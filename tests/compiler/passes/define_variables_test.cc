@@ -15,6 +15,7 @@
 #include "foundation/logging.h"
 #include "support/compiler_blackboard.h"
 #include "support/log_capture.h"
+#include "support/threaded_runs.h"
 
 namespace {
 
@@ -285,6 +286,30 @@ TEST(CollectVariablesTest, ADuplicateAcrossSourcesKeepsTheDiagnostics) {
   EXPECT_EQ(records(*bound.blackboard, "a.zek").size(), 1u);
   EXPECT_EQ(records(*bound.blackboard, "first.zek").size(), 1u);
   EXPECT_EQ(bound->source_filename(), "second.zek");
+}
+
+// Threads share the compiled reference pattern; each one files into a
+// blackboard of its own.
+TEST(DefineVariablesThreadsTest, CollectionAndResolutionOnManyThreads) {
+  std::vector<std::string> const sources = {
+      "define: city = b c;\ndefine: town = ${city}x;\nrule:{ <\"${town}\"> };",
+      "define: a1 = $;\ndefine: a2 = ${a1}{a1}{a1};\n${a2} ${zz}",
+      "define: name = x;\n$(name) ${name}", "no references at all"};
+  auto const run = [&sources](std::size_t i) {
+    BoundBlackboard const bound;
+    VariableTable table;
+    std::string const filename = "s.zek";
+    qor::compiler::parse_define_data(*bound.blackboard, sources[i], table, filename);
+    ResolveLocationResult const resolved = qor::compiler::resolve_variables(sources[i], table);
+    std::string answer = resolved.text + "|" + std::to_string(resolved.count) + "|";
+    for (std::string const& record : records(*bound.blackboard, "a.zek")) answer += record + ";";
+    return answer;
+  };
+  std::vector<std::string> expected;
+  for (std::size_t i = 0; i < sources.size(); ++i) expected.push_back(run(i));
+  // Collection and resolution both ran: the answers are not trivial.
+  EXPECT_THAT(expected[0], ::testing::HasSubstr("<\"b cx\">"));
+  zentak_test::expect_same_answers_on_threads(expected, run);
 }
 
 }  // namespace
