@@ -73,7 +73,7 @@ void parse_sources(SourceVisitor& visitor, InputPool& pool,
     SourceParseResult parsed;
     try {
       parsed = parse_zentak_source(blackboard, text, canonical, blackboard.options);
-    } catch (utf8::not_enough_room const& error) {
+    } catch (utf8::not_enough_room const&) {
       compiler_error(std::string("Invalid utf8 zek file, (parser) ") + "Not enough space", -1, 0,
                      "", 0);
       continue;
