@@ -1,13 +1,19 @@
 #include "compiler/passes/rule_tests.h"
 
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "compiler/builder/build_domain.h"
 
 #include "support/ast_builder.h"
 #include "support/compiler_blackboard.h"
 #include "support/scoped_env.h"
+#include "support/temp_dir.h"
 #include "support/tiny_dapset.h"
 
 namespace {
@@ -113,6 +119,50 @@ TEST_F(RuleTestRunnerTest, DependenciesOfTestDomainsAreAvailableAndReadOnce) {
                 "error 0 1:  Concept 'Nope' is not found in project or in the dependencies of "
                 "the project or you meant 'Nope' to be a literal or a stem.",
                 "note 0 -1: TestResult: 1 rules, 0 tests, 0 failed"}));
+}
+
+TEST_F(RuleTestRunnerTest, CompileWithUnitTestReportsEveryOutcome) {
+  TempDir const dir;
+  std::string const source = dir.file("tests.zek");
+  std::string const target = dir.file("tests.dom");
+  std::ofstream(source) << "@test: John Zorvex lives in New York.\n"
+                           "@expected: John Zorvex = Person\n"
+                           "@not_expected: Animal\n"
+                           "rule: { \"John\" <+nf> } = Person;\n"
+                           "@test: the\n"
+                           "rule: { \"dog\" } = Animal;\n"
+                           "lexicon: { New York } = City@(kind=\"city\");\n"
+                           "rule: { \"in\" Foo } = Where;\n";
+  nlohmann::json options{{"input_files", source},
+                         {"output_file", target},
+                         {"unit_test", "true"},
+                         {"language", "tiny"}};
+  auto const result = nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
+  EXPECT_EQ(result["return"], false) << result;
+  EXPECT_TRUE(std::filesystem::exists(target));
+  std::vector<std::string> records;
+  for (auto const& record : result["sink"][source]) {
+    records.push_back(record["type"].get<std::string>() + " " + record["line"].dump() + ":" +
+                      record["column"].dump() + (record.contains("code") ? " coded " : " ") +
+                      record["msg"].get<std::string>());
+  }
+  ASSERT_EQ(records.size(), 8u) << result;
+  EXPECT_EQ(records[0], "note 4:0 @test(ok): John Zorvex lives in New York.");
+  EXPECT_EQ(records[1], "note 4:0   @expected(ok): { John Zorvex } = Person;");
+  EXPECT_EQ(records[2], "note 4:0   @not_expected(ok): Animal; has been filterd.");
+  EXPECT_EQ(records[3], "error 6:0 @test(failed): the");
+  EXPECT_EQ(records[4], "error 6:0   @expected(failed): { the } = Animal;");
+  EXPECT_EQ(records[5], "error 6:0   @match(failed): rule:{ \"dog\" }= Animal ");
+  EXPECT_EQ(records[6].rfind("error 6:0 \n  s(0,3)", 0), 0u) << records[6];
+  EXPECT_EQ(records[7],
+            "error 8:0  Concept 'Foo' is not found in project or in the dependencies of the "
+            "project or you meant 'Foo' to be a literal or a stem.");
+  EXPECT_EQ(result["sink"]["app"].back()["msg"], "TestResult: 3 rules, 2 tests, 1 failed");
+
+  options["ignore_codes"] = "0x400";
+  options["force"] = "true";
+  auto const quiet = nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
+  for (auto const& record : quiet["sink"][source]) EXPECT_NE(record["type"], "note") << record;
 }
 
 }  // namespace
