@@ -24,7 +24,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "compiler/builder/entry_info.h"
@@ -104,12 +103,9 @@ class BucketBuild {
   std::uint64_t count_ = 0;
 };
 
-// The entry an element of a bucket sequence stands for.
+// The entry an element of a bucket sequence stands for; a sequence of
+// another element type needs an overload of its own.
 inline EntryInfo const& get_entry_info_union_bucket(EntryInfo const* entry) { return *entry; }
-inline EntryInfo const& get_entry_info_union_bucket(
-    std::pair<std::string const, EntryInfo> const& entry) {
-  return entry.second;
-}
 
 // Builds the entries of `bucket` into one bucket file; its path, or empty
 // text for an empty bucket.
