@@ -51,7 +51,10 @@ struct BuildLexiconContext {
   // the patterns, so no two patterns and no plain text share a marker. A
   // pattern that fully matches another entry of the same uri logs a warning
   // on component 0; one that does not compile files the compiler error
-  // "regex error on '<pattern>: <message>" at the entry's line.
+  // "regex error on '<pattern>: <message>" at the entry's line. A pattern
+  // the builder refuses (a "[" left open, which would swallow the marker)
+  // or holding "[]" (an empty symbol, which the symbol tables cannot hold)
+  // throws std::runtime_error.
   void add_deterministic_entry(EntryInfo& entry);
 
   // Reads and deletes the bucket files, unites their networks and stores
