@@ -33,7 +33,7 @@ function(zentak_subsystem name)
   # repeated often enough to resolve what a late archive pulls in. Hidden by
   # default: libzentak.so exports only what ZENTAK_EXPORT marks.
   set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON
-    LINK_INTERFACE_MULTIPLICITY 4
+    LINK_INTERFACE_MULTIPLICITY 5
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)

@@ -155,6 +155,21 @@ seed build_options base64 '{"zek_base64":"cnVsZTogeyA8ImEiPiB9ID0gQWE7","output_
 seed build_options base64_type '{"zek_base64":5}'
 seed build_options retry '{"input_files":"a.zek","output_file":"d.dom","retry":"true","parse_only":"true"}'
 
+# Define variables: the table line, then the text resolved against it.
+seed define_variables empty 'ab=x y\n'
+seed define_variables no_reference 'ab=x y\na b c'
+seed define_variables one_reference 'ab=x y\nx ${ab} z'
+seed define_variables short_names 'ab=x y\n${a} ${_ab}'
+seed define_variables undefined 'ab=x y\n${ab} ${zz}'
+seed define_variables third_line 'ab=x y\nl1\nl2\n${zz}'
+seed define_variables round_brackets 'ab=x y\n$(ab)'
+seed define_variables nested 'city=b c;town=${city}x;d=$;formed=${d}{town};city=again\n${formed}'
+seed define_variables forward 'early=${late} lost;late=x\n${early}${late}'
+# Twelve defines, each naming the previous one ten times: once terabytes.
+{ printf 'v0=xxxxxxxxxx'
+  for i in $(seq 1 11); do printf ';v%d=' "$i"; repeat x 10 | sed "s/x/\${v$((i - 1))}/g"; done
+  printf '\n${v11}${v6}${v6}'; } > "$out/define_variables/expansion_chain"
+
 mkdir -p "$out/transducer_file" "$out/store"
 "$lexicon_tool" "$sample_lexicon" --fst "$out/transducer_file/sample_lexicon.fst"
 # Two arcs read each lower-case letter, in a loop: a 26-letter word once took

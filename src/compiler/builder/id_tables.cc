@@ -53,6 +53,12 @@ void ostream(StringStringMap const& table, std::ostream& out) { write_table(tabl
 void ostream(Id2Info const& table, std::ostream& out) { write_table(table, out); }
 void ostream(AttributeCollectionMap const& table, std::ostream& out) { write_table(table, out); }
 void ostream(IDCollection const& table, std::ostream& out) { write_table(table, out); }
+void ostream(HashInfoType const& table, std::ostream& out) { write_table(table, out); }
+
+std::ostream& operator<<(std::ostream& out, HashInfoType const& table) {
+  for (auto const& [type, hash] : table) out << type << ':' << hash << ';';
+  return out;
+}
 
 void istream(StringStringMap& table, std::istream& in) {
   read_reporting(table, in, "StringStringMap");
@@ -65,11 +71,13 @@ void istream(AttributeCollectionMap& table, std::istream& in) {
 }
 
 void istream(IDCollection& table, std::istream& in) { read_reporting(table, in, "IDCollection"); }
+void istream(HashInfoType& table, std::istream& in) { read_reporting(table, in, nullptr); }
 
 void istream_strict(StringStringMap& table, std::istream& in) { read_strict(table, in); }
 void istream_strict(Id2Info& table, std::istream& in) { read_strict(table, in); }
 void istream_strict(AttributeCollectionMap& table, std::istream& in) { read_strict(table, in); }
 void istream_strict(IDCollection& table, std::istream& in) { read_strict(table, in); }
+void istream_strict(HashInfoType& table, std::istream& in) { read_strict(table, in); }
 
 void istream(StreamObjectInfo<std::string>& word, std::istream& in) {
   word.value.clear();

@@ -37,6 +37,19 @@ struct IdInfo {
 // of unsigned integers, {"City":4,"Person":3}; "{}" when empty.
 using Id2Info = std::map<std::string, IdInfo>;
 
+// An input type name (or "on") to the 64-bit hash of a source's lexicons of
+// that type, such as {"literal":4487623281815593561}: what an incremental
+// build compares to find the lexicons that changed. Stored as a JSON object
+// of unsigned integers; "{}" when empty. A type of its own, not an alias,
+// so that its text form (operator<<) is found wherever it is streamed.
+struct HashInfoType : std::map<std::string, std::uint64_t> {
+  using std::map<std::string, std::uint64_t>::map;
+};
+
+// The text form: "type:hash;" for every entry in key order, the hash in
+// decimal, nothing else ("literal:4487623281815593561;").
+std::ostream& operator<<(std::ostream& out, HashInfoType const& table);
+
 // One value of a concept definition, by the position of its alternative:
 // 0 a text, 1 one function target, 2 a list of them, 3 a list of pairs.
 using DefinitionValue = std::variant<std::string, ast::node::AssignCaptureGroup,
@@ -80,18 +93,21 @@ void ostream(StringStringMap const& table, std::ostream& out);
 void ostream(Id2Info const& table, std::ostream& out);
 void ostream(AttributeCollectionMap const& table, std::ostream& out);
 void ostream(IDCollection const& table, std::ostream& out);
+void ostream(HashInfoType const& table, std::ostream& out);
 
 // Replace the table by the one stored in the whole of `in`. Text that is
 // not JSON raises the JSON library's parse error and changes nothing. JSON
 // of another form (a conversion error) leaves the table as it was; except
-// for Id2Info, which is silent, that writes "Invalid json stream <table
-// type>" and the JSON library's message as one line on standard output. Of
-// two members with one name in the outer object the first counts.
+// for Id2Info and HashInfoType, which are silent, that writes "Invalid json
+// stream <table type>" and the JSON library's message as one line on
+// standard output. Of two members with one name in the outer object the
+// first counts.
 //
-// Id2Info and IDCollection: integers are taken modulo 2^64 (2^32 for
-// IDCollection), floating numbers truncated; floating numbers beyond the
-// 64-bit range are conversion errors. null is a conversion error for both,
-// while it reads as an empty StringStringMap or AttributeCollectionMap.
+// Id2Info, HashInfoType and IDCollection: integers are taken modulo 2^64
+// (2^32 for IDCollection), floating numbers truncated; floating numbers
+// beyond the 64-bit range are conversion errors. null is a conversion error
+// for all three, while it reads as an empty StringStringMap or
+// AttributeCollectionMap.
 // AttributeCollectionMap: a list of targets reads back as one pair per
 // target under the list's property name, at the list's place (so a stored
 // empty list adds nothing); an object of a type not listed above adds
@@ -103,6 +119,7 @@ void istream(StringStringMap& table, std::istream& in);
 void istream(Id2Info& table, std::istream& in);
 void istream(AttributeCollectionMap& table, std::istream& in);
 void istream(IDCollection& table, std::istream& in);
+void istream(HashInfoType& table, std::istream& in);
 
 // Like istream, but a conversion error is thrown (the JSON library's
 // exception, derived from nlohmann::json::exception like its parse error)
@@ -112,6 +129,7 @@ void istream_strict(StringStringMap& table, std::istream& in);
 void istream_strict(Id2Info& table, std::istream& in);
 void istream_strict(AttributeCollectionMap& table, std::istream& in);
 void istream_strict(IDCollection& table, std::istream& in);
+void istream_strict(HashInfoType& table, std::istream& in);
 
 // The first word of `in`, leading white space skipped; "" when there is
 // none.

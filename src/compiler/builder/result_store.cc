@@ -105,8 +105,13 @@ ResultStore::ResultStore(Blackboard& blackboard)
   if (auto stored = store::get_fsm(database_->db, keys::kTokenEncoder)) {
     encoder_->push_network(std::move(stored));
   }
-  concept_definitions_ =
-      read_table<AttributeCollectionMap>(database_->db, keys::kUniqConceptDefinitions);
+  // Every source is parsed again when an "on" statement changed, so the
+  // definitions are rebuilt from them: extending the stored ones would keep
+  // removed and edited pairs in force.
+  if (update_types_.count(keys::kOnStatementsType) == 0) {
+    concept_definitions_ =
+        read_table<AttributeCollectionMap>(database_->db, keys::kUniqConceptDefinitions);
+  }
   token_ids_ = read_table<Id2Info>(database_->db, keys::kUniqTokenMap);
   concept_ids_ = read_table<Id2Info>(database_->db, keys::kUniqConceptMap);
   capture_ids_ = read_table<Id2Info>(database_->db, keys::kUniqCaptureMap);

@@ -47,7 +47,9 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // qor::FatalException "no domain database to build into"), reads the
   // option "update_lexicons" ("all", the default: every text-stream name;
   // "none": no name; otherwise names separated by ";"), and loads the
-  // stored encoder, id tables, concept definitions and source files.
+  // stored encoder, id tables, concept definitions and source files. The
+  // concept definitions start empty when "update_lexicons" lists "on"
+  // (lexicon_change_detector.h).
   //
   // A stored table that is JSON of another form throws qor::FatalException
   // "Cannot read stored table " + key, so that a damaged domain is not

@@ -134,6 +134,18 @@ void from_json(json const& stored, Id2Info& table) {
   table = std::move(read);
 }
 
+void to_json(json& stored, HashInfoType const& table) {
+  stored = json::object();
+  for (auto const& [type, hash] : table) stored[type] = hash;
+}
+
+void from_json(json const& stored, HashInfoType& table) {
+  require_object(stored);
+  HashInfoType read;
+  for (auto const& entry : stored.items()) read[entry.key()] = number(entry.value());
+  table = std::move(read);
+}
+
 void to_json(json& stored, AttributeCollectionMap const& table) {
   stored = nullptr;
   for (auto const& concept : table) {

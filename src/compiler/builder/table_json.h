@@ -40,6 +40,8 @@ void to_json(nlohmann::json& stored, AttributeCollectionMap const& table);
 void from_json(nlohmann::json const& stored, AttributeCollectionMap& table);
 void to_json(nlohmann::json& stored, IDCollection const& table);
 void from_json(nlohmann::json const& stored, IDCollection& table);
+void to_json(nlohmann::json& stored, HashInfoType const& table);
+void from_json(nlohmann::json const& stored, HashInfoType& table);
 
 // An id as an unsigned integer.
 void to_json(nlohmann::json& stored, IdInfo const& info);

@@ -61,6 +61,7 @@ ZENTAK_TABLE_ROWS(compiler::StringStringMap)
 ZENTAK_TABLE_ROWS(compiler::Id2Info)
 ZENTAK_TABLE_ROWS(compiler::AttributeCollectionMap)
 ZENTAK_TABLE_ROWS(compiler::IDCollection)
+ZENTAK_TABLE_ROWS(compiler::HashInfoType)
 #undef ZENTAK_TABLE_ROWS
 
 template compiler::StreamObjectInfo<std::string>

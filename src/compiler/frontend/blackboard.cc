@@ -1,28 +1,15 @@
 #include "compiler/frontend/blackboard.h"
 
-#include <sstream>
+#include <memory>
 #include <utility>
 
 #include "compiler/frontend/diagnostics.h"
-#include "foundation/exception.h"
 #include "foundation/options.h"
+#include "zentak/analyzer.h"
+#include "zentak/engine.h"
 
 namespace qor {
 namespace compiler {
-namespace {
-
-// The class wrapper's engine and analyzer for a compilation that names a
-// language. The wrapper is not part of the library yet, so a compilation
-// that asks for one is refused before any source is read.
-void create_checking_analyzer(std::string const& language, Blackboard::OptionMap const& /*engine*/,
-                              Blackboard::OptionMap const& /*analyzer*/, Blackboard& /*into*/) {
-  std::ostringstream message;
-  message << "[Compiler] The option \"language\" (" << language
-          << ") is not available yet: the class wrapper's engine and analyzer are missing";
-  throw Exception(message);
-}
-
-}  // namespace
 
 Blackboard::Blackboard() : error_info(std::make_shared<results::ApiErrorInfo>()) {}
 
@@ -31,8 +18,11 @@ Blackboard::Blackboard(std::shared_ptr<IOptions> options_in) : Blackboard() {
   if (!options) return;
   if (options->has("language")) {
     language = options->get("language");
-    create_checking_analyzer(language, checking_engine_options(*options),
-                             checking_analyzer_options(language), *this);
+    // Made through the class wrapper, that is through the C API, so that the
+    // rule tests see the library exactly as its clients do.
+    engine = std::make_shared<zentak::engine::Engine>(checking_engine_options(*options));
+    analyzer =
+        std::make_shared<zentak::analyzer::Analyzer>(*engine, checking_analyzer_options(language));
   }
   is_strict = options->get_bool("strict", false);
   raw_entries = options->get_bool("raw_lexicon_entries", false);

@@ -57,9 +57,9 @@ class Blackboard {
   // engine and an analyzer are made, see below), "strict" and
   // "raw_lexicon_entries" (booleans, default false) and "result_type"
   // ("console" exactly selects console output; anything else json).
-  // Throws what engine or analyzer creation throws; no Blackboard is made.
-  // Until the class wrapper is part of the library, "language" always
-  // throws qor::Exception ("... is not available yet ...").
+  // Throws what the class wrapper throws when the engine or the analyzer
+  // cannot be made (zentak::common::Exception and its kin); no Blackboard is
+  // made then.
   explicit Blackboard(std::shared_ptr<IOptions> options);
 
   // Members go in reverse order, so the analyzer before its engine.

@@ -4,7 +4,6 @@
 #ifndef ZENTAK_COMPILER_FRONTEND_RESOLVE_LOCATION_RESULT_H_
 #define ZENTAK_COMPILER_FRONTEND_RESOLVE_LOCATION_RESULT_H_
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -17,11 +16,16 @@ namespace compiler {
 namespace ast {
 namespace node {
 
+// A location of the resolved text: a variable's name, or the running
+// difference in length between the references and their values. Boost's
+// stream operator writes either as it is.
+using LocationValue = boost::variant<std::int32_t, std::string>;
+
 struct ResolveLocationResult {
   // Variable references found.
   std::int32_t count = 0;
   std::string text;
-  std::vector<std::pair<std::size_t, boost::variant<std::size_t, std::string>>> locations;
+  std::vector<std::pair<std::uint64_t, LocationValue>> locations;
   bool complete = false;
 };
 

@@ -13,6 +13,7 @@
 namespace {
 
 using qor::compiler::AttributeCollectionMap;
+using qor::compiler::HashInfoType;
 using qor::compiler::Id2Info;
 using qor::compiler::StringStringMap;
 using Target = qor::compiler::ast::node::AssignCaptureGroup;
@@ -84,6 +85,27 @@ TEST(Id2InfoTest, NumbersAndOtherJson) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
   }
   EXPECT_THROW(read<Id2Info>(R"({"a":)"), nlohmann::json::parse_error);
+}
+
+TEST(HashInfoTypeTest, StoredReadAndListed) {
+  HashInfoType const table{
+      {"literal", 4487623281815593561u}, {"on", 0}, {"stem", 18446744073709551615u}};
+  EXPECT_EQ(stored(table), R"({"literal":4487623281815593561,"on":0,"stem":18446744073709551615})");
+  EXPECT_EQ(read<HashInfoType>(stored(table)), table);
+  EXPECT_EQ(stored(HashInfoType{}), "{}");
+  std::ostringstream listed;
+  listed << table << HashInfoType{};
+  EXPECT_EQ(listed.str(), "literal:4487623281815593561;on:0;stem:18446744073709551615;");
+
+  EXPECT_EQ(read<HashInfoType>(R"({"a":-1,"b":7.9,"a":3})"),
+            (HashInfoType{{"a", 18446744073709551615u}, {"b", 7}}));
+  HashInfoType const before{{"kept", 1}};
+  for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":{}})"}) {
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(read<HashInfoType>(text, before), before) << text;
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
+  }
+  EXPECT_THROW(read<HashInfoType>(R"({"a":)"), nlohmann::json::parse_error);
 }
 
 TEST(AttributeCollectionMapTest, EveryValueFormStoredAndReadBack) {

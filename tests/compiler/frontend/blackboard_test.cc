@@ -1,11 +1,15 @@
 #include "compiler/frontend/blackboard.h"
 
-#include <gmock/gmock.h>
+#include <memory>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "compiler/frontend/diagnostics.h"
-#include "foundation/exception.h"
 #include "foundation/options.h"
+#include "support/tiny_dapset.h"
+#include "zentak/analyzer.h"
+#include "zentak/engine.h"
 
 namespace {
 
@@ -74,11 +78,43 @@ TEST(CompilerBlackboardTest, ReadsFlagsAndOutputKind) {
   }
 }
 
-TEST(CompilerBlackboardTest, LanguageIsRefusedUntilTheClassWrapperExists) {
-  for (char const* options : {R"({"language":"tiny","dapset":"x"})", R"({"language":"nosuch"})"}) {
+// Compile options naming `language` and the resource folder `dapset`, as JSON.
+std::string language_options(std::string const& language, std::string const& dapset) {
+  return R"({"language":")" + language + R"(","dapset":")" + dapset + R"("})";
+}
+
+TEST(CompilerBlackboardTest, LanguageMakesEngineAndAnalyzerThroughTheClassWrapper) {
+  zentak_test::TinyDapset const tiny;
+  std::unique_ptr<Blackboard> const blackboard =
+      made_from(language_options("tiny", tiny.dapset().string()).c_str());
+  EXPECT_EQ(blackboard->language, "tiny");
+  ASSERT_NE(blackboard->engine, nullptr);
+  ASSERT_NE(blackboard->analyzer, nullptr);
+  EXPECT_NE(blackboard->engine->handle(), nullptr);
+  EXPECT_EQ(blackboard->engine->options(),
+            (Blackboard::OptionMap{{"dapset", tiny.dapset().string()}}));
+  EXPECT_EQ(blackboard->analyzer->engine().handle(), blackboard->engine->handle());
+  EXPECT_EQ(blackboard->analyzer->options(), Blackboard::checking_analyzer_options("tiny"));
+  // The analyzer works: a text comes back as a document of one sentence.
+  zentak::analyzer::Results const results = (*blackboard->analyzer)("the dog");
+  int sentences = 0;
+  for (zentak::common::Annotation const& annotation : *results.parse_results(true)) {
+    if (dynamic_cast<zentak::common::Sentence const*>(&annotation) != nullptr) ++sentences;
+  }
+  EXPECT_EQ(sentences, 1);
+  // The other options are still read after the language.
+  EXPECT_FALSE(blackboard->is_strict);
+}
+
+TEST(CompilerBlackboardTest, UnknownLanguageThrowsTheClassWrappersException) {
+  zentak_test::TinyDapset const tiny;
+  // Without a resource folder, and with one that lacks the language: the
+  // engine or the analyzer fails, and the failure reaches the caller as the
+  // wrapper reports it.
+  for (std::string const& options : {std::string(R"({"language":"nosuch"})"),
+                                     language_options("nosuch", tiny.dapset().string())}) {
     SCOPED_TRACE(options);
-    EXPECT_THAT([&] { made_from(options); },
-                testing::ThrowsMessage<qor::Exception>(testing::HasSubstr("not available yet")));
+    EXPECT_THROW(made_from(options.c_str()), zentak::common::Exception);
   }
 }
 
