@@ -1,0 +1,118 @@
+#include "compiler/passes/rule_tests.h"
+
+#include <set>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "support/ast_builder.h"
+#include "support/compiler_blackboard.h"
+#include "support/scoped_env.h"
+#include "support/tiny_dapset.h"
+
+namespace {
+
+using namespace zentak_test;  // NOLINT: the builder functions
+
+TEST(RuleConceptsVisitorTest, ReferencesAtAnyDepthButNotCaptureTargets) {
+  qor::compiler::RuleConceptsVisitor visitor;
+  auto const r = rule(cap({con("Person", {con("Name"), tok("x")}),
+                           grp({cap({con("City")}, "Place"), op(ast::RuleOperator::alternative),
+                                tok("y")}),
+                           con("Name")},
+                          "Target"),
+                      3);
+  qor::compiler::ast::Visitor<qor::compiler::RuleConceptsVisitor>{visitor}(r);
+  EXPECT_EQ(visitor.concepts, (std::set<std::string>{"City", "Name", "Person"}));
+}
+
+TEST(RuleTestDomainsTest, WithoutEngineTheBuiltDomainIsListedButNothingIsLoaded) {
+  BoundBlackboard const bound;
+  bound->domain_file = "/tmp/x/tests.dom";
+  bound->test_domains = {"other.dom"};
+  auto const domains = qor::compiler::make_test_domain_collection(*bound.blackboard);
+  EXPECT_TRUE(domains.empty());
+  EXPECT_EQ(bound->test_domains, (std::vector<std::string>{"other.dom", "/tmp/x/tests.dom"}));
+  EXPECT_EQ(qor::compiler::make_available_concept(*bound.blackboard, domains),
+            std::set<std::string>{"Sentence"});
+}
+
+// A runner over the tiny installation, whose geo.dom stands for the domain
+// just built: its rule "John Zorvex" = Person is geo.zek's line 2.
+class RuleTestRunnerTest : public ::testing::Test {
+ protected:
+  // Records under geo.zek and "app": "type code line: message". The
+  // fixture names its rules "file:/geo.zek:<line>".
+  std::vector<std::string> run(ast::Statements statements,
+                               std::vector<std::string> test_domains = {}) {
+    BoundBlackboard const bound(R"({"language":"tiny"})", "geo.zek");
+    bound->code_mask = ~std::uint64_t{0};
+    bound->domain_file = tiny_.file("geo.dom");
+    bound->test_domains = std::move(test_domains);
+    auto const runner = qor::compiler::get_visitor_statement_decorator(*bound.blackboard);
+    runner->open("geo.zek");
+    runner->collect(root(std::move(statements)));
+    runner->close("geo.zek");
+    runner->finalize();
+    std::vector<std::string> out;
+    for (char const* sink : {"geo.zek", "app"}) {
+      for (auto const& record : bound->error_info->sinks[sink]) {
+        out.push_back(qor::compiler::diagnostic_type_to_string(record) + " " +
+                      std::to_string(record.code) + " " + std::to_string(record.line) + ": " +
+                      record.message);
+      }
+    }
+    return out;
+  }
+
+  static ast::Statement decorator(std::string keyword, std::string text) {
+    static std::string const kText;
+    return ast::StatementDecorator{std::move(keyword), std::move(text),
+                                   qor::compiler::SourceIterator(kText.begin())};
+  }
+
+  TinyDapset const tiny_;
+  ScopedEnv const root_{"ZENTAK_ROOT", tiny_.root().c_str()};
+};
+
+TEST_F(RuleTestRunnerTest, PassingTestAndConceptCheck) {
+  auto const records =
+      run({decorator("test", "John Zorvex lives in New York."),
+           decorator("expected", "John Zorvex = Person"), decorator("not_expected", "Animal"),
+           rule(cap({tok("John"), tok("Zorvex")}, "Person"), 2),
+           rule(cap({con("City"), con("Foo"), con("Sentence")}, "Where"), 5)});
+  EXPECT_EQ(records,
+            (std::vector<std::string>{
+                "note 0 2: @test(ok): John Zorvex lives in New York.",
+                "note 0 2:   @expected(ok): { John Zorvex } = Person;",
+                "note 0 2:   @not_expected(ok): Animal; has been filterd.",
+                "error 0 5:  Concept 'Foo' is not found in project or in the dependencies of the "
+                "project or you meant 'Foo' to be a literal or a stem.",
+                "note 0 -1: TestResult: 2 rules, 1 tests, 0 failed"}));
+}
+
+TEST_F(RuleTestRunnerTest, AnotherRulesConceptFailsTheTest) {
+  auto const records = run({decorator("test", "John Zorvex"),
+                            rule(cap({tok("John"), tok("Zorvex")}, "Person"), 3)});
+  ASSERT_EQ(records.size(), 7u);
+  EXPECT_EQ(records[0], "error 0 3: @test(failed): John Zorvex");
+  EXPECT_EQ(records[1], "error 0 3:   @expected(failed): { John Zorvex } = Person;");
+  EXPECT_EQ(records[2], "warning 512 3:     Found overlapping rule : file:/geo.zek:2");
+  EXPECT_EQ(records[3], "warning 512 3:     Rule matches but from rule : [file:/geo.zek:2,]");
+  EXPECT_EQ(records[4], "error 0 3:   @match(failed): rule:{ \"John\" \"Zorvex\" }= Person ");
+  EXPECT_EQ(records[5].rfind("error 0 3: \n  s(0,11)\n", 0), 0u) << records[5];
+  EXPECT_NE(records[5].find("\n    t(5,11) \"Zorvex\" "), std::string::npos) << records[5];
+  EXPECT_EQ(records[6], "note 0 -1: TestResult: 1 rules, 1 tests, 1 failed");
+}
+
+TEST_F(RuleTestRunnerTest, DependenciesOfTestDomainsAreAvailableAndReadOnce) {
+  auto const records = run({rule(cap({con("X"), con("Y"), con("Z"), con("Nope")}, "W"), 1)},
+                           {"pipe_y", "pipe_z"});
+  EXPECT_EQ(records,
+            (std::vector<std::string>{
+                "error 0 1:  Concept 'Nope' is not found in project or in the dependencies of "
+                "the project or you meant 'Nope' to be a literal or a stem.",
+                "note 0 -1: TestResult: 1 rules, 0 tests, 0 failed"}));
+}
+
+}  // namespace
