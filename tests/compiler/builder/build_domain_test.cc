@@ -135,7 +135,9 @@ TEST(BuildDomainTest, SourceErrorsAreDiagnosticsAndLeaveNoTarget) {
     EXPECT_EQ(result["return"], false) << result;
     json const& first = result["sink"][source][0];
     EXPECT_EQ(first["type"], "error") << result;
-    if (!c.message.empty()) EXPECT_EQ(first["msg"], c.message);
+    if (!c.message.empty()) {
+      EXPECT_EQ(first["msg"], c.message);
+    }
     // A whole-file error has no position.
     EXPECT_EQ(first.contains("line"), c.message.rfind("Invalid utf8", 0) != 0) << result;
     EXPECT_FALSE(fs::exists(target));
