@@ -95,9 +95,8 @@ ZENTAK_EXPORT zentak_plugin_annotation* zentak_plugin_get_prev(
 /* The first annotation of the run of annotations directly before `a`, and
  * `a` itself, that span exactly what `a` spans: `a` when `a` is `limit` or
  * its predecessor spans otherwise. `limit` is compared with `a` only. */
-ZENTAK_EXPORT zentak_plugin_annotation* zentak_plugin_align_begin(zentak_plugin_annotation* a,
-                                                                  zentak_plugin_annotation const* limit)
-    ZENTAK_PLUGIN_NOEXCEPT;
+ZENTAK_EXPORT zentak_plugin_annotation* zentak_plugin_align_begin(
+    zentak_plugin_annotation* a, zentak_plugin_annotation const* limit) ZENTAK_PLUGIN_NOEXCEPT;
 
 /* ---- Sentences ---------------------------------------------------------- */
 

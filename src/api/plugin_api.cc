@@ -80,7 +80,8 @@ Result guarded(char const* function, Result neutral, Body&& body) noexcept {
 }
 
 qor::MorphData const* reading_at(Token const* token, int index) {
-  if (token == nullptr || index < 0 || static_cast<std::size_t>(index) >= token->morph_data.size()) {
+  if (token == nullptr || index < 0 ||
+      static_cast<std::size_t>(index) >= token->morph_data.size()) {
     return nullptr;
   }
   return &*std::next(token->morph_data.begin(), index);
@@ -141,16 +142,18 @@ int zentak_plugin_get_type(zentak_plugin_annotation const* annotation) noexcept 
   return annotation == nullptr ? 0 : static_cast<int>(annotation_of(annotation)->type);
 }
 
-zentak_plugin_annotation* zentak_plugin_get_next(zentak_plugin_annotation const* annotation) noexcept {
+zentak_plugin_annotation* zentak_plugin_get_next(
+    zentak_plugin_annotation const* annotation) noexcept {
   return annotation == nullptr ? nullptr : handle_of(annotation_of(annotation)->next);
 }
 
-zentak_plugin_annotation* zentak_plugin_get_prev(zentak_plugin_annotation const* annotation) noexcept {
+zentak_plugin_annotation* zentak_plugin_get_prev(
+    zentak_plugin_annotation const* annotation) noexcept {
   return annotation == nullptr ? nullptr : handle_of(annotation_of(annotation)->prev);
 }
 
-zentak_plugin_annotation* zentak_plugin_align_begin(zentak_plugin_annotation* a,
-                                                    zentak_plugin_annotation const* limit) noexcept {
+zentak_plugin_annotation* zentak_plugin_align_begin(
+    zentak_plugin_annotation* a, zentak_plugin_annotation const* limit) noexcept {
   Annotation* const annotation = annotation_of(a);
   if (annotation == nullptr || annotation == annotation_of(limit)) return a;
   Annotation* before = annotation->prev;
@@ -163,13 +166,15 @@ zentak_plugin_annotation* zentak_plugin_align_begin(zentak_plugin_annotation* a,
   return handle_of(before->next);
 }
 
-zentak_plugin_annotation* zentak_plugin_sentence_begin(zentak_plugin_sentence const* sentence) noexcept {
+zentak_plugin_annotation* zentak_plugin_sentence_begin(
+    zentak_plugin_sentence const* sentence) noexcept {
   auto const* const info = reinterpret_cast<qor::SentenceInfo const*>(sentence);
   if (info == nullptr || info->annotations == nullptr) return nullptr;
   return handle_of(info->annotations->head);
 }
 
-zentak_plugin_annotation* zentak_plugin_sentence_end(zentak_plugin_sentence const* sentence) noexcept {
+zentak_plugin_annotation* zentak_plugin_sentence_end(
+    zentak_plugin_sentence const* sentence) noexcept {
   auto const* const info = reinterpret_cast<qor::SentenceInfo const*>(sentence);
   if (info == nullptr || info->annotations == nullptr) return nullptr;
   return handle_of(info->annotations->tail);
@@ -192,12 +197,14 @@ zentak_plugin_reading const* find_morph_data(zentak_plugin_annotation const* ann
   return reinterpret_cast<zentak_plugin_reading const*>(reading_at(token_of(annotation), index));
 }
 
-char const* zentak_plugin_token_pos(zentak_plugin_annotation const* annotation, int index) noexcept {
+char const* zentak_plugin_token_pos(zentak_plugin_annotation const* annotation,
+                                    int index) noexcept {
   qor::MorphData const* const reading = reading_at(token_of(annotation), index);
   return reading == nullptr ? kEmpty : reading->pos.c_str();
 }
 
-char const* zentak_plugin_token_stem(zentak_plugin_annotation const* annotation, int index) noexcept {
+char const* zentak_plugin_token_stem(zentak_plugin_annotation const* annotation,
+                                     int index) noexcept {
   qor::MorphData const* const reading = reading_at(token_of(annotation), index);
   return reading == nullptr ? kEmpty : reading->stem.c_str();
 }
@@ -225,7 +232,8 @@ int zentak_plugin_concept_is_deleted(zentak_plugin_annotation const* annotation)
   return concept != nullptr && concept->state.test(Concept::deleted) ? 1 : 0;
 }
 
-zentak_plugin_annotation* zentak_plugin_concept_remove(zentak_plugin_annotation* annotation) noexcept {
+zentak_plugin_annotation* zentak_plugin_concept_remove(
+    zentak_plugin_annotation* annotation) noexcept {
   Concept* const concept = concept_of(annotation);
   if (concept == nullptr) return nullptr;
   concept->state.set(Concept::deleted);
@@ -279,8 +287,8 @@ zentak_plugin_annotation* zentak_plugin_update_concept_in_collection(
     zentak_plugin_context const* context, zentak_plugin_annotation const* first,
     zentak_plugin_annotation const* end, char const* uri) noexcept {
   qor::Blackboard* const document = document_of(context);
-  if (document == nullptr || document->collector == nullptr || first == nullptr ||
-      end == nullptr || uri == nullptr) {
+  if (document == nullptr || document->collector == nullptr || first == nullptr || end == nullptr ||
+      uri == nullptr) {
     return nullptr;
   }
   return guarded(__func__, static_cast<zentak_plugin_annotation*>(nullptr), [&] {
@@ -292,7 +300,8 @@ zentak_plugin_annotation* zentak_plugin_update_concept_in_collection(
   });
 }
 
-char const* zentak_plugin_property(zentak_plugin_context const* context, char const* name) noexcept {
+char const* zentak_plugin_property(zentak_plugin_context const* context,
+                                   char const* name) noexcept {
   qor::Blackboard const* const document = document_of(context);
   if (document == nullptr || name == nullptr) return kEmpty;
   return std::string_view(name) == "language" ? document->language.c_str() : kEmpty;

@@ -53,8 +53,10 @@ TEST_F(PluginApiTest, AttributesByIndexOwnPairsThenSharedOnes) {
   std::vector<std::string> keys;
   std::vector<std::string> values;
   for (int i = 0; zentak_plugin_concept_attribute_key(handle(&concept), i) != nullptr; ++i) {
-    keys.push_back(zentak_plugin_string_to_string(zentak_plugin_concept_attribute_key(handle(&concept), i)));
-    values.push_back(zentak_plugin_any_to_string(zentak_plugin_concept_attribute_value(handle(&concept), i)));
+    keys.push_back(
+        zentak_plugin_string_to_string(zentak_plugin_concept_attribute_key(handle(&concept), i)));
+    values.push_back(
+        zentak_plugin_any_to_string(zentak_plugin_concept_attribute_value(handle(&concept), i)));
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"a", "b", "c"}));
   EXPECT_EQ(values, (std::vector<std::string>{"1", "2", "3"}));
@@ -80,8 +82,9 @@ TEST_F(PluginApiTest, ValueTexts) {
       {boost::any(), ""},
   };
   for (Case const& c : cases) {
-    EXPECT_EQ(text(zentak_plugin_any_to_string(reinterpret_cast<zentak_plugin_value const*>(&c.value))),
-              c.text);
+    EXPECT_EQ(
+        text(zentak_plugin_any_to_string(reinterpret_cast<zentak_plugin_value const*>(&c.value))),
+        c.text);
   }
 }
 
@@ -122,8 +125,8 @@ TEST_F(PluginApiTest, ReadingsAndHead) {
   compound.components.emplace_back("Noun", "B", 0.0);
   city->morph_data.push_back(compound);
 
-  EXPECT_EQ(find_morph_data(token(2), 1), reinterpret_cast<zentak_plugin_reading const*>(
-                                              &*std::next(city->morph_data.begin())));
+  EXPECT_EQ(find_morph_data(token(2), 1),
+            reinterpret_cast<zentak_plugin_reading const*>(&*std::next(city->morph_data.begin())));
   for (int outside : {-1, 3}) {
     EXPECT_EQ(find_morph_data(token(2), outside), nullptr) << outside;
     EXPECT_EQ(text(zentak_plugin_token_pos(token(2), outside)), "") << outside;

@@ -7,12 +7,14 @@
 
 #include "compiler/builder/domain_database.h"
 #include "compiler/builder/file_guard.h"
+#include "compiler/builder/lexicon_change_detector.h"
 #include "compiler/builder/result_store.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/parse_entry.h"
 #include "compiler/frontend/results.h"
+#include "compiler/passes/define_variables.h"
 #include "compiler/passes/input_stream.h"
 #include "compiler/passes/rule_tests.h"
 #include "compiler/passes/stem_analytics.h"
@@ -65,6 +67,7 @@ void parse_sources(SourceVisitor& visitor, InputPool& pool,
       continue;
     }
     std::string text = provider->get_data();
+    if (!substitute_variables(text, blackboard.variables)) return;
     SourceParseResult parsed;
     try {
       parsed = parse_zentak_source(blackboard, text, canonical, blackboard.options);
@@ -87,6 +90,32 @@ void parse_sources(SourceVisitor& visitor, InputPool& pool,
                    std::shared_ptr<DomainBuilderInterface> const& consumer,
                    std::string const& tag) {
   parse_sources(visitor, pool, consumer, tag, wlog::kInfo);
+}
+
+// The lexicon-change walk. Null when nothing changed; else the visitor of
+// the full re-parse that the changes call for.
+std::shared_ptr<SourceVisitor> detect_lexicon_changes(
+    Blackboard& blackboard, InputPool& pool, SourceVisitor& visitor,
+    std::shared_ptr<LexiconChangeDetector> const& detector) {
+  visitor.visit_ast(detector, "Detect lexicon changes", false, false);
+  std::vector<std::string> const& changed = detector->changed_types();
+  if (changed.empty()) {
+    blackboard.options->add("update_lexicons", "none");
+    debug("No need to rebuild lexicon no changes detected !");
+    return nullptr;
+  }
+  debug("Full rebuild lexicon changes detected !");
+  std::string joined;
+  for (std::string const& type : changed) {
+    wlog::log(wlog::kCompiler, wlog::kTrace,
+              [&](std::ostream& out) { out << "detected changes in !" << type; });
+    if (!joined.empty()) joined += ';';
+    joined += type;
+  }
+  blackboard.options->add("update_lexicons", joined);
+  auto reparsed = std::make_shared<SourceVisitor>(blackboard, -1);
+  parse_sources(*reparsed, pool, get_visitor_syntax(blackboard), "Parse", wlog::kDebug);
+  return reparsed;
 }
 
 }  // namespace
@@ -129,9 +158,12 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
   fs::path const work = guard.copy_to_work_on();
   check_sources(blackboard, pool);
   if (results::has_errors()) return false;
+  collect_variables(blackboard, pool, blackboard.variables);
+  if (results::has_errors()) return false;
   blackboard.domain_file = fs::absolute(work).string();
   blackboard.error_info->reset();
   bool const parse_only = option_bool(blackboard, "parse_only");
+  bool const force = option_bool(blackboard, "force");
 
   auto visitor = std::make_shared<SourceVisitor>(blackboard, timestamp);
   debug("Checking syntax ...");
@@ -141,6 +173,14 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
   blackboard.domain_database.reset();
   blackboard.domain_database =
       std::make_shared<DomainDatabase>(&blackboard, blackboard.domain_file, timestamp, full);
+  std::shared_ptr<LexiconChangeDetector> detector;
+  if (!force) {
+    detector = get_visitor_detect_incremental_changes(blackboard);
+    if (auto reparsed = detect_lexicon_changes(blackboard, pool, *visitor, detector)) {
+      visitor = std::move(reparsed);
+      if (syntax_errors()) return false;
+    }
+  }
 
   if (!parse_only) {
     get_ctx().set_blackboard(&blackboard);
@@ -151,13 +191,16 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
       debug("Nothing to update");
     } else {
       store->finalize();
+      if (detector != nullptr) detector->finalize();
       if (results::has_errors()) return false;
       // The saved domain must not carry the open database's busy row.
       store.reset();
+      detector.reset();
       blackboard.domain_database.reset();
       if (fs::exists(work)) guard.save();
     }
   }
+  detector.reset();
   blackboard.domain_database.reset();
   if (!fs::exists(guard.dom())) return false;
   return run_unit_test_if_requested(blackboard, guard, pool);

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <ostream>
 #include <sstream>
+#include <stdexcept>
 
 #include "afst/builder.h"
 #include "afst/fsm_store.h"
@@ -51,12 +52,33 @@ void unite_children(afst::Builder& builder) {
   builder.applyUnion(0);
 }
 
+// Whether the formatted string `text` holds "[]", which would push the
+// empty text as a symbol. The symbol tables cannot hold it: the labels
+// after it would lose their texts, and the stored table could not be
+// loaded.
+bool has_empty_brackets(std::string const& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;  // the escaped byte; bytes of a longer character are no bracket
+    } else if (text[i] == '[') {
+      std::size_t const close = text.find(']', i + 1);
+      if (close == i + 1) return true;
+      if (close == std::string::npos) return false;
+      i = close;
+    }
+  }
+  return false;
+}
+
 // Throws what the builder throws for `text` as a formatted string ("missing
-// braket ]", "missing } braket]").
+// braket ]", "missing } braket]"), and refuses empty brackets.
 void refuse_malformed_pattern(std::string const& text) {
   afst::Builder scratch;
   scratch.open_rule();
   afst::add_formatted_string(&scratch, text);
+  if (has_empty_brackets(text)) {
+    throw std::runtime_error("empty brackets [] in the lexicon entry " + text);
+  }
 }
 
 // Binds the calling thread's grammar context to a blackboard while it lives,

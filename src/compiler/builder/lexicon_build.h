@@ -24,7 +24,6 @@
 #include <memory>
 #include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "compiler/builder/entry_info.h"
@@ -52,7 +51,10 @@ struct BuildLexiconContext {
   // the patterns, so no two patterns and no plain text share a marker. A
   // pattern that fully matches another entry of the same uri logs a warning
   // on component 0; one that does not compile files the compiler error
-  // "regex error on '<pattern>: <message>" at the entry's line.
+  // "regex error on '<pattern>: <message>" at the entry's line. A pattern
+  // the builder refuses (a "[" left open, which would swallow the marker)
+  // or holding "[]" (an empty symbol, which the symbol tables cannot hold)
+  // throws std::runtime_error.
   void add_deterministic_entry(EntryInfo& entry);
 
   // Reads and deletes the bucket files, unites their networks and stores
@@ -104,12 +106,9 @@ class BucketBuild {
   std::uint64_t count_ = 0;
 };
 
-// The entry an element of a bucket sequence stands for.
+// The entry an element of a bucket sequence stands for; a sequence of
+// another element type needs an overload of its own.
 inline EntryInfo const& get_entry_info_union_bucket(EntryInfo const* entry) { return *entry; }
-inline EntryInfo const& get_entry_info_union_bucket(
-    std::pair<std::string const, EntryInfo> const& entry) {
-  return entry.second;
-}
 
 // Builds the entries of `bucket` into one bucket file; its path, or empty
 // text for an empty bucket.

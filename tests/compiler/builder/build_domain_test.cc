@@ -127,6 +127,7 @@ TEST(BuildDomainTest, SourceErrorsAreDiagnosticsAndLeaveNoTarget) {
   } const cases[] = {
       {"rule: { <\"a\" ;\n", ""},
       {"rule: { <\"a\xff\"> } = Aa;\n", "Invalid utf8 character in zek file, "},
+      {"rule: { ${nope} } = Aa;\n", "Variable ${nope} has not been defined."},
   };
   for (Case const& c : cases) {
     std::string const source = dir.write("s.zek", c.text);
@@ -136,10 +137,29 @@ TEST(BuildDomainTest, SourceErrorsAreDiagnosticsAndLeaveNoTarget) {
     EXPECT_EQ(first["type"], "error") << result;
     if (!c.message.empty()) {
       EXPECT_EQ(first["msg"], c.message);
-      EXPECT_FALSE(first.contains("line"));
     }
+    // A whole-file error has no position.
+    EXPECT_EQ(first.contains("line"), c.message.rfind("Invalid utf8", 0) != 0) << result;
     EXPECT_FALSE(fs::exists(target));
   }
+}
+
+// A rule built from a variable is the rule written out.
+TEST(BuildDomainTest, DefinesOfOneSourceServeAll) {
+  TempDir dir;
+  TempDir written;
+  std::string const a = dir.write("a.zek", "define: word = <\"a\">;\n");
+  std::string const b = dir.write("b.zek", "rule: { ${word} <\"b\"> } = Ab;\n");
+  std::string const plain_a = written.write("a.zek", "\n");
+  std::string const plain_b = written.write("b.zek", "rule: { <\"a\"> <\"b\"> } = Ab;\n");
+  json const result = compile({{"input_files", a + "," + b}, {"output_file", dir.file("d.dom")}});
+  EXPECT_EQ(result["return"], true) << result;
+  ASSERT_EQ(compile({{"input_files", plain_a + "," + plain_b},
+                     {"output_file", written.file("d.dom")}})["return"],
+            true);
+  std::vector<std::string> const keys = rule_keys(dir.file("d.dom"));
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys, rule_keys(written.file("d.dom")));
 }
 
 TEST(BuildDomainTest, NoSourcesFailsButStillBuilds) {
@@ -225,6 +245,7 @@ TEST(BuildDomainTest, ParseOnlyAndForce) {
       json{{"input_files", source}, {"output_file", target}, {"parse_only", "true"}}.dump());
   EXPECT_EQ(json::parse(compiler::build_domain_(parse_only))["return"], true);
   EXPECT_TRUE(rule_keys(target).empty());
+  EXPECT_EQ(parse_only->get("update_lexicons", ""), "none");
 
   auto force = qor::convert_string_to_api_options(
       json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump());

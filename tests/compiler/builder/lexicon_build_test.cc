@@ -216,15 +216,22 @@ TEST(LexiconBuildTest, IncrementalBuildsKeepTheOtherCounts) {
   }
 }
 
+// A "[" left open, and "[]", whose empty symbol the symbol tables cannot
+// hold (the labels after it would lose their texts and the stored table
+// could not be loaded), fail the table.
 TEST(LexiconBuildTest, RefusedEntryFailsTheBuild) {
-  TempDir const dir;
-  LexiconTables tables(dir.file("d.dom"));
-  tables.add("literal", {"x[y", "City"});
-  StreamCapture const err(std::cerr);
-  EXPECT_THROW(tables.build(), std::runtime_error);
-  EXPECT_THAT(err.text(), HasSubstr("!!!! Internal Exception in build_lexicon: literal\n"));
-  EXPECT_FALSE(tables.has_row("lexicon_info"));
-  EXPECT_FALSE(tables.has_row("entities_literal"));
+  for (char const* text : {"x[y", "a[]b"}) {
+    TempDir const dir;
+    LexiconTables tables(dir.file("d.dom"));
+    tables.add("literal", {text, "City"});
+    tables.add("literal", {"c", "C"});
+    StreamCapture const err(std::cerr);
+    EXPECT_THROW(tables.build(), std::runtime_error) << text;
+    EXPECT_THAT(err.text(), HasSubstr("!!!! Internal Exception in build_lexicon: literal\n"))
+        << text;
+    EXPECT_FALSE(tables.has_row("lexicon_info")) << text;
+    EXPECT_FALSE(tables.has_row("entities_literal")) << text;
+  }
 }
 
 }  // namespace
