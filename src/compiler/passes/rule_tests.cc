@@ -113,7 +113,6 @@ std::set<std::string> make_available_concept(Blackboard const& context,
 
 StatementDecorators::StatementDecorators(Blackboard& context)
     : context_(context),
-      analyzer_(make_analyzer(context)),
       domains_(make_test_domain_collection(context)),
       available_(make_available_concept(context, domains_)) {}
 
@@ -168,7 +167,8 @@ void StatementDecorators::test(ast::node::Rule const& rule) {
 
 bool StatementDecorators::run(ast::node::Rule const& rule, std::string const& location,
                               TestCase& test_case) {
-  auto results = analyzer_(test_case.sentence);
+  if (!analyzer_) analyzer_.emplace(make_analyzer(context_));
+  auto results = (*analyzer_)(test_case.sentence);
   for (auto const& domain : domains_) results = domain(results);
   auto const& document = *results.parse_results(true);
   CollectConcepts found;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -59,8 +60,10 @@ void add_available(Blackboard const& context, zentak::domain::Domain const& doma
 
 class StatementDecorators : public DomainBuilderInterface {
  public:
-  // Makes the test analyzer, then the test domains, then the available
-  // concepts; throws what the class wrapper throws.
+  // Makes the test domains, then the available concepts; throws what the
+  // class wrapper throws. The test analyzer is made when the first test
+  // runs: a compile without "language" has no analyzer to make, yet its
+  // concept checks must still run.
   explicit StatementDecorators(Blackboard& context);
 
   void open(std::string const& path) override;
@@ -84,7 +87,7 @@ class StatementDecorators : public DomainBuilderInterface {
 
   std::vector<TestCase> tests_;
   Blackboard& context_;
-  zentak::analyzer::Analyzer analyzer_;
+  std::optional<zentak::analyzer::Analyzer> analyzer_;
   std::vector<zentak::domain::Domain> domains_;
   std::set<std::string> available_;
   std::string debug_id_;

@@ -165,4 +165,27 @@ TEST_F(RuleTestRunnerTest, CompileWithUnitTestReportsEveryOutcome) {
   for (auto const& record : quiet["sink"][source]) EXPECT_NE(record["type"], "note") << record;
 }
 
+// Without "language" there is no engine: only "Sentence" is available, and
+// a test can only report that it cannot run.
+TEST_F(RuleTestRunnerTest, CompileWithoutLanguageChecksConceptsAgainstSentence) {
+  TempDir const dir;
+  std::string const source = dir.file("plain.zek");
+  std::ofstream(source) << "rule: { City Sentence } = Where;\n";
+  nlohmann::json options{
+      {"input_files", source}, {"output_file", dir.file("plain.dom")}, {"unit_test", "true"}};
+  auto const result = nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
+  EXPECT_EQ(result["return"], false) << result;
+  ASSERT_EQ(result["sink"][source].size(), 1u) << result;
+  EXPECT_EQ(result["sink"][source][0]["msg"],
+            " Concept 'City' is not found in project or in the dependencies of the project or "
+            "you meant 'City' to be a literal or a stem.");
+  EXPECT_EQ(result["sink"]["app"].back()["msg"], "TestResult: 1 rules, 0 tests, 0 failed");
+
+  std::ofstream(source) << "@test: the dog\nrule: { \"dog\" } = Animal;\n";
+  options["force"] = "true";
+  auto const untestable = nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
+  EXPECT_EQ(untestable["return"], false) << untestable;
+  EXPECT_EQ(untestable["sink"]["app"].back()["msg"], "Language has not been set.") << untestable;
+}
+
 }  // namespace
