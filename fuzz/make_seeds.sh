@@ -157,6 +157,17 @@ seed define_variables forward 'early=${late} lost;late=x\n${early}${late}'
 { printf 'v0=xxxxxxxxxx'
   for i in $(seq 1 11); do printf ';v%d=' "$i"; repeat x 10 | sed "s/x/\${v$((i - 1))}/g"; done
   printf '\n${v11}${v6}${v6}'; } > "$out/define_variables/expansion_chain"
+# Compile requests over the target's two sources (build_options_fuzz.cc).
+seed build_options no_source '{"output_file":"x.dom"}'
+seed build_options missing_folder '{"domains":"nowhere"}'
+seed build_options folder '{"domains":".","output_file":"d.dom"}'
+seed build_options files '{"input_files":"a.zek,,b.zek","output_file":"d.dom","force":"true"}'
+seed build_options blank_piece '{"input_files":"a.zek, b.zek","output_file":"d.dom"}'
+seed build_options ignore_hex '{"input_files":"a.zek","output_file":"d.dom","ignore_codes":"0x80"}'
+seed build_options ignore_text '{"input_files":"b.zek","output_file":"d.dom","ignore_codes":"abc"}'
+seed build_options base64 '{"zek_base64":"cnVsZTogeyA8ImEiPiB9ID0gQWE7","output_file":"d.dom","unit_test":"true"}'
+seed build_options base64_type '{"zek_base64":5}'
+seed build_options retry '{"input_files":"a.zek","output_file":"d.dom","retry":"true","parse_only":"true"}'
 
 mkdir -p "$out/transducer_file" "$out/store"
 "$lexicon_tool" "$sample_lexicon" --fst "$out/transducer_file/sample_lexicon.fst"

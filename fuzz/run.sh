@@ -15,7 +15,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 all=(utf8 char_class base64 version options arc_line transducer_file store lookup id_tables
-     capi_options capi_pipeline zek_source define_variables)
+     capi_options capi_pipeline zek_source define_variables build_options)
 targets=("${@:-${all[@]}}")
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1

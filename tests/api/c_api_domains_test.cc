@@ -238,18 +238,38 @@ TEST(CApiVersionTest, Formats) {
   EXPECT_EQ(error.code, 4);
 }
 
-// Until the build driver lands, every compile request is answered with a
-// result that failed.
-TEST(CApiCompileTest, EveryRequestGivesAFailedResult) {
-  for (char const* options : {"{}", R"({"output_file":"x.dom"})", "not json", ""}) {
+// Compile requests: failures of the request and of the sources come back as
+// result text; only a JSON value of the wrong type leaves as an error.
+TEST(CApiCompileTest, RequestsAndSourceErrors) {
+  zentak_test::TempDir tmp;
+  std::string const broken = tmp.write("broken.zek", "rule: { <\"a\" ;\n");
+  std::string const target = tmp.file("x.dom");
+  struct Case {
+    std::string options;
+    std::string source;  // the sink that holds the first error
+  } const cases[] = {
+      {R"({"output_file":")" + target + R"("})", "app"},
+      {"not json", "app"},
+      {"", "app"},
+      {R"({"input_files":")" + broken + R"(","output_file":")" + target + R"("})", broken},
+  };
+  for (Case const& c : cases) {
     qor_exception error = sentinel_record();
-    char const* const result = qor_api_compile_domain(options, std::strlen(options), &error);
-    ASSERT_NE(result, nullptr) << options;
+    char const* const result =
+        qor_api_compile_domain(c.options.data(), c.options.size(), &error);
+    ASSERT_NE(result, nullptr) << c.options;
     nlohmann::json const parsed = nlohmann::json::parse(result);
     EXPECT_EQ(parsed["return"], false) << result;
+    EXPECT_EQ(parsed["sink"][c.source][0]["type"], "error") << result;
+    EXPECT_FALSE(std::filesystem::exists(target));
     expect_untouched(error);
   }
+  char const wrong_type[] = R"({"zek_base64":5})";
   qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_compile_domain(wrong_type, std::strlen(wrong_type), &error), nullptr);
+  EXPECT_EQ(error.code, 2);
+  EXPECT_NE(std::string(error.message).find("type must be string"), std::string::npos)
+      << error.message;
   EXPECT_EQ(qor_api_compile_domain(nullptr, 4, &error), nullptr);
   EXPECT_EQ(error.code, 4);
 }

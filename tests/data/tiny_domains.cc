@@ -1,5 +1,5 @@
 // tiny_domains: writes the domain files of the tiny installation (geo,
-// people, firms and the pipe_x, pipe_y and pipe_z of a shared dependency,
+// people, firms, seen and the pipe_x, pipe_y and pipe_z of a shared dependency,
 // support/domfix/domain_layout.h)
 // with their side and information files into FOLDER.
 //
@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
     domfix::write_domain(domfix::geo_domain(), folder / "geo.dom");
     domfix::write_domain(domfix::people_domain(), folder / "people.dom");
     domfix::write_domain(domfix::firms_domain(), folder / "firms.dom");
+    domfix::write_domain(domfix::seen_domain(), folder / "seen.dom");
     for (auto const& [stem, layout] : domfix::shared_dependency_domains()) {
       domfix::write_domain(layout, folder / (stem + ".dom"));
     }

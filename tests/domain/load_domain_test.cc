@@ -285,16 +285,21 @@ TEST_F(LoadDomainTest, FailuresOfTheFile) {
 TEST_F(LoadDomainTest, ASourceFolderIsBuiltFirst) {
   fs::path const source = tmp_.path() / "source";
   fs::create_directories(source);
-  std::ofstream((source / "main.zek").string()) << "";
-  EXPECT_EQ(error_of([&] { qor::load_domain(facade_, {d_.path().string()}, source.string()); }),
-            "Cannot build domain:" + source.string() +
-                ":\napp:Building a domain from sources is not available yet.\n");
+  std::ofstream((source / "main.zek").string()) << "rule: { <\"a\" ;\n";
+  std::string const failed =
+      error_of([&] { qor::load_domain(facade_, {d_.path().string()}, source.string()); });
+  EXPECT_EQ(failed.rfind("Cannot build domain:" + source.string() + ":\n", 0), 0u) << failed;
+  EXPECT_NE(failed.find("main.zek"), std::string::npos) << failed;
   EXPECT_EQ(error_of([&] { qor::load_domain(facade_, {}, source.string()); }),
             "Cannot build domain:" + source.string() + ":\nno resource folder");
 
+  std::ofstream((source / "main.zek").string()) << "rule: { <\"a\"> } = Aa;\n";
+  EXPECT_TRUE(qor::load_domain(facade_, {d_.path().string()}, source.string()));
+  EXPECT_TRUE(fs::exists(source / "domain.dom"));
+
   std::string message = "unchanged";
   EXPECT_NE(qor::check_domain_file(R"({"domains":"x"})", message), 0);
-  EXPECT_EQ(message, "app:Building a domain from sources is not available yet.\n");
+  EXPECT_EQ(message, "app:Domain directory or config file [x] does not exists\n");
 }
 
 TEST_F(LoadDomainTest, DomainFileNamesForTheApi) {

@@ -1,12 +1,14 @@
 /* A client of an installed libzentak, in plain C11: makes an engine from
  * "{}", checks that it found the installation root given as the first
- * argument, that an unknown property fails with code 1, and releases it.
- * Exits 0 when everything held. */
+ * argument, that an unknown property fails with code 1, and releases it;
+ * checks that the plugin C API answers null pointers with its neutral
+ * values. Exits 0 when everything held. */
 
 #include <stdio.h>
 #include <string.h>
 
 #include <zentak/api.h>
+#include <zentak/plugin_api.h>
 
 /* A function of the same name as one the library exports for its own use:
  * the library must keep calling its own. */
@@ -49,6 +51,13 @@ int main(int argc, char** argv) {
   }
 
   qor_api_dec_ref(engine, NULL);
+
+  if (zentak_plugin_get_type(NULL) != 0 || zentak_plugin_get_next(NULL) != NULL ||
+      strcmp(zentak_plugin_range_literal(NULL, NULL, " "), "") != 0 ||
+      zentak_plugin_concept_add_attribute(NULL, "k", "v")) {
+    fprintf(stderr, "client: the plugin C API did not answer null with its neutral values\n");
+    return 1;
+  }
   printf("client: ok\n");
   return 0;
 }

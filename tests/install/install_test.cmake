@@ -33,8 +33,9 @@ run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 file(REAL_PATH "${prefix}" root)
 
 foreach(path IN ITEMS lib/libzentak.so include/zentak/api.h include/zentak/exception.h
-                      include/zentak/plugin.h include/zentak/common.h include/zentak/engine.h
-                      include/zentak/analyzer.h include/zentak/domain.h
+                      include/zentak/plugin.h include/zentak/plugin_api.h
+                      include/zentak/common.h include/zentak/engine.h include/zentak/analyzer.h
+                      include/zentak/domain.h
                       include/zentak/raw_ptr_list.h include/zentak/string_split.h
                       lib/pkgconfig/zentak.pc
                       lib/cmake/zentak/zentakConfig.cmake

@@ -1,4 +1,5 @@
-// A plugin for the tests, built against the public headers only. What a
+// A plugin for the tests, built against the public headers and linked with
+// libzentak.so, the library whose plugin C API it calls. What a
 // calling operation does depends on the function name:
 //
 //   echo       returns the first argument ("" without one)
@@ -7,6 +8,10 @@
 //   context    returns the context pointers last handed over in this thread
 //   throw      its own code throws "boom": reported as code 3, returns "thrown"
 //   error<n>   returns "error<n>" and reports code n with the message "boom"
+//   seen       through the plugin C API, takes the literals of the context's
+//              concept up to its end marker and adds them to the context's
+//              top concept as "seen"; returns the concept's URI, a blank
+//              and that text
 //   other      returns the function name ("false", "False", "warmup", ...)
 //
 // init reads the engine options: "testplug_init" "false" makes it decline,
@@ -26,6 +31,7 @@
 #include <vector>
 
 #include "zentak/plugin.h"
+#include "zentak/plugin_api.h"
 
 #define TESTPLUG_EXPORT __attribute__((visibility("default")))
 
@@ -54,6 +60,15 @@ std::string pointers(zentak::plugins::PluginContext const& context) {
 }
 
 thread_local zentak::plugins::PluginContext last_context = {};
+
+std::string seen(zentak::plugins::PluginContext const& context) {
+  auto* const call = reinterpret_cast<zentak_plugin_annotation*>(context.concept);
+  auto* const top = reinterpret_cast<zentak_plugin_annotation*>(context.top_concept);
+  std::string const text =
+      zentak_plugin_range_literal(call, zentak_plugin_concept_get_end(call), " ");
+  zentak_plugin_concept_add_attribute(top, "seen", text.c_str());
+  return std::string(zentak_plugin_concept_uri(call)) + " " + text;
+}
 
 void report(qor_exception* error, int code, char const* message) {
   error->code = code;
@@ -84,6 +99,7 @@ char* respond(char const* operation, char const* module, char const* function,
   if (name == "null") return nullptr;
   if (name == "empty") return copy("");
   if (name == "context") return copy(pointers(last_context));
+  if (name == "seen") return copy(seen(last_context));
   if (name == "throw") {
     try {
       throw std::runtime_error("boom");

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/logging.h"
@@ -23,6 +24,7 @@ class LogCapture {
   struct Line {
     unsigned short level;
     std::string text;
+    std::thread::id thread;  // the thread that logged it
   };
 
   explicit LogCapture(unsigned short component = qor::wlog::kRuntime) : component_(component) {
@@ -42,6 +44,11 @@ class LogCapture {
     }
     return texts;
   }
+  // Every line recorded so far, in order.
+  std::vector<Line> lines() const {
+    std::lock_guard<std::mutex> const lock(mutex_);
+    return lines_;
+  }
   // How many lines of `level` have exactly the text `text`.
   long count(unsigned short level, std::string const& text) const {
     std::vector<std::string> const all = texts(level);
@@ -59,7 +66,7 @@ class LogCapture {
            LogCapture* const capture = active().load();
            if (capture == nullptr || capture->component_ != component) return;
            std::lock_guard<std::mutex> const lock(capture->mutex_);
-           capture->lines_.push_back({level, text});
+           capture->lines_.push_back({level, text, std::this_thread::get_id()});
          }});
   }
 

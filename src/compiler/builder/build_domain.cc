@@ -1,37 +1,282 @@
 #include "compiler/builder/build_domain.h"
 
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "afst/store.h"
+#include "compiler/builder/build_pass.h"
+#include "compiler/builder/domain_file_keys.h"
+#include "compiler/builder/file_guard.h"
+#include "compiler/builder/id_tables.h"
+#include "compiler/builder/table_rows.h"
+#include "compiler/builder/zek_cache_files.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/results.h"
+#include "engine/afst_file.h"
+#include "foundation/exception.h"
+#include "foundation/input_pool.h"
+#include "foundation/logging.h"
+#include "foundation/options.h"
 
 namespace qor {
 namespace compiler {
 namespace {
 
+namespace fs = std::filesystem;
+namespace store = afst::serialization;
+namespace keys = domain_file;
+
+constexpr char kDomains[] = "domains";
+constexpr char kInputFiles[] = "input_files";
+constexpr char kZekBase64[] = "zek_base64";
+constexpr char kOutputFile[] = "output_file";
+constexpr char kForce[] = "force";
+constexpr char kUnitTest[] = "unit_test";
+constexpr char kIgnoreCodes[] = "ignore_codes";
+constexpr char kDisablePluginCalls[] = "disable_plugin_calls";
+constexpr char kRetry[] = "retry";
+
 // Binds a blackboard to the calling thread for one compilation and gives
 // the thread its earlier one back afterwards.
 class BoundBlackboard {
  public:
-  BoundBlackboard() : previous_(get_ctx().blackboard) { get_ctx().set_blackboard(&blackboard_); }
+  explicit BoundBlackboard(std::shared_ptr<IOptions> const& options)
+      : blackboard_(options), previous_(get_ctx().blackboard) {
+    get_ctx().set_blackboard(&blackboard_);
+  }
   ~BoundBlackboard() { get_ctx().set_blackboard(previous_); }
 
   BoundBlackboard(BoundBlackboard const&) = delete;
   BoundBlackboard& operator=(BoundBlackboard const&) = delete;
 
-  Blackboard const& blackboard() const { return blackboard_; }
+  Blackboard& blackboard() { return blackboard_; }
 
  private:
   Blackboard blackboard_;
   Blackboard* previous_;
 };
 
+template <typename Write>
+void log(unsigned short level, Write&& write) {
+  wlog::log(wlog::kCompiler, level, std::forward<Write>(write));
+}
+
+void remove_target(fs::path const& target) {
+  std::error_code ignored;
+  fs::remove(target, ignored);
+}
+
+// The ".zek" files directly in `folder`. The resource-fork files that some
+// file systems leave beside copies ("._name") are no sources.
+void add_folder_sources(fs::path const& folder, InputPool& pool) {
+  for (fs::directory_entry const& entry : fs::directory_iterator(folder)) {
+    std::string const name = entry.path().filename().string();
+    if (!fs::is_regular_file(entry.path()) || entry.path().extension() != ".zek") continue;
+    if (name.rfind("._", 0) == 0) continue;
+    pool.add_file(entry.path().string());
+  }
+}
+
+// The first piece of `list` (split at ',', empty pieces dropped) that names
+// no regular file, or empty when all do; those before it join the pool.
+std::string add_listed_sources(std::string const& list, InputPool& pool) {
+  std::size_t begin = 0;
+  while (begin <= list.size()) {
+    std::size_t end = list.find(',', begin);
+    if (end == std::string::npos) end = list.size();
+    std::string const piece = list.substr(begin, end - begin);
+    begin = end + 1;
+    if (piece.empty()) continue;
+    if (!fs::is_regular_file(piece)) return piece;
+    pool.add_file(piece);
+  }
+  return "";
+}
+
+// An incremental build only looks at sources newer than the target, so it
+// would keep the rules of a source that left the domain and never parse a
+// new source with an old time stamp. It is safe only when the target's side
+// file lists exactly the sources of this build.
+bool side_file_lists_sources(fs::path const& target, InputPool const& pool) {
+  fs::path const side = target.string() + keys::kSideFileSuffix;
+  std::error_code error;
+  if (!fs::is_regular_file(side, error)) return false;
+  std::set<std::string> listed;
+  try {
+    std::shared_ptr<sqlite3> const db = store::open_shared_db_read(side.string());
+    for (auto const& row : store::get_object<StringStringMap>(db.get(), keys::kUniqId2FilenameMap)) {
+      listed.insert(row.second);
+    }
+  } catch (std::exception const&) {
+    return false;
+  }
+  std::set<std::string> sources;
+  for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
+    fs::path const canonical = fs::canonical(provider->get_id(), error);
+    if (error) return false;
+    sources.insert(canonical.string());
+  }
+  return listed == sources;
+}
+
+// The result text; a build without sources has failed, whatever the pass
+// (which starts with empty diagnostics) reported.
+char const* render(Blackboard& blackboard, bool no_sources) {
+  if (no_sources) application_error("No zek files to compile or data to compile.");
+  return results::to_string(blackboard);
+}
+
+char const* full_build(Blackboard& blackboard, fs::path const& target, bool unit_test,
+                       bool no_sources) {
+  try {
+    log(wlog::kDebug, [&](std::ostream& out) { out << "Full build:" << target; });
+    if (!unit_test) remove_target(target);
+    OriginalFileGuard guard(target);
+    if (build_domain_file(blackboard, guard, blackboard.inputs, -1, true)) {
+      log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
+    } else if (!unit_test) {
+      remove_target(target);
+    }
+    return render(blackboard, no_sources);
+  } catch (std::runtime_error const& error) {
+    remove_target(target);
+    get_ctx().set_blackboard(&blackboard);
+    application_error(error.what());
+    return render(blackboard, no_sources);
+  }
+}
+
+char const* fallback_build(Blackboard& blackboard, fs::path const& target, bool no_sources) {
+  try {
+    TempFileGuard guard(target);
+    if (build_domain_file(blackboard, guard, blackboard.inputs, -1, true) &&
+        fs::exists(guard.copy_to_work_on())) {
+      log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
+    }
+    return render(blackboard, no_sources);
+  } catch (std::runtime_error const& error) {
+    remove_target(target);
+    log(wlog::kError, [&](std::ostream& out) { out << "(level 2)" << error.what(); });
+    throw Exception(std::string(error.what()));
+  }
+}
+
+char const* incremental_build(Blackboard& blackboard, fs::path const& target, bool no_sources) {
+  log(wlog::kDebug, [&](std::ostream& out) { out << "Incremental build:" << target; });
+  try {
+    TempFileGuard guard(target);
+    std::int64_t const timestamp = file_time_seconds(blackboard.output_file);
+    log(wlog::kTrace, [&](std::ostream& out) {
+      out << "timestamp:" << blackboard.output_file << " " << timestamp;
+    });
+    if (build_domain_file(blackboard, guard, blackboard.inputs, timestamp, false)) {
+      log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
+    }
+    return render(blackboard, no_sources);
+  } catch (FatalException const& error) {
+    log(wlog::kError, [&](std::ostream& out) { out << error.what(); });
+    throw;
+  } catch (std::runtime_error const& error) {
+    if (blackboard.options->get(kRetry, "") != "true") throw;
+    log(wlog::kWarning, [&](std::ostream& out) { out << error.what(); });
+    log(wlog::kWarning, [&](std::ostream& out) { out << "Switching off incremental build :"; });
+  }
+  remove_target(target);
+  get_ctx().set_blackboard(&blackboard);
+  return fallback_build(blackboard, target, no_sources);
+}
+
 }  // namespace
 
-char const* build_domain(std::string const& /*options*/) {
-  BoundBlackboard bound;
-  application_error("Building a domain from sources is not available yet.");
-  return results::to_string(bound.blackboard());
+char const* build_domain(std::string const& options) {
+  return build_domain_(convert_string_to_api_options(options));
+}
+
+char const* build_domain_(std::shared_ptr<IOptions> const& options) {
+  BoundBlackboard bound(options);
+  Blackboard& blackboard = bound.blackboard();
+  set_options(blackboard);
+  bool const force = options->get_bool(kForce, false);
+  bool const unit_test = options->get_bool(kUnitTest, false);
+  blackboard.plugin_calls_disabled = options->get_bool(kDisablePluginCalls, false);
+
+  if (!options->has(kDomains) && !options->has(kInputFiles) && !options->has(kZekBase64)) {
+    application_error("No domain/input directory or input-files given.");
+    return results::to_string(blackboard);
+  }
+  fs::path target;
+  if (options->has(kDomains)) {
+    std::string const folder = options->get(kDomains);
+    if (!fs::exists(folder)) {
+      application_error("Domain directory or config file [" + folder + "] does not exists");
+      return results::to_string(blackboard);
+    }
+    if (fs::is_directory(folder)) {
+      target = fs::absolute(fs::path(folder) / "domain.dom");
+      add_folder_sources(folder, blackboard.inputs);
+    }
+  }
+  if (options->has(kInputFiles)) {
+    std::string const missing = add_listed_sources(options->get(kInputFiles), blackboard.inputs);
+    if (!missing.empty()) {
+      application_error("Could not find input zek file:[" + missing + "]");
+      return results::to_string(blackboard);
+    }
+  }
+  if (options->has(kOutputFile)) {
+    target = fs::absolute(options->get(kOutputFile));
+  } else {
+    options->add(kOutputFile, target.string());
+  }
+
+  ZekCachFiles temporary_sources;
+  bool full = force;
+  if (options->has(kZekBase64)) {
+    blackboard.inputs.add_file(temporary_sources.add_base64(options->get(kZekBase64)));
+    remove_target(target);
+    full = true;
+  }
+  bool const no_sources = blackboard.inputs.pending.empty();
+  if (!fs::exists(target)) {
+    log(wlog::kDebug, [&](std::ostream& out) { out << "output file does not exists :" << target; });
+    full = true;
+  } else if (!full && !side_file_lists_sources(target, blackboard.inputs)) {
+    log(wlog::kDebug,
+        [&](std::ostream& out) { out << "the sources differ from the last build's :" << target; });
+    full = true;
+  }
+  blackboard.output_file = target.string();
+  if (full) return full_build(blackboard, target, unit_test, no_sources);
+  return incremental_build(blackboard, target, no_sources);
+}
+
+void set_options(Blackboard& blackboard) { set_error_code(blackboard); }
+
+void set_error_code(Blackboard& blackboard) {
+  blackboard.code_mask = std::numeric_limits<std::uint64_t>::max();
+  IOptions const* const options = blackboard.options.get();
+  if (options == nullptr || !options->has(kIgnoreCodes)) return;
+  std::string const text = options->get(kIgnoreCodes, "0");
+  bool const hex = text.size() >= 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+  long long codes = 0;
+  try {
+    codes = hex ? std::stoll(text.substr(2), nullptr, 16) : std::stoll(text);
+  } catch (std::invalid_argument const& error) {
+    std::cerr << error.what() << "cannot convert error-code " << text << '\n';
+    return;
+  }
+  blackboard.code_mask = ~static_cast<std::uint64_t>(codes);
+}
+
+std::uint64_t add_error_code(Blackboard const& blackboard, char const* key, std::uint64_t code) {
+  bool const on = blackboard.options == nullptr || blackboard.options->get_bool(key, true);
+  return on ? 0 : code;
 }
 
 }  // namespace compiler

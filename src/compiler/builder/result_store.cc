@@ -150,9 +150,7 @@ void ResultStore::collect(ast::node::Root const& root) {
 void ResultStore::close(std::string const& /*path*/) { file_id_.clear(); }
 
 void ResultStore::finalize() {
-  for (auto const& [table, cache] : lexicon_cache_) {
-    if (!cache.entries.empty()) throw FatalException("Building lexicons is not available yet.");
-  }
+  if (!update_types_.empty()) build_lexicons();
   auto& paths = encoder_->roots.front()->children;
   if (!paths.empty()) {
     // The paths are built one by one and united once here: nothing reads

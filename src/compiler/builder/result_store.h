@@ -9,7 +9,9 @@
 //   store->finalize();
 //
 // Lexicon statements are gathered into a lexicon cache, one EntryCache per
-// input type, and "on" statements are merged into the concept definitions.
+// input type, which finalize builds into one lexicon transducer per input
+// type ("entities_" + type) and the counts "lexicon_info"; "on"
+// statements are merged into the concept definitions.
 //
 // Ids stay stable across builds of one domain file: construction loads the
 // stored tables and the encoder, new keys get the number of keys held plus 1,
@@ -25,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "compiler/builder/domain_builder_interface.h"
 #include "compiler/builder/entry_info.h"
@@ -75,15 +79,11 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   void collect(ast::node::Root const& root) override;
   // Ends the current source; `path` is not used.
   void close(std::string const& path) override;
-  // Stores the encoder when it holds a path, the token ids, the concept
-  // definitions; registers the uris the definitions name
-  // (add_concept_definition_to_capture_groups); stores the concept and
+  // Builds the lexicons when the build updates any input type
+  // (build_lexicons); then stores the encoder when it holds a path, the
+  // token ids, the concept definitions; registers the uris the definitions
+  // name (add_concept_definition_to_capture_groups); stores the concept and
   // capture ids, and in the side file the source files.
-  //
-  // Lexicon transducers are not built yet: a lexicon cache that holds
-  // entries throws qor::FatalException "Building lexicons is not available
-  // yet." before anything is stored, so that no domain loses its lexicons
-  // unnoticed.
   void finalize() override;
 
   // ---- RuleIdStore --------------------------------------------------------
@@ -144,6 +144,36 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   LexiconCache const& lexicon_cache() const { return lexicon_cache_; }
   LexiconCache& lexicon_cache() { return lexicon_cache_; }
 
+  // ---- Lexicon transducers (lexicon_build.h, lexicon_threads.h) ---------
+
+  // Builds the lexicon table of every update type that names a text stream,
+  // in the stream names' order: deletes its row "entities_" + type, then
+  // builds it when the cache holds entries for it. Below 3 threads
+  // (get_concurrency_number) the types are built one
+  // after another, from 3 on as parallel tasks. Then "lexicon_info", the
+  // stored counts with those of the built types set (a type without entries
+  // loses its count) and "entries" their sum, is written when "entries" is
+  // above 0 and deleted otherwise.
+  //
+  // A failing table prints a line on standard error (build_lexicon) and its
+  // error leaves here once every task has ended; "lexicon_info" is then
+  // left as it was.
+  void build_lexicons();
+  // The two modes of build_lexicons; they set the count of each built type
+  // in `info` and recompute its "entries". Always true.
+  bool build_lexicons_st(nlohmann::json& info);
+  bool build_lexicons_mt(nlohmann::json& info);
+  // Binds the calling thread's grammar context to `blackboard` while it
+  // builds one table; an error prints "!!!! Internal Exception in
+  // build_lexicon: " + type and a line feed on standard error and is thrown
+  // on.
+  std::uint64_t build_lexicon(Blackboard& blackboard, std::string const& type);
+  // Builds the table "entities_" + type from its cache: the number of its
+  // entries, 0 (and nothing stored) when the cache has none.
+  std::uint64_t build_lexicon_no_exceptions(std::string const& type);
+
+  std::shared_ptr<DomainDatabase> const& database() const { return database_; }
+
   // ---- Concept definitions ------------------------------------------------
 
   // Merges one "on" statement into the concept definitions, under each of
@@ -191,6 +221,12 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   StringStringMap source_files_;
   AttributeCollectionMap concept_definitions_;
   std::set<std::string> update_types_;
+  // The thread count of the lexicon build; 4 until it starts.
+  std::uint32_t threads_ = 4;
+
+  // The update types that name text streams, in the stream names' order.
+  std::vector<std::string> lexicon_build_types() const;
+  bool has_lexicon_entries(std::string const& type) const;
 };
 
 // Registers, for every concept definition in name order and each of its

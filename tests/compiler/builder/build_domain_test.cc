@@ -2,23 +2,287 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
+#include "foundation/base64.h"
+#include "foundation/logging.h"
+#include "foundation/options.h"
+#include "support/log_capture.h"
+#include "support/store_rows.h"
+#include "support/temp_dir.h"
 
 namespace {
 
 namespace compiler = qor::compiler;
+namespace fs = std::filesystem;
+using nlohmann::json;
+using zentak_test::TempDir;
 
-TEST(BuildDomainTest, EveryRequestFailsWithTheReason) {
-  std::string const expected =
-      R"({"return":false,"sink":{"app":[{"msg":"Building a domain from sources is not available )"
-      R"(yet.","type":"error"}]}})";
-  EXPECT_EQ(std::string(compiler::build_domain(R"({"dapset":"/d","domains":"/src"})")), expected);
-  // Each request starts afresh.
-  EXPECT_EQ(std::string(compiler::build_domain("{}")), expected);
+json compile(json const& options) { return json::parse(compiler::build_domain(options.dump())); }
+
+// The keys of the rule rows of the domain file at `path`.
+std::vector<std::string> rule_keys(std::string const& path) {
+  std::vector<std::string> keys;
+  for (auto const& row : zentak_test::store_rows(path)) {
+    if (row.key.rfind("rule_", 0) == 0) keys.push_back(row.key);
+  }
+  return keys;
+}
+
+bool has_row(std::string const& path, std::string const& key) {
+  for (auto const& row : zentak_test::store_rows(path)) {
+    if (row.key == key) return true;
+  }
+  return false;
+}
+
+std::string bytes(std::string const& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+void set_age(std::string const& path, std::chrono::seconds age) {
+  fs::last_write_time(path, fs::file_time_type::clock::now() - age);
+}
+
+void same_time(std::string const& path, std::string const& as) {
+  fs::last_write_time(path, fs::last_write_time(as));
+}
+
+std::string const kRuleA = "rule: { <\"a\"> } = Aa;\n";
+std::string const kRuleB = "rule: { <\"b\"> } = Bb;\n";
+
+// Requests that name no usable source are answered with an application
+// error, and touch no file.
+TEST(BuildDomainTest, RequestErrorsTouchNoFile) {
+  TempDir dir;
+  std::string const target = dir.file("x.dom");
+  dir.write("x.zek", kRuleA);
+  struct Case {
+    json options;
+    std::string message;
+  } const cases[] = {
+      {{{"output_file", target}}, "No domain/input directory or input-files given."},
+      {{{"domains", dir.file("none")}, {"output_file", target}},
+       "Domain directory or config file [" + dir.file("none") + "] does not exists"},
+      {{{"input_files", dir.file("x.zek") + ", " + dir.file("x.zek")}, {"output_file", target}},
+       "Could not find input zek file:[ " + dir.file("x.zek") + "]"},
+  };
+  for (Case const& c : cases) {
+    json const result = compile(c.options);
+    EXPECT_EQ(result["return"], false) << c.options;
+    EXPECT_EQ(result["sink"]["app"][0]["msg"], c.message);
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
+TEST(BuildDomainTest, FolderContributesOnlyItsOwnZekFiles) {
+  TempDir dir;
+  std::string const broken = "rule: { <\"a\" ;\n";
+  dir.write("a.zek", kRuleA);
+  dir.write("b.ZEK", broken);
+  dir.write("c.txt", broken);
+  fs::create_directories(dir.path() / "sub");
+  dir.write("sub/d.zek", broken);
+  // Not UTF-8: read, it would fail the build.
+  dir.write("._e.zek", "\xff\xfe");
+  json const result = compile({{"domains", dir.path().string()}});
+  EXPECT_EQ(result["return"], true) << result;
+  EXPECT_EQ(rule_keys(dir.file("domain.dom")).size(), 1u);
+}
+
+TEST(BuildDomainTest, InputFilesSkipEmptyPiecesAndTargetIsWrittenBack) {
+  TempDir dir;
+  TempDir files;
+  dir.write("z.zek", "rule: { <\"z\"> } = Zz;\n");
+  std::string const x = files.write("x.zek", kRuleA);
+  std::string const y = files.write("y.zek", kRuleB);
+  auto options = qor::convert_string_to_api_options(
+      json{{"domains", dir.path().string()}, {"input_files", x + ",," + y}}.dump());
+  json const result = json::parse(compiler::build_domain_(options));
+  EXPECT_EQ(result["return"], true) << result;
+  EXPECT_EQ(options->get("output_file"), dir.file("domain.dom"));
+  EXPECT_EQ(rule_keys(dir.file("domain.dom")).size(), 3u);
+}
+
+TEST(BuildDomainTest, SourceErrorsAreDiagnosticsAndLeaveNoTarget) {
+  TempDir dir;
+  std::string const target = dir.file("d.dom");
+  struct Case {
+    std::string text;
+    std::string message;
+  } const cases[] = {
+      {"rule: { <\"a\" ;\n", ""},
+      {"rule: { <\"a\xff\"> } = Aa;\n", "Invalid utf8 character in zek file, "},
+  };
+  for (Case const& c : cases) {
+    std::string const source = dir.write("s.zek", c.text);
+    json const result = compile({{"input_files", source}, {"output_file", target}});
+    EXPECT_EQ(result["return"], false) << result;
+    json const& first = result["sink"][source][0];
+    EXPECT_EQ(first["type"], "error") << result;
+    if (!c.message.empty()) {
+      EXPECT_EQ(first["msg"], c.message);
+      EXPECT_FALSE(first.contains("line"));
+    }
+    EXPECT_FALSE(fs::exists(target));
+  }
+}
+
+TEST(BuildDomainTest, NoSourcesFailsButStillBuilds) {
+  TempDir dir;
+  std::string const file = dir.write("plain", "");
+  std::string const target = dir.file("d.dom");
+  json const result = compile({{"domains", file}, {"output_file", target}});
+  EXPECT_EQ(result["return"], false);
+  EXPECT_EQ(result["sink"]["app"][0]["msg"], "No zek files to compile or data to compile.");
+  EXPECT_TRUE(fs::exists(target));
+}
+
+TEST(BuildDomainTest, UnchangedSourcesKeepTheTargetsBytes) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA);
+  std::string const target = dir.file("d.dom");
+  json const options{{"input_files", source}, {"output_file", target}};
+  ASSERT_EQ(compile(options)["return"], true);
+  set_age(source, std::chrono::hours(1));
+  std::string const before = bytes(target);
+  zentak_test::LogCapture log(qor::wlog::kCompiler);
+  EXPECT_EQ(compile(options)["return"], true);
+  EXPECT_EQ(bytes(target), before);
+  EXPECT_EQ(log.count(qor::wlog::kInfo, "Output file:\"" + target + "\""), 1);
+  EXPECT_EQ(log.count(qor::wlog::kDebug, "Nothing to update"), 1);
+}
+
+// An incremental build compiles an edit made in the same second as the
+// target, drops the rules of a source that left the domain, and leaves no
+// busy mark in the target.
+TEST(BuildDomainTest, IncrementalBuildsFollowEditsAndRemovals) {
+  TempDir dir;
+  std::string const a = dir.write("a.zek", kRuleA);
+  std::string const b = dir.write("b.zek", kRuleB);
+  std::string const target = dir.file("d.dom");
+  ASSERT_EQ(compile({{"input_files", a + "," + b}, {"output_file", target}})["return"], true);
+  ASSERT_EQ(rule_keys(target).size(), 2u);
+
+  dir.write("a.zek", kRuleA + "rule: { <\"c\"> } = Cc;\n");
+  same_time(a, target);
+  json const edited = compile({{"input_files", a + "," + b}, {"output_file", target}});
+  EXPECT_EQ(edited["return"], true) << edited;
+  EXPECT_EQ(rule_keys(target).size(), 3u);
+  EXPECT_FALSE(has_row(target, "_BUSY_"));
+
+  set_age(a, std::chrono::hours(1));
+  EXPECT_EQ(compile({{"input_files", a}, {"output_file", target}})["return"], true);
+  EXPECT_EQ(rule_keys(target).size(), 2u);
+  EXPECT_FALSE(has_row(target, "_BUSY_"));
+}
+
+TEST(BuildDomainTest, Base64SourceBuildsInFullOverAnExistingTarget) {
+  TempDir dir;
+  std::string const target = dir.file("d.dom");
+  std::string const source = dir.write("s.zek", kRuleA + kRuleB);
+  ASSERT_EQ(compile({{"input_files", source}, {"output_file", target}})["return"], true);
+  ASSERT_EQ(rule_keys(target).size(), 2u);
+  for (bool unit_test : {false, true}) {
+    json const result = compile({{"zek_base64", qor::string::base64::encode(kRuleA)},
+                                 {"output_file", target},
+                                 {"unit_test", unit_test ? "true" : "false"}});
+    EXPECT_EQ(result["return"], true) << result;
+    EXPECT_EQ(rule_keys(target).size(), 1u);
+  }
+  // A failing full build keeps its target only for the rule tests.
+  std::string const broken = dir.write("broken.zek", "rule: { <\"a\" ;\n");
+  for (bool unit_test : {false, true}) {
+    ASSERT_EQ(compile({{"input_files", source}, {"output_file", target}})["return"], true);
+    json const result = compile({{"input_files", broken},
+                                 {"output_file", target},
+                                 {"force", "true"},
+                                 {"unit_test", unit_test ? "true" : "false"}});
+    EXPECT_EQ(result["return"], false);
+    EXPECT_EQ(fs::exists(target), unit_test);
+  }
+}
+
+TEST(BuildDomainTest, ParseOnlyAndForce) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA);
+  std::string const target = dir.file("d.dom");
+  auto parse_only = qor::convert_string_to_api_options(
+      json{{"input_files", source}, {"output_file", target}, {"parse_only", "true"}}.dump());
+  EXPECT_EQ(json::parse(compiler::build_domain_(parse_only))["return"], true);
+  EXPECT_TRUE(rule_keys(target).empty());
+
+  auto force = qor::convert_string_to_api_options(
+      json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump());
+  EXPECT_EQ(json::parse(compiler::build_domain_(force))["return"], true);
+  EXPECT_EQ(rule_keys(target).size(), 1u);
+  EXPECT_FALSE(force->has("update_lexicons"));
+}
+
+// A target that is no domain file fails the incremental build: thrown on,
+// or with "retry" rebuilt in full.
+TEST(BuildDomainTest, IncrementalFailureRetriesOnlyWhenAsked) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA);
+  std::string const target = dir.file("d.dom");
+  json options{{"input_files", source}, {"output_file", target}};
+  ASSERT_EQ(compile(options)["return"], true);
+  dir.write("d.dom", std::string(4096, 'x'));
+  EXPECT_ANY_THROW(compile(options));
+  EXPECT_EQ(bytes(target), std::string(4096, 'x'));
+  options["retry"] = "true";
+  EXPECT_EQ(compile(options)["return"], true);
+  EXPECT_EQ(rule_keys(target).size(), 1u);
+}
+
+TEST(BuildDomainTest, IgnoreCodesSetTheMask) {
+  struct Case {
+    char const* options;
+    std::uint64_t mask;
+    std::string error;
+  } const cases[] = {
+      {R"({})", ~0ull, ""},
+      {R"({"ignore_codes":"0x80"})", ~128ull, ""},
+      {R"({"ignore_codes":"128"})", ~128ull, ""},
+      {R"({"ignore_codes":"0"})", ~0ull, ""},
+      {R"({"ignore_codes":"abc"})", ~0ull, "cannot convert error-code abc\n"},
+  };
+  for (Case const& c : cases) {
+    compiler::Blackboard blackboard(qor::convert_string_to_api_options(c.options));
+    testing::internal::CaptureStderr();
+    compiler::set_options(blackboard);
+    std::string const error = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(blackboard.code_mask, c.mask) << c.options;
+    if (c.error.empty()) {
+      EXPECT_EQ(error, "");
+    } else {
+      EXPECT_NE(error.find(c.error), std::string::npos) << error;
+      EXPECT_EQ(error.substr(error.size() - c.error.size()), c.error);
+    }
+  }
+  compiler::Blackboard blackboard(
+      qor::convert_string_to_api_options(R"({"ignore_codes":"99999999999999999999"})"));
+  EXPECT_THROW(compiler::set_error_code(blackboard), std::out_of_range);
+
+  compiler::Blackboard switches(
+      qor::convert_string_to_api_options(R"({"stems":"false","slow":"true"})"));
+  EXPECT_EQ(compiler::add_error_code(switches, "stems", 1), 1u);
+  EXPECT_EQ(compiler::add_error_code(switches, "slow", 2), 0u);
+  EXPECT_EQ(compiler::add_error_code(switches, "absent", 4), 0u);
 }
 
 TEST(BuildDomainTest, TheThreadKeepsItsCompilation) {
@@ -28,6 +292,29 @@ TEST(BuildDomainTest, TheThreadKeepsItsCompilation) {
   EXPECT_EQ(compiler::get_ctx().blackboard, &own);
   EXPECT_TRUE(compiler::results::sinks().empty());
   compiler::get_ctx().set_blackboard(nullptr);
+}
+
+TEST(BuildDomainThreadsTest, TwoDomainsAtOnce) {
+  TempDir dir;
+  std::string const sources[] = {dir.write("a.zek", kRuleA), dir.write("b.zek", kRuleA + kRuleB)};
+  std::string results[2];
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 2; ++i) {
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) {
+        results[i] = compiler::build_domain(
+            json{{"input_files", sources[i]},
+                 {"output_file", dir.file(std::to_string(i) + ".dom")},
+                 {"force", "true"}}
+                .dump());
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(json::parse(results[i])["return"], true) << results[i];
+    EXPECT_EQ(rule_keys(dir.file(std::to_string(i) + ".dom")).size(), std::size_t(i + 1));
+  }
 }
 
 }  // namespace

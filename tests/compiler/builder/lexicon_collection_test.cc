@@ -187,25 +187,6 @@ TEST(LexiconCollectionTest, ComplexityErrorStopsCollection) {
                                  "processing on longer tokens."));
 }
 
-// Until lexicon transducers are built, a build that collected entries fails
-// rather than writing a domain without them.
-TEST(LexiconCollectionTest, FinalizeRefusesCollectedEntries) {
-  Source const source("lexicon:{ x } = Aa;\n");
-  TempDir const dir;
-  StoreBuild build(dir.file("d.dom"));
-  build.source("a.zek", source.root());
-  EXPECT_THROW(
-      {
-        try {
-          build.store().finalize();
-        } catch (qor::FatalException const& error) {
-          EXPECT_STREQ(error.what(), "Building lexicons is not available yet.");
-          throw;
-        }
-      },
-      qor::FatalException);
-}
-
 TEST(LexiconCollectionTest, ImportLexiconFile) {
   TempDir const dir;
   std::string const listed = dir.write("names.txt", "  Paris \n\n\tBerlin\r\nNew York");

@@ -218,6 +218,25 @@ DomainLayout geo_domain() {
   return layout;
 }
 
+DomainLayout seen_domain() {
+  DomainLayout layout;
+  for (auto const& [literal, id] :
+       std::vector<std::pair<std::string, std::uint32_t>>{{"New", 1}, {"York", 2}}) {
+    EncoderPath path;
+    path.literal = literal;
+    path.id = id;
+    layout.encoder.push_back(path);
+  }
+  layout.concepts = qor::compiler::Id2Info{{"City", {1}}, {"::testplug::m::seen", {2}}};
+  layout.captures = layout.concepts;
+  RuleLayout rule = new_york_rule();
+  rule.file = "seen.zek";
+  rule.identity = "rule:City{seen{lNewllYorkl}}";
+  rule.network = "0 1 cap:1\n1 2 cap:2\n2 3 tk:1\n3 4 tk:2\n4 5 capend:2\n5 6 capend:1\nfinal 6";
+  layout.rules = {rule};
+  return layout;
+}
+
 std::map<std::string, DomainLayout> shared_dependency_domains() {
   std::map<std::string, DomainLayout> domains;
   for (auto const& [stem, name, literal] :

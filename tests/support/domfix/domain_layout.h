@@ -145,6 +145,13 @@ RuleLayout new_york_rule();
 // It has no information file.
 DomainLayout geo_domain();
 
+// The seen.dom of the tiny installation: beside geo's failing plugin call, a
+// rule of seen.zek (line 1) that calls the test plugin's function "seen"
+// (tests/plugins/) inside a capture: City (1) around "::testplug::m::seen"
+// (2) over "New York" (encoder: New 1, York 2). The plugin adds the text
+// of its call's tokens to City as "seen".
+DomainLayout seen_domain();
+
 // A rule of namespace "anaphora" on line `line` of geo.zek: the call
 // "zek::anaphora" (capture 9) over the token of encoder id `id`, whose text
 // is `literal`, with the attribute text `attributes` (pairs without "@").

@@ -1,0 +1,196 @@
+// Compiling a domain through the build driver, on generated sources: literal
+// and stem lexicons of 1-3-word names drawn from a 20,000-word vocabulary
+// (20% with a value, a few hundred with an optional word, the costly
+// pattern kind) and 1,000 rules of every element kind spread over ten
+// sources.
+//
+//   BM_FullCompile/<threads>          100,000 entries and the rules, in full
+//   BM_LexiconCompile/<entries>/<threads>  lexicons only; entries/s
+//   BM_RuleCompile                    rules only; rules/s
+//   BM_IncrementalCompile             one rule source touched after a full build
+//
+// Every run reports the process's peak resident set size so far ("peak_rss_mb").
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "compiler/builder/build_domain.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kVocabulary = 20000;
+constexpr int kRules = 1000;
+constexpr int kRuleSources = 10;
+
+class Sources {
+ public:
+  Sources() : folder_(fs::temp_directory_path() / ("zentak_compile_bench_" + std::to_string(::getpid()))) {
+    fs::create_directories(folder_);
+  }
+  ~Sources() {
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
+  }
+
+  // Writes lexicons of `entries` entries into "lexicons.zek" and returns its
+  // path.
+  std::string lexicons(int entries) {
+    std::mt19937_64 random(entries);
+    std::ofstream out(folder_ / "lexicons.zek");
+    for (int written = 0, block = 0; written < entries; ++block) {
+      out << "lexicon:" << (block % 2 == 0 ? "" : "(input=\"stem\")") << "{\n";
+      for (int i = 0; i < 1000 && written < entries; ++i, ++written) {
+        if (i > 0) out << ",\n";
+        int const words = 1 + static_cast<int>(random() % 3);
+        for (int w = 0; w < words; ++w) out << (w > 0 ? " " : "") << word(random() % kVocabulary);
+        if (written % 300 == 7) out << " (" << word(random() % kVocabulary) << ")?";
+        if (random() % 5 == 0) out << " : value" << written % 97;
+      }
+      out << "\n} = Concept" << block % 100 << "@(kind=\"k" << block % 7 << "\");\n";
+    }
+    return (folder_ / "lexicons.zek").string();
+  }
+
+  // Writes the rules into kRuleSources files and returns their paths.
+  std::vector<std::string> rules() {
+    std::vector<std::string> paths;
+    std::mt19937_64 random(99);
+    for (int file = 0; file < kRuleSources; ++file) {
+      fs::path const path = folder_ / ("rules" + std::to_string(file) + ".zek");
+      std::ofstream out(path);
+      for (int i = file; i < kRules; i += kRuleSources) out << rule(i, random) << '\n';
+      paths.push_back(path.string());
+    }
+    return paths;
+  }
+
+  std::string target() const { return (folder_ / "bench.dom").string(); }
+
+ private:
+  static std::string word(std::uint64_t n) {
+    static char const* const syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo",
+                                            "ze", "bra", "sto", "quen", "dor", "fil", "gau", "hex"};
+    std::string text;
+    for (int i = 0; i < 3; ++i, n /= 16) text += syllables[n % 16];
+    return text;
+  }
+
+  static std::string rule(int i, std::mt19937_64& random) {
+    std::string const a = word(random() % kVocabulary);
+    std::string const b = word(random() % kVocabulary);
+    std::string const concept_name = "Concept" + std::to_string(random() % 100);
+    std::string const target = "Rule" + std::to_string(i);
+    switch (i % 6) {
+      case 0:
+        return "rule: { <\"" + a + "\"> <'" + b + "'> } = " + target + ";";
+      case 1:
+        return "rule: { <\"" + a + "\"> .. " + concept_name + " } = " + target + ";";
+      case 2:
+        return "rule: { ( <\"" + a + "\"> | <'" + b + "'> )+ <Nn> } = " + target + ";";
+      case 3:
+        return "rule: { { <\"" + a + "\"> } = Part" + std::to_string(i) + " " + concept_name +
+               "@(kind=\"k1\") } = " + target + ";";
+      case 4:
+        return "rule: { <\"" + a + "\", +cap>? ... <'" + b + "'> } = " + target +
+               "@(source=\"bench\");";
+      default:
+        return "rule: { ( " + concept_name + "[ <\"" + a + "\"> ^] % <\"" + b + "\"> ) } = " +
+               target + ";";
+    }
+  }
+
+  fs::path const folder_;
+};
+
+std::string join(std::vector<std::string> const& paths) {
+  std::string joined;
+  for (std::string const& path : paths) joined += (joined.empty() ? "" : ",") + path;
+  return joined;
+}
+
+void compile(std::string const& files, std::string const& target, int threads, bool force) {
+  nlohmann::json options{{"input_files", files}, {"output_file", target}};
+  if (threads > 0) options["threads"] = std::to_string(threads);
+  if (force) options["force"] = "true";
+  nlohmann::json const result = nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
+  if (result["return"] != true) throw std::runtime_error("compile failed: " + result.dump());
+}
+
+void report_rss(benchmark::State& state) {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_FullCompile(benchmark::State& state) {
+  Sources sources;
+  std::vector<std::string> files = sources.rules();
+  files.push_back(sources.lexicons(100000));
+  std::string const list = join(files);
+  for (auto _ : state) compile(list, sources.target(), static_cast<int>(state.range(0)), true);
+  state.counters["entries/s"] =
+      benchmark::Counter(100000.0 * state.iterations(), benchmark::Counter::kIsRate);
+  report_rss(state);
+}
+BENCHMARK(BM_FullCompile)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LexiconCompile(benchmark::State& state) {
+  Sources sources;
+  std::string const file = sources.lexicons(static_cast<int>(state.range(0)));
+  for (auto _ : state) compile(file, sources.target(), static_cast<int>(state.range(1)), true);
+  state.counters["entries/s"] = benchmark::Counter(
+      static_cast<double>(state.range(0)) * state.iterations(), benchmark::Counter::kIsRate);
+  report_rss(state);
+}
+BENCHMARK(BM_LexiconCompile)
+    ->Args({100000, 1})
+    ->Args({100000, 4})
+    ->Args({155000, 1})
+    ->Args({155000, 2})
+    ->Args({155000, 4})
+    ->Args({155000, 8})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RuleCompile(benchmark::State& state) {
+  Sources sources;
+  std::string const list = join(sources.rules());
+  for (auto _ : state) compile(list, sources.target(), 0, true);
+  state.counters["rules/s"] =
+      benchmark::Counter(static_cast<double>(kRules) * state.iterations(), benchmark::Counter::kIsRate);
+  report_rss(state);
+}
+BENCHMARK(BM_RuleCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_IncrementalCompile(benchmark::State& state) {
+  Sources sources;
+  std::vector<std::string> files = sources.rules();
+  files.push_back(sources.lexicons(100000));
+  std::string const list = join(files);
+  compile(list, sources.target(), 0, true);
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::last_write_time(files.front(), fs::file_time_type::clock::now());
+    state.ResumeTiming();
+    compile(list, sources.target(), 0, false);
+  }
+  report_rss(state);
+}
+BENCHMARK(BM_IncrementalCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,218 @@
+#include "compiler/builder/build_pass.h"
+
+#include <filesystem>
+#include <utility>
+
+#include <utf8.h>
+
+#include "compiler/builder/domain_database.h"
+#include "compiler/builder/file_guard.h"
+#include "compiler/builder/result_store.h"
+#include "compiler/frontend/blackboard.h"
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/grammar_context.h"
+#include "compiler/frontend/parse_entry.h"
+#include "compiler/frontend/results.h"
+#include "compiler/passes/input_stream.h"
+#include "compiler/passes/stem_analytics.h"
+#include "engine/afst_file.h"
+#include "foundation/file.h"
+#include "foundation/input_pool.h"
+#include "foundation/logging.h"
+#include "foundation/options.h"
+#include "foundation/utf8.h"
+
+namespace qor {
+namespace compiler {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool option_bool(Blackboard const& blackboard, char const* key) {
+  return blackboard.options != nullptr && blackboard.options->get_bool(key, false);
+}
+
+void debug(char const* text) {
+  wlog::log(wlog::kCompiler, wlog::kDebug, [&](std::ostream& out) { out << text; });
+}
+
+bool syntax_errors() {
+  if (!results::has_errors()) return false;
+  debug("Error's in syntax ...");
+  return true;
+}
+
+// The rule-test runner is not part of the library yet: the test walk parses
+// every source again and runs no test.
+std::shared_ptr<DomainBuilderInterface> make_rule_test_runner(Blackboard& blackboard) {
+  return get_visitor_syntax(blackboard);
+}
+
+// Parses the sources of `pool` not older than the visitor's timestamp, hands
+// each to `consumer` and keeps it in the visitor; stops at the first source
+// that does not resolve or parse.
+void parse_sources(SourceVisitor& visitor, InputPool& pool,
+                   std::shared_ptr<DomainBuilderInterface> const& consumer,
+                   std::string const& tag, unsigned short level) {
+  Blackboard& blackboard = visitor.blackboard();
+  for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
+    std::string const& name = provider->get_id();
+    std::string const canonical = fs::canonical(name).string();
+    blackboard.set_source_filename(canonical);
+    get_ctx().set_blackboard(&blackboard);
+    std::int64_t const stamp = file_time_seconds(name);
+    wlog::log(wlog::kCompiler, level, [&](std::ostream& out) { out << tag << ": " << canonical; });
+    if (visitor.timestamp() > stamp) {
+      wlog::log(wlog::kCompiler, wlog::kTrace, [&](std::ostream& out) {
+        out << "  -- Skipping time stemps [" << canonical << "] file ts:" << stamp
+            << " < domain ts: " << visitor.timestamp();
+      });
+      continue;
+    }
+    std::string text = provider->get_data();
+    SourceParseResult parsed;
+    try {
+      parsed = parse_zentak_source(blackboard, text, canonical, blackboard.options);
+    } catch (utf8::not_enough_room const&) {
+      compiler_error(std::string("Invalid utf8 zek file, (parser) ") + "Not enough space", -1, 0,
+                     "", 0);
+      continue;
+    }
+    if (!parsed.ok) return;
+    wlog::log(wlog::kCompiler, wlog::kTrace,
+              [&](std::ostream& out) { out << tag << " ok: [" << canonical << "]"; });
+    consumer->open(canonical);
+    consumer->collect(parsed.root);
+    consumer->close(canonical);
+    visitor.sources().push_back(ASTRootDescrption{provider, std::move(parsed.root)});
+  }
+}
+
+void parse_sources(SourceVisitor& visitor, InputPool& pool,
+                   std::shared_ptr<DomainBuilderInterface> const& consumer,
+                   std::string const& tag) {
+  parse_sources(visitor, pool, consumer, tag, wlog::kInfo);
+}
+
+}  // namespace
+
+std::int64_t SourceVisitor::visit_ast(std::shared_ptr<DomainBuilderInterface> const& consumer,
+                                      std::string const& tag, bool loud, bool analytics) {
+  Blackboard& blackboard = *blackboard_;
+  for (ASTRootDescrption& source : sources_) {
+    blackboard.set_source_filename(fs::canonical(source.input->get_id()).string());
+    std::string const& name = blackboard.source_filename();
+    wlog::log(wlog::kCompiler, loud ? wlog::kInfo : wlog::kTrace,
+              [&](std::ostream& out) { out << tag << " [" << name << "]"; });
+    consumer->open(name);
+    input_stream::visit(blackboard, source.root);
+    if (analytics) analytics::visit(blackboard, source.root);
+    input_stream::apply(blackboard, source.root);
+    consumer->collect(source.root);
+    consumer->close(name);
+  }
+  return static_cast<std::int64_t>(sources_.size());
+}
+
+void check_sources(Blackboard& blackboard, InputPool const& pool) {
+  get_ctx().set_blackboard(&blackboard);
+  for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
+    blackboard.set_source_filename(provider->get_id());
+    try {
+      if (!string::unicode::is_utf8(file::load(provider->get_id().c_str()))) {
+        compiler_error("Invalid utf8 character in zek file, ", -1, 0, "", 0);
+        return;
+      }
+    } catch (utf8::not_enough_room const&) {
+      compiler_error("Invalid utf8 zek file, ", -1, 0, "", 0);
+    }
+  }
+}
+
+bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
+                       std::int64_t timestamp, bool full) {
+  fs::path const work = guard.copy_to_work_on();
+  check_sources(blackboard, pool);
+  if (results::has_errors()) return false;
+  blackboard.domain_file = fs::absolute(work).string();
+  blackboard.error_info->reset();
+  bool const parse_only = option_bool(blackboard, "parse_only");
+
+  auto visitor = std::make_shared<SourceVisitor>(blackboard, timestamp);
+  debug("Checking syntax ...");
+  parse_sources(*visitor, pool, get_visitor_syntax(blackboard), "Compiling");
+  if (syntax_errors()) return false;
+
+  blackboard.domain_database.reset();
+  blackboard.domain_database =
+      std::make_shared<DomainDatabase>(&blackboard, blackboard.domain_file, timestamp, full);
+
+  if (!parse_only) {
+    get_ctx().set_blackboard(&blackboard);
+    std::shared_ptr<DomainBuilderInterface> store = get_visitor_builder(blackboard);
+    std::int64_t const walked = visitor->visit_ast(store, "Build", false, true);
+    if (results::has_errors()) return false;
+    if (walked == 0) {
+      debug("Nothing to update");
+    } else {
+      store->finalize();
+      if (results::has_errors()) return false;
+      // The saved domain must not carry the open database's busy row.
+      store.reset();
+      blackboard.domain_database.reset();
+      if (fs::exists(work)) guard.save();
+    }
+  }
+  blackboard.domain_database.reset();
+  if (!fs::exists(guard.dom())) return false;
+  return run_unit_test_if_requested(blackboard, guard, pool);
+}
+
+bool can_execute_unit_test(Blackboard const& blackboard) {
+  return option_bool(blackboard, "unit_test");
+}
+
+bool run_unit_test_if_requested(Blackboard& blackboard, FileGuard& guard, InputPool& pool) {
+  if (!can_execute_unit_test(blackboard)) return true;
+  blackboard.domain_file = blackboard.output_file;
+  std::int64_t const timestamp =
+      option_bool(blackboard, "force") ? -1 : file_time_seconds(guard.dom().string());
+  SourceVisitor visitor(blackboard, timestamp);
+  parse_sources(visitor, pool, get_visitor_syntax(blackboard), "Syntax");
+  if (syntax_errors()) return false;
+  unitest_module(blackboard, pool, visitor);
+  return !results::has_errors();
+}
+
+void unitest_module(Blackboard& blackboard, InputPool& pool, SourceVisitor& /*visitor*/) {
+  if (!can_execute_unit_test(blackboard)) return;
+  std::shared_ptr<DomainBuilderInterface> const runner = make_rule_test_runner(blackboard);
+  SourceVisitor all(blackboard, -1);
+  parse_sources(all, pool, runner, "test");
+  runner->finalize();
+}
+
+void unitest_module(Blackboard& blackboard, InputPool& pool) {
+  blackboard.domain_file = blackboard.options->get("output_file", "");
+  SourceVisitor unused(blackboard, -1);
+  unitest_module(blackboard, pool, unused);
+}
+
+bool detect_changes(std::string const& domain, InputPool const& pool) {
+  std::int64_t const domain_timestamp = file_time_seconds(domain);
+  for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
+    std::int64_t const stamp = file_time_seconds(provider->get_id());
+    wlog::log(wlog::kCompiler, wlog::kDebug, [&](std::ostream& out) {
+      out << " check:" << provider->get_id() << ":" << stamp;
+    });
+    if (stamp >= 0 && domain_timestamp <= stamp) return true;
+  }
+  return false;
+}
+
+std::pair<std::string, std::string> make_attribute_value(std::string const& text) {
+  return {"__json__", text};
+}
+
+}  // namespace compiler
+}  // namespace qor

@@ -1,0 +1,100 @@
+// One build pass: the sources of the input pool become the contents of a
+// domain file. The pass checks the sources, collects define variables,
+// parses what is newer than the domain, lets the lexicon change detector say
+// which lexicons to rebuild, walks every parsed source through the builder,
+// finalises, lets the file guard put the result in place and runs the rule
+// tests when asked for.
+//
+//   OriginalFileGuard guard(target);
+//   bool const ok = build_domain_file(blackboard, guard, blackboard.inputs, -1, true);
+//
+// Problems in sources are diagnostics in the blackboard; failures of the
+// build machinery leave as exceptions.
+
+#ifndef ZENTAK_COMPILER_BUILDER_BUILD_PASS_H_
+#define ZENTAK_COMPILER_BUILDER_BUILD_PASS_H_
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compiler/builder/domain_builder_interface.h"
+#include "compiler/frontend/ast.h"
+
+namespace qor {
+
+class InputPool;
+
+namespace compiler {
+
+class Blackboard;
+class FileGuard;
+
+// The sources parsed by one walk, in parse order, and the domain timestamp
+// that decided which sources were newer.
+class SourceVisitor {
+ public:
+  // `timestamp` in whole seconds since the Unix epoch; -1 makes every
+  // existing source newer.
+  SourceVisitor(Blackboard& blackboard, std::int64_t timestamp)
+      : blackboard_(&blackboard), timestamp_(timestamp) {}
+
+  // Walks the stored sources, each under its canonical path as the current
+  // source: open, the lexicon input normalisation (input_stream::visit),
+  // the stem analytics when `analytics`, the application of the normalised
+  // entries (input_stream::apply), collect, close. The per-source log line
+  // is at info level when `loud`, else at trace level. Returns how many
+  // sources were walked.
+  std::int64_t visit_ast(std::shared_ptr<DomainBuilderInterface> const& consumer,
+                         std::string const& tag, bool loud, bool analytics);
+
+  Blackboard& blackboard() const { return *blackboard_; }
+  std::int64_t timestamp() const { return timestamp_; }
+  std::vector<ASTRootDescrption>& sources() { return sources_; }
+
+ private:
+  Blackboard* blackboard_;
+  std::int64_t timestamp_;
+  std::vector<ASTRootDescrption> sources_;
+};
+
+// The build pass. True when no error diagnostic was filed, the target
+// exists afterwards and the rule tests, when asked for, passed.
+//
+// A source whose timestamp is not older than `timestamp` is parsed, so that
+// an edit made in the same second as the last build is compiled. The domain
+// database is released before the guard saves, so that the saved domain
+// carries no busy row.
+bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
+                       std::int64_t timestamp, bool full);
+
+// Files "Invalid utf8 character in zek file, " under the first source that
+// is not UTF-8 and stops there.
+void check_sources(Blackboard& blackboard, InputPool const& pool);
+
+// True when the option "unit_test" is true (default false), else true when
+// `blackboard`'s sources parse again and the rule tests pass.
+bool run_unit_test_if_requested(Blackboard& blackboard, FileGuard& guard, InputPool& pool);
+
+// Run the rule tests over all sources when "unit_test" is true. The first
+// reads the domain named by the option "output_file"; the second the
+// blackboard's working file, and does not use `visitor`.
+void unitest_module(Blackboard& blackboard, InputPool& pool);
+void unitest_module(Blackboard& blackboard, InputPool& pool, SourceVisitor& visitor);
+
+// The option "unit_test", default false.
+bool can_execute_unit_test(Blackboard const& blackboard);
+
+// True when some source of `pool` is as new as the domain file or newer (a
+// missing domain file makes every existing source newer).
+bool detect_changes(std::string const& domain, InputPool const& pool);
+
+// ("__json__", text): an attribute value that holds JSON text.
+std::pair<std::string, std::string> make_attribute_value(std::string const& text);
+
+}  // namespace compiler
+}  // namespace qor
+
+#endif  // ZENTAK_COMPILER_BUILDER_BUILD_PASS_H_
