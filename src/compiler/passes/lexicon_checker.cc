@@ -1,0 +1,94 @@
+#include "compiler/passes/lexicon_checker.h"
+
+#include <cstdint>
+#include <sstream>
+
+#include "compiler/frontend/blackboard.h"
+#include "compiler/frontend/diagnostics.h"
+#include "compiler/passes/stem_collector.h"
+#include "compiler/passes/unicode_print.h"
+#include "compiler/passes/wildcards.h"
+
+namespace qor {
+namespace compiler {
+namespace analytics {
+namespace {
+
+constexpr std::int64_t kStemCode = 1;
+constexpr std::int64_t kNormalizedStemCode = 32;
+
+std::int32_t line_of(ast::node::Location const& location) {
+  return static_cast<std::int32_t>(location.position());
+}
+
+// Patterns cannot be analysed, and a one-byte text is a letter or a sign
+// that is not worth a document's analysis.
+bool skipped(std::string const& text) {
+  return text.size() == 1 || has_wildcards(text.data(), text.size());
+}
+
+void not_found(std::string const& text, std::int32_t line) {
+  compiler_warning("The stem has not been found '" + unicode_print(text) + "'", line, 0,
+                   kStemCode);
+}
+
+bool is_space(char c) { return c == ' ' || (static_cast<unsigned char>(c) <= 0x0D); }
+
+std::string trimmed(std::string const& text) {
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && is_space(text[first])) ++first;
+  while (last > first && is_space(text[last - 1])) --last;
+  return text.substr(first, last - first);
+}
+
+std::string capitalized_not_founds(StemCollectorResults const& results) {
+  std::ostringstream out;
+  CapitalizeNotFounds capitalize(out);
+  capitalize.visit_all(*results.analysis.parse_results(true));
+  return trimmed(out.str());
+}
+
+}  // namespace
+
+bool CheckLexiconStem::operator()(ast::node::Location const& location,
+                                  std::string const& /*entry*/, std::string const& text) {
+  if (!blackboard_.analyzer || skipped(text)) return true;
+  StemCollectorResults const results = is_valid_stem(*blackboard_.analyzer, text);
+  if (results.status == kStemNotFound) {
+    not_found(text, line_of(location));
+  } else if (results.status == kNotOwnStem) {
+    compiler_strict_warning("The stem of the lexicon entry '" + unicode_print(text) +
+                                "' stems to -> " + results.stems,
+                            line_of(location), 0, kStemCode);
+  }
+  return true;
+}
+
+bool CheckLexiconNormalizedStem::operator()(ast::node::Location const& location,
+                                            std::string const& entry, std::string const& text) {
+  if (!blackboard_.analyzer || skipped(text)) return true;
+  zentak::analyzer::Analyzer const& analyzer = *blackboard_.analyzer;
+  StemCollectorResults results = is_valid_stem(analyzer, entry);
+  if (results.status == kOwnStem) return true;
+  if (results.status == kStemNotFound) {
+    not_found(entry, line_of(location));
+    return true;
+  }
+  results = is_valid_stem(analyzer, text);
+  if (results.status == kOwnStem) return true;
+  std::string const capitalized = capitalized_not_founds(results);
+  if (capitalized != text) results = is_valid_stem(analyzer, capitalized);
+  if (results.status == kStemNotFound) {
+    not_found(text, line_of(location));
+  } else if (results.status == kNotOwnStem) {
+    compiler_warning("Lexicon entry has a wrong normalized stem: " + unicode_print(entry) + ":" +
+                         unicode_print(text) + " -> " + results.stems,
+                     line_of(location), 0, kNormalizedStemCode);
+  }
+  return true;
+}
+
+}  // namespace analytics
+}  // namespace compiler
+}  // namespace qor
