@@ -290,7 +290,9 @@ TEST(WordLookupReferenceTest, GeneratedLexicon) {
   std::vector<std::string> words = {"", " ", "a", "123", "xabcy", "xay", "z\xC3\xA4\xC3\xB6",
                                     "qz", "q ", "wabc", "wab1", "foo", "foo#end1", "barx",
                                     "new york", "new", "\xC3\xA4pfel", "\xC3\x84pfel",
-                                    "a\xFF", "\xC3", "ab\xC3", "\xE2\x82", "foo\xF0\x9F"};
+                                    "a\xFF", "\xC3", "ab\xC3", "\xE2\x82", "foo\xF0\x9F",
+                                    // malformed after a beginning that no entry has
+                                    "~\xFF", "q\xFF", "fooz\xC3", "12\xE2\x82"};
   static const char* const kEndings[] = {"", "s", "ed", "ing", "er"};
   static const char* const kTags[] = {"+N", "+V", "+A", "+N+Pl", "+V+Past"};
   for (int i = 0; i < 600; ++i) {
