@@ -210,6 +210,19 @@ class ReadingBuffer {
   uint32_t size_ = 0;
 };
 
+// Among `count` arcs (at least one) sorted by their first word from `arcs`,
+// the first whose character is not below c, or the last, by a binary search
+// whose steps depend on the count only, not on the comparisons, which a
+// processor cannot predict.
+inline const uint32_t* first_not_below(const uint32_t* arcs, uint32_t count, uint32_t c) {
+  for (uint32_t size = count; size > 1; size -= size / 2) {
+    uint32_t const half = size / 2;
+    uint32_t const below = arcs[WalkState::kArcWords * (half - 1)] < c ? 1 : 0;
+    arcs += WalkState::kArcWords * half * below;
+  }
+  return arcs;
+}
+
 // The sorted literals of a kSingleMatch state whose arcs are the words
 // [first, end) of `table`, and those of them that read `c`.
 struct Literals {
@@ -230,16 +243,8 @@ inline Literals literals_reading(const uint32_t* table, WalkState compact, uint3
     int const at = compact.direct_arc(c);
     if (at >= 0) found.group = found.begin + WalkState::kArcWords * static_cast<uint32_t>(at);
   } else if (found.begin != found.end) {
-    // The first arc whose character is not below c, by a binary search
-    // whose steps depend on the state's size only, not on the
-    // comparisons, which a processor cannot predict.
-    const uint32_t* group = found.begin;
-    for (auto size = static_cast<uint32_t>(found.end - found.begin) / WalkState::kArcWords;
-         size > 1; size -= size / 2) {
-      uint32_t const half = size / 2;
-      uint32_t const below = group[WalkState::kArcWords * (half - 1)] < c ? 1 : 0;
-      group += WalkState::kArcWords * half * below;
-    }
+    const uint32_t* const group = first_not_below(
+        found.begin, static_cast<uint32_t>(found.end - found.begin) / WalkState::kArcWords, c);
     if (*group == c) found.group = group;
   }
   found.group_end = found.group;
@@ -556,8 +561,7 @@ constexpr uint32_t kMalformed = 0xFFFFFFFD;
 // on one thread (see WalkScratch).
 struct WordWalkScratch {
   std::vector<WordFrame> frames;
-  std::vector<uint32_t> chars;    // the word's code points, then kEndOfText or kMalformed
-  std::vector<uint32_t> offsets;  // the byte offset of each
+  std::vector<uint32_t> chars;  // the word's code points, then kEndOfText or kMalformed
   std::string reading;
 
   static WordWalkScratch& of_this_thread() {
@@ -663,21 +667,19 @@ class WholeWordWalk {
   static constexpr uint32_t kNotTaken = 0xFFFFFFFF;
   static constexpr uint32_t kNoEnd = 0xFFFFFFFE;  // the word is malformed: no index ends it
 
-  // The code points of the word and their offsets; end_ is the index of its
-  // end, or kNoEnd where a malformed sequence stops the decoding.
+  // The code points of the word; end_ is the index of its end, or kNoEnd
+  // where a malformed sequence stops the decoding.
   void decode() {
     size_t const size = word_.size();
-    if (scratch_.chars.size() < size + 1) {
-      scratch_.chars.resize(size + 1);
-      scratch_.offsets.resize(size + 1);
-    }
+    if (scratch_.chars.size() < size + 1) scratch_.chars.resize(size + 1);
     chars_ = scratch_.chars.data();
-    offsets_ = scratch_.offsets.data();
-    const char* const begin = word_.data();
-    const char* const end = begin + size;
+    const char* const end = word_.data() + size;
     uint32_t k = 0;
-    for (const char* p = begin; p != end; ++k) {
-      offsets_[k] = static_cast<uint32_t>(p - begin);
+    for (const char* p = word_.data(); p != end; ++k) {
+      if (static_cast<unsigned char>(*p) < 0x80) {
+        chars_[k] = static_cast<unsigned char>(*p++);
+        continue;
+      }
       try {
         chars_[k] = qor::string::unicode::next(p, end);
       } catch (...) {
@@ -687,7 +689,6 @@ class WholeWordWalk {
         return;
       }
     }
-    offsets_[k] = static_cast<uint32_t>(size);
     chars_[k] = kEndOfText;
     end_ = k;
   }
@@ -695,42 +696,66 @@ class WholeWordWalk {
   // Makes the entry of `state` entered at `at`; returns the one arc to take
   // instead when no entry is needed, or nullptr.
   const uint32_t* open(StateRef state, uint32_t at) {
-    WalkState const compact = afst_.walk_state(state);
-    uint32_t const flags = compact.flags();
+    const uint32_t* const words = table_ + state;
+    uint32_t const header = words[0];
     uint32_t const c = chars_[at];
-    if ((flags & WalkState::kReadsText) != 0 && c == kMalformed) std::rethrow_exception(malformed_);
-    uint32_t const first = state + compact.arcs_offset();
-    uint32_t const end = first + WalkState::kArcWords * compact.arc_count();
-    if ((flags & WalkState::kSingleMatch) == 0) {
-      push(state, at, first, end, end, end);
+    if (c == kMalformed && (header & WalkState::kReadsText) != 0) raise_malformed();
+    uint32_t const count = header >> WalkState::kFlagBits;
+    auto const index = [&](const uint32_t* arc) { return static_cast<uint32_t>(arc - table_); };
+    // Only a state of sorted literals has other words before its arcs.
+    if ((header & WalkState::kSingleMatch) == 0) {
+      uint32_t const end = state + 1 + WalkState::kArcWords * count;
+      push(state, at, state + 1, end, end, end);
       return nullptr;
     }
+    uint32_t others = 0;
+    bool others_last = false;
+    const uint32_t* arcs = words + 1;
+    if ((header & WalkState::kSplit) != 0) {
+      others = WalkState::kArcWords * (words[1] & 0x7FFFFFFF);
+      others_last = (words[1] >> 31) != 0;
+      ++arcs;
+    }
+    const uint32_t* const direct = arcs;
+    if ((header & WalkState::kDirect) != 0) arcs += 2 + (direct[1] + 3) / 4;
+    const uint32_t* const end = arcs + WalkState::kArcWords * count;
+    const uint32_t* const literals = others_last ? arcs : arcs + others;
+    const uint32_t* const literals_end = others_last ? end - others : end;
     if (at == end_) {
       // Only the arcs besides the sorted literals can be taken here.
-      uint32_t const others = WalkState::kArcWords * compact.others();
       if (others == 0) return nullptr;
-      if (compact.others_last()) {
-        push(state, at, end - others, end, end, end);
-      } else {
-        push(state, at, first, first + others, end, end);
-      }
+      push(state, at, index(others_last ? literals_end : arcs), index(others_last ? end : literals),
+           index(end), index(end));
       return nullptr;
     }
-    if (end - first == WalkState::kArcWords) return table_[first] == c ? table_ + first : nullptr;
-    Literals const found = literals_reading(table_, compact, first, end, c);
-    auto const index = [&](const uint32_t* arc) { return static_cast<uint32_t>(arc - table_); };
-    uint32_t const group = index(found.group);
-    uint32_t const group_end = index(found.group_end);
-    if ((flags & WalkState::kQuietBeforeEnd) != 0 || compact.others() == 0) {
-      if (group_end - group == WalkState::kArcWords) return found.group;
-      if (group != group_end) push(state, at, group, group_end, group_end, group_end);
-    } else if (compact.others_last()) {
-      push(state, at, group, group_end, index(found.end), end);
+    const uint32_t* group = literals_end;
+    if ((header & WalkState::kDirect) != 0) {
+      uint32_t const offset = c - direct[0];
+      if (offset < direct[1]) {
+        uint32_t const first = reinterpret_cast<const unsigned char*>(direct + 2)[offset];
+        if (first != 0) group = literals + WalkState::kArcWords * (first - 1);
+      }
     } else {
-      push(state, at, first, index(found.begin), group, group_end);
+      const uint32_t* const found = first_not_below(
+          literals, static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords, c);
+      if (*found == c) group = found;
+    }
+    const uint32_t* group_end = group;
+    while (group_end != literals_end && *group_end == c) group_end += WalkState::kArcWords;
+    if (others == 0 || (header & WalkState::kQuietBeforeEnd) != 0) {
+      // Where a match may not end, only the literals can lead anywhere.
+      if (group_end - group == WalkState::kArcWords) return group;
+      if (group != group_end) push(state, at, index(group), index(group_end), index(group_end),
+                                   index(group_end));
+    } else if (others_last) {
+      push(state, at, index(group), index(group_end), index(literals_end), index(end));
+    } else {
+      push(state, at, index(arcs), index(literals), index(group), index(group_end));
     }
     return nullptr;
   }
+
+  [[noreturn]] void raise_malformed() const { std::rethrow_exception(malformed_); }
 
   void push(StateRef state, uint32_t at, uint32_t next, uint32_t end, uint32_t later,
             uint32_t later_end) {
@@ -771,16 +796,24 @@ class WholeWordWalk {
   // The index after `symbol` when the word spells it at `at`, ending on a
   // character boundary; kNotTaken otherwise.
   uint32_t spelt(const std::string& symbol, uint32_t at) const {
-    size_t const from = offsets_[at];
+    // The characters before `at` were decoded, so they are well-formed.
+    size_t from = 0;
+    for (uint32_t k = 0; k < at; ++k) from += sequence_length(word_[from]);
     size_t const next = from + symbol.size();
     if (next > word_.size() || word_.compare(from, symbol.size(), symbol) != 0) return kNotTaken;
     if (next != word_.size() && (static_cast<unsigned char>(word_[next]) & 0xC0) == 0x80) {
       return kNotTaken;
     }
-    // The symbol is well-formed, so the characters it covers were decoded.
-    uint32_t after = at + 1;
-    while (offsets_[after] < next) ++after;
+    // The symbol is well-formed too: count its characters.
+    uint32_t after = at;
+    for (size_t byte = from; byte < next; byte += sequence_length(word_[byte])) ++after;
     return after;
+  }
+
+  // The bytes of the well-formed sequence that `lead` begins.
+  static size_t sequence_length(char lead) {
+    auto const byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
   }
 
   void extend(int32_t output) {
@@ -812,7 +845,6 @@ class WholeWordWalk {
   Collector& collector_;
   StepCounter steps_;
   uint32_t* chars_ = nullptr;
-  uint32_t* offsets_ = nullptr;
   uint32_t end_ = 0;
   std::exception_ptr malformed_;
 };
