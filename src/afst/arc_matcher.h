@@ -694,8 +694,9 @@ class WholeWordWalk {
   }
 
   // Makes the entry of `state` entered at `at`; returns the one arc to take
-  // instead when no entry is needed, or nullptr.
-  const uint32_t* open(StateRef state, uint32_t at) {
+  // instead when no entry is needed, or nullptr. Inlined into the walk's
+  // loop: a call of its own saves and restores more than most states cost.
+  __attribute__((always_inline)) const uint32_t* open(StateRef state, uint32_t at) {
     const uint32_t* const words = table_ + state;
     uint32_t const header = words[0];
     uint32_t const c = chars_[at];
@@ -740,13 +741,18 @@ class WholeWordWalk {
           literals, static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords, c);
       if (*found == c) group = found;
     }
+    bool const only_literals = others == 0 || (header & WalkState::kQuietBeforeEnd) != 0;
+    if (group == literals_end) {
+      if (only_literals) return nullptr;
+    } else if (only_literals &&
+               (group + WalkState::kArcWords == literals_end || group[WalkState::kArcWords] != c)) {
+      return group;  // the one arc that can match
+    }
     const uint32_t* group_end = group;
     while (group_end != literals_end && *group_end == c) group_end += WalkState::kArcWords;
-    if (others == 0 || (header & WalkState::kQuietBeforeEnd) != 0) {
+    if (only_literals) {
       // Where a match may not end, only the literals can lead anywhere.
-      if (group_end - group == WalkState::kArcWords) return group;
-      if (group != group_end) push(state, at, index(group), index(group_end), index(group_end),
-                                   index(group_end));
+      push(state, at, index(group), index(group_end), index(group_end), index(group_end));
     } else if (others_last) {
       push(state, at, index(group), index(group_end), index(literals_end), index(end));
     } else {
