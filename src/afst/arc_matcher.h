@@ -525,6 +525,13 @@ class StepCounter {
     return false;
   }
 
+  // For a walk that counts its steps itself: the cap is reached; says so as
+  // step() would.
+  void report_cap_reached() {
+    steps_ = max_steps_;
+    report_truncation("steps");
+  }
+
   void report_truncation(const char* limit) const {
     qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
       out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
@@ -614,8 +621,13 @@ class WholeWordWalk {
     StateRef state = afst_.start_ref();
     uint32_t at = 0;
     bool entering = true;  // else: the next arc of the top entry
+    // Counted here rather than in steps_, where it would be stored each step.
+    int steps_left = kMaxSteps;
     for (;;) {
-      if (!steps_.step()) break;
+      if (steps_left-- == 0) {
+        steps_.report_cap_reached();
+        break;
+      }
       uint32_t from;
       uint32_t to;
       const uint32_t* arc;
