@@ -6,7 +6,9 @@
 // Two families of arc rules drive the same walk:
 // - AFSTArcMatcher (run by AFSTBaseMatcher): a match must read the whole text;
 //   the outputs "eps", "in" and "input" have their special meanings; the walk
-//   is capped at kMaxSteps. Used to look whole words up.
+//   is capped at kMaxSteps. Used to look whole words up. Over a network
+//   without "in" outputs, AFSTBaseMatcher runs detail::WholeWordWalk instead,
+//   the same rules in a walk cut down to what such a word needs.
 // - ArcMatcher (run by BaseMatcher): an end policy says where a match may end,
 //   so prefixes of the text match; outputs are plain texts (only "eps" is
 //   left out); the walk is capped at kMaxSteps. Used to find the lexicon
@@ -47,6 +49,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -206,6 +209,50 @@ class ReadingBuffer {
   size_t capacity_;
   uint32_t size_ = 0;
 };
+
+// Among `count` arcs (at least one) sorted by their first word from `arcs`,
+// the first whose character is not below c, or the last, by a binary search
+// whose steps depend on the count only, not on the comparisons, which a
+// processor cannot predict.
+inline const uint32_t* first_not_below(const uint32_t* arcs, uint32_t count, uint32_t c) {
+  for (uint32_t size = count; size > 1; size -= size / 2) {
+    uint32_t const half = size / 2;
+    uint32_t const below = arcs[WalkState::kArcWords * (half - 1)] < c ? 1 : 0;
+    arcs += WalkState::kArcWords * half * below;
+  }
+  return arcs;
+}
+
+// The sorted literals of a kSingleMatch state whose arcs are the words
+// [first, end) of `table`, and those of them that read `c`.
+struct Literals {
+  const uint32_t* begin;
+  const uint32_t* end;
+  const uint32_t* group;
+  const uint32_t* group_end;
+};
+inline Literals literals_reading(const uint32_t* table, WalkState compact, uint32_t first,
+                                 uint32_t end, uint32_t c) {
+  uint32_t const others = WalkState::kArcWords * compact.others();
+  bool const others_last = compact.others_last();
+  Literals found;
+  found.begin = table + first + (others_last ? 0 : others);
+  found.end = table + end - (others_last ? others : 0);
+  found.group = found.end;
+  if ((compact.flags() & WalkState::kDirect) != 0) {
+    int const at = compact.direct_arc(c);
+    if (at >= 0) found.group = found.begin + WalkState::kArcWords * static_cast<uint32_t>(at);
+  } else if (found.begin != found.end) {
+    const uint32_t* const group = first_not_below(
+        found.begin, static_cast<uint32_t>(found.end - found.begin) / WalkState::kArcWords, c);
+    if (*group == c) found.group = group;
+  }
+  found.group_end = found.group;
+  while (found.group_end != found.end && *found.group_end == c) {
+    found.group_end += WalkState::kArcWords;
+  }
+  return found;
+}
 
 // The walk shared by both families: a depth-first search over the AFst's walk
 // table. `Rules` says where a match may end (can_end), records matches
@@ -378,7 +425,7 @@ class Walk {
       }
       uint32_t const first = state + compact.arcs_offset();
       uint32_t const end = first + WalkState::kArcWords * compact.arc_count();
-      Literals const found = literals_reading(compact, first, end, c);
+      Literals const found = literals_reading(table_, compact, first, end, c);
       if (found.group_end - found.group != WalkState::kArcWords) return Passage::kOpen;
       arc = found.group;
     }
@@ -423,7 +470,7 @@ class Walk {
     if ((flags & WalkState::kSingleMatch) == 0 || end - first == WalkState::kArcWords) return;
     uint32_t const others = compact.others();
     bool const others_last = compact.others_last();
-    Literals const found = literals_reading(compact, first, end, entry.c);
+    Literals const found = literals_reading(table_, compact, first, end, entry.c);
     const uint32_t* const literals = found.begin;
     const uint32_t* const literals_end = found.end;
     const uint32_t* const group = found.group;
@@ -444,44 +491,6 @@ class Walk {
       entry.later_arc = index(group);
       entry.later_end = index(group_end);
     }
-  }
-
-  // The sorted literals of a kSingleMatch state whose arcs are the words
-  // [first, end) of the table, and those of them that read `c`.
-  struct Literals {
-    const uint32_t* begin;
-    const uint32_t* end;
-    const uint32_t* group;
-    const uint32_t* group_end;
-  };
-  Literals literals_reading(WalkState compact, uint32_t first, uint32_t end, uint32_t c) const {
-    uint32_t const others = WalkState::kArcWords * compact.others();
-    bool const others_last = compact.others_last();
-    Literals found;
-    found.begin = table_ + first + (others_last ? 0 : others);
-    found.end = table_ + end - (others_last ? others : 0);
-    found.group = found.end;
-    if ((compact.flags() & WalkState::kDirect) != 0) {
-      int const at = compact.direct_arc(c);
-      if (at >= 0) found.group = found.begin + WalkState::kArcWords * static_cast<uint32_t>(at);
-    } else if (found.begin != found.end) {
-      // The first arc whose character is not below c, by a binary search
-      // whose steps depend on the state's size only, not on the
-      // comparisons, which a processor cannot predict.
-      const uint32_t* group = found.begin;
-      for (auto size = static_cast<uint32_t>(found.end - found.begin) / WalkState::kArcWords;
-           size > 1; size -= size / 2) {
-        uint32_t const half = size / 2;
-        uint32_t const below = group[WalkState::kArcWords * (half - 1)] < c ? 1 : 0;
-        group += WalkState::kArcWords * half * below;
-      }
-      if (*group == c) found.group = group;
-    }
-    found.group_end = found.group;
-    while (found.group_end != found.end && *found.group_end == c) {
-      found.group_end += WalkState::kArcWords;
-    }
-    return found;
   }
 
   const AFst& afst_;
@@ -516,6 +525,13 @@ class StepCounter {
     return false;
   }
 
+  // For a walk that counts its steps itself: the cap is reached; says so as
+  // step() would.
+  void report_cap_reached() {
+    steps_ = max_steps_;
+    report_truncation("steps");
+  }
+
   void report_truncation(const char* limit) const {
     qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
       out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
@@ -528,6 +544,327 @@ class StepCounter {
   int const max_steps_;
   int steps_ = 0;
   std::string_view const text_;
+};
+
+// ---- The whole-word walk ----------------------------------------------------
+
+// An entry of the whole-word walk's stack: a state on the path that has arcs
+// left to try, or that an arc reading nothing left (the loop test needs
+// every state of the path at the current position).
+struct WordFrame {
+  StateRef state;
+  uint32_t position;  // the index of a character of the word
+  uint32_t next_arc;  // the next arc to try, an index into AFst::table()
+  uint32_t end_arc;
+  uint32_t later_arc;  // a second range of arcs, tried after the first
+  uint32_t later_end;
+  uint32_t reading_size;
+};
+
+// The character at the index of a malformed sequence; no arc's first word.
+constexpr uint32_t kMalformed = 0xFFFFFFFD;
+
+// The stack, the decoded word and the reading buffer of the whole-word walks
+// on one thread (see WalkScratch).
+struct WordWalkScratch {
+  std::vector<WordFrame> frames;
+  std::vector<uint32_t> chars;  // the word's code points, then kEndOfText or kMalformed
+  std::string reading;
+
+  static WordWalkScratch& of_this_thread() {
+    thread_local WordWalkScratch scratch;
+    return scratch;
+  }
+
+ private:
+  WordWalkScratch() { frames.reserve(kReservedStackEntries); }
+};
+
+// The whole-word walk of a network without "in" outputs, whose readings
+// follow their paths as they are walked: the rules of AFSTArcMatcher (below)
+// over the same table, trying the same arcs in the same order, so it finds
+// the same readings in the same order. It is the general walk cut down to
+// what such a word needs:
+// - the word is decoded once, before the walk; positions are character
+//   indexes. Malformed UTF-8 stops the decoding, and the error it raised is
+//   raised again only if the walk comes to read the character there, as the
+//   general walk would;
+// - a state where only one arc, reading the character there, can match (a
+//   state of one literal, or sorted literals of which one reads the
+//   character and no other arc is to be tried) gets no stack entry: the walk
+//   goes straight on to the target. Only states with several arcs to try,
+//   and those left through an arc that reads nothing, are pushed, and an
+//   entry with no arc left is dropped once an arc has read past it;
+// - the reading grows in one buffer as the walk descends.
+// Steps (a state entered, an arc tried from the stack, an entry dropped) are
+// counted against AFSTArcMatcher's cap.
+template <class Collector>
+class WholeWordWalk {
+ public:
+  static constexpr int kMaxSteps = 100000;
+
+  WholeWordWalk(const AFst& afst, std::string_view word, Collector& collector)
+      : afst_(afst),
+        table_(afst.table()),
+        texts_(afst.output_texts()),
+        word_(word),
+        scratch_(WordWalkScratch::of_this_thread()),
+        frames_(scratch_.frames),
+        reading_(scratch_.reading),
+        collector_(collector),
+        steps_(kMaxSteps, word) {}
+
+  void run() {
+    frames_.clear();
+    if (afst_.start_ref() == AFst::kNoState) return;
+    decode();
+    StateRef state = afst_.start_ref();
+    uint32_t at = 0;
+    bool entering = true;  // else: the next arc of the top entry
+    // Counted here rather than in steps_, where it would be stored each step.
+    int steps_left = kMaxSteps;
+    for (;;) {
+      if (steps_left-- == 0) {
+        steps_.report_cap_reached();
+        break;
+      }
+      uint32_t from;
+      uint32_t to;
+      const uint32_t* arc;
+      if (entering) {
+        arc = open(state, at);
+        if (arc == nullptr) {
+          entering = false;
+          continue;
+        }
+        from = at;
+        to = at + 1;
+      } else {
+        if (frames_.empty()) return;
+        WordFrame& top = frames_.back();
+        if (top.next_arc == top.end_arc) {
+          if (top.later_arc != top.later_end) {
+            top.next_arc = top.later_arc;
+            top.end_arc = top.later_end;
+            top.later_arc = top.later_end;
+          } else {
+            frames_.pop_back();
+          }
+          continue;
+        }
+        arc = table_ + top.next_arc;
+        top.next_arc += WalkState::kArcWords;
+        from = top.position;
+        to = arc_reaches(arc, from);
+        if (to == kNotTaken) continue;
+        reading_.cut(top.reading_size);
+        if (to != from && top.next_arc == top.end_arc && top.later_arc == top.later_end) {
+          frames_.pop_back();
+        }
+      }
+      uint32_t const target = arc[2];
+      extend(static_cast<int32_t>(arc[1]));
+      if ((target & WalkArc::kTargetFinal) != 0 && to == end_) collector_.add(reading_.view());
+      // Enter the target only when something can still be found there.
+      bool const useful = (to != end_ && (target & WalkArc::kTargetReadsOn) != 0) ||
+                          (to == end_ && (target & WalkArc::kTargetEpsilon) != 0);
+      state = target & WalkArc::kTargetMask;
+      entering = useful && (to != from || !closes_loop(state, from));
+      at = to;
+    }
+    frames_.clear();
+  }
+
+ private:
+  static constexpr uint32_t kNotTaken = 0xFFFFFFFF;
+  static constexpr uint32_t kNoEnd = 0xFFFFFFFE;  // the word is malformed: no index ends it
+
+  // The code points of the word; end_ is the index of its end, or kNoEnd
+  // where a malformed sequence stops the decoding.
+  void decode() {
+    size_t const size = word_.size();
+    if (scratch_.chars.size() < size + 1) scratch_.chars.resize(size + 1);
+    chars_ = scratch_.chars.data();
+    const char* const end = word_.data() + size;
+    uint32_t k = 0;
+    for (const char* p = word_.data(); p != end; ++k) {
+      if (static_cast<unsigned char>(*p) < 0x80) {
+        chars_[k] = static_cast<unsigned char>(*p++);
+        continue;
+      }
+      try {
+        chars_[k] = qor::string::unicode::next(p, end);
+      } catch (...) {
+        malformed_ = std::current_exception();
+        chars_[k] = kMalformed;
+        end_ = kNoEnd;
+        return;
+      }
+    }
+    chars_[k] = kEndOfText;
+    end_ = k;
+  }
+
+  // Makes the entry of `state` entered at `at`; returns the one arc to take
+  // instead when no entry is needed, or nullptr. Inlined into the walk's
+  // loop: a call of its own saves and restores more than most states cost.
+  __attribute__((always_inline)) const uint32_t* open(StateRef state, uint32_t at) {
+    const uint32_t* const words = table_ + state;
+    uint32_t const header = words[0];
+    uint32_t const c = chars_[at];
+    if (c == kMalformed && (header & WalkState::kReadsText) != 0) raise_malformed();
+    uint32_t const count = header >> WalkState::kFlagBits;
+    auto const index = [&](const uint32_t* arc) { return static_cast<uint32_t>(arc - table_); };
+    // Only a state of sorted literals has other words before its arcs.
+    if ((header & WalkState::kSingleMatch) == 0) {
+      uint32_t const end = state + 1 + WalkState::kArcWords * count;
+      push(state, at, state + 1, end, end, end);
+      return nullptr;
+    }
+    uint32_t others = 0;
+    bool others_last = false;
+    const uint32_t* arcs = words + 1;
+    if ((header & WalkState::kSplit) != 0) {
+      others = WalkState::kArcWords * (words[1] & 0x7FFFFFFF);
+      others_last = (words[1] >> 31) != 0;
+      ++arcs;
+    }
+    const uint32_t* const direct = arcs;
+    if ((header & WalkState::kDirect) != 0) arcs += 2 + (direct[1] + 3) / 4;
+    const uint32_t* const end = arcs + WalkState::kArcWords * count;
+    const uint32_t* const literals = others_last ? arcs : arcs + others;
+    const uint32_t* const literals_end = others_last ? end - others : end;
+    if (at == end_) {
+      // Only the arcs besides the sorted literals can be taken here.
+      if (others == 0) return nullptr;
+      push(state, at, index(others_last ? literals_end : arcs), index(others_last ? end : literals),
+           index(end), index(end));
+      return nullptr;
+    }
+    const uint32_t* group = literals_end;
+    if ((header & WalkState::kDirect) != 0) {
+      uint32_t const offset = c - direct[0];
+      if (offset < direct[1]) {
+        uint32_t const first = reinterpret_cast<const unsigned char*>(direct + 2)[offset];
+        if (first != 0) group = literals + WalkState::kArcWords * (first - 1);
+      }
+    } else {
+      const uint32_t* const found = first_not_below(
+          literals, static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords, c);
+      if (*found == c) group = found;
+    }
+    bool const only_literals = others == 0 || (header & WalkState::kQuietBeforeEnd) != 0;
+    if (group == literals_end) {
+      if (only_literals) return nullptr;
+    } else if (only_literals &&
+               (group + WalkState::kArcWords == literals_end || group[WalkState::kArcWords] != c)) {
+      return group;  // the one arc that can match
+    }
+    const uint32_t* group_end = group;
+    while (group_end != literals_end && *group_end == c) group_end += WalkState::kArcWords;
+    if (only_literals) {
+      // Where a match may not end, only the literals can lead anywhere.
+      push(state, at, index(group), index(group_end), index(group_end), index(group_end));
+    } else if (others_last) {
+      push(state, at, index(group), index(group_end), index(literals_end), index(end));
+    } else {
+      push(state, at, index(arcs), index(literals), index(group), index(group_end));
+    }
+    return nullptr;
+  }
+
+  [[noreturn]] void raise_malformed() const { std::rethrow_exception(malformed_); }
+
+  void push(StateRef state, uint32_t at, uint32_t next, uint32_t end, uint32_t later,
+            uint32_t later_end) {
+    frames_.push_back(WordFrame{state, at, next, end, later, later_end, reading_.size()});
+  }
+
+  // Where an arc tried at `at` takes the walk (`at` itself when it reads
+  // nothing), or kNotTaken.
+  uint32_t arc_reaches(const uint32_t* arc, uint32_t at) const {
+    uint32_t const c = chars_[at];
+    if (arc[0] == c) return at + 1;
+    if (arc[0] < AFst::kSpecialMatch) return kNotTaken;
+    WalkArc const special{arc};
+    switch (special.special_kind()) {
+      case InputSymbolKind::skip:
+        return kNotTaken;
+      case InputSymbolKind::epsilon:
+        return at;
+      case InputSymbolKind::literal:
+        return spelt(afst_.input_symbols()[special.special_label()], at);
+      case InputSymbolKind::any:
+        return c != kEndOfText && c != ' ' ? at + 1 : kNotTaken;
+      case InputSymbolKind::character_class:
+        return c != kEndOfText && qor::string::check_character_class(
+                                      static_cast<int32_t>(c),
+                                      afst_.input_symbols()[special.special_label()])
+                   ? at + 1
+                   : kNotTaken;
+      case InputSymbolKind::marker:
+        // A marker leads on while its target is not final; a final one
+        // counts only at the end of the word, and there only an end marker.
+        if (!special.target_final()) return at;
+        return at == end_ && afst_.is_end_marker(special.special_label()) ? at : kNotTaken;
+    }
+    return kNotTaken;
+  }
+
+  // The index after `symbol` when the word spells it at `at`, ending on a
+  // character boundary; kNotTaken otherwise.
+  uint32_t spelt(const std::string& symbol, uint32_t at) const {
+    // The characters before `at` were decoded, so they are well-formed.
+    size_t from = 0;
+    for (uint32_t k = 0; k < at; ++k) from += sequence_length(word_[from]);
+    size_t const next = from + symbol.size();
+    if (next > word_.size() || word_.compare(from, symbol.size(), symbol) != 0) return kNotTaken;
+    if (next != word_.size() && (static_cast<unsigned char>(word_[next]) & 0xC0) == 0x80) {
+      return kNotTaken;
+    }
+    // The symbol is well-formed too: count its characters.
+    uint32_t after = at;
+    for (size_t byte = from; byte < next; byte += sequence_length(word_[byte])) ++after;
+    return after;
+  }
+
+  // The bytes of the well-formed sequence that `lead` begins.
+  static size_t sequence_length(char lead) {
+    auto const byte = static_cast<unsigned char>(lead);
+    return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+  }
+
+  void extend(int32_t output) {
+    AFst::OutputText const text = texts_[output];
+    if (text.kind != OutputSymbolKind::input) {
+      reading_.append(afst_, text);  // "eps" has no text
+    } else if (reading_.size() == 0) {
+      reading_.assign(word_);
+    }
+  }
+
+  // Whether `state` is on the path at `at` already: arcs that read nothing
+  // would lead round in a loop.
+  bool closes_loop(StateRef state, uint32_t at) const {
+    for (auto frame = frames_.rbegin(); frame != frames_.rend() && frame->position == at;
+         ++frame) {
+      if (frame->state == state) return true;
+    }
+    return false;
+  }
+
+  const AFst& afst_;
+  const uint32_t* const table_;
+  const AFst::OutputText* const texts_;
+  std::string_view const word_;
+  WordWalkScratch& scratch_;
+  std::vector<WordFrame>& frames_;
+  ReadingBuffer reading_;
+  Collector& collector_;
+  StepCounter steps_;
+  uint32_t* chars_ = nullptr;
+  uint32_t end_ = 0;
+  std::exception_ptr malformed_;
 };
 
 }  // namespace detail
@@ -620,8 +957,8 @@ struct SpaceEndPolicy {
 //   text     appended; the cursor moves on.
 // The cursor lets outputs that determinisation moved behind their inputs
 // still repeat the right characters.
-// The reading follows the path as it is walked; only a path with an "in"
-// output, whose piece may lie further on, is read again whole at its match.
+// A path with an "in" output, whose piece may lie further on, is read again
+// whole at its match; other paths' readings follow them as they are walked.
 template <class Input, class Collector>
 class AFSTArcMatcher {
  public:
@@ -638,12 +975,12 @@ class AFSTArcMatcher {
         collector_(collector),
         reading_(reading),
         rebuilt_(rebuilt),
-        keeps_path_(afst.has_in_output()),
         steps_(kMaxSteps, input.whole()) {}
 
   bool step() { return steps_.step(); }
-  // Whether a match needs the path's entries until it is recorded.
-  bool keeps_path() const { return keeps_path_; }
+  // Whether a match needs the path's entries until it is recorded: this
+  // walk runs over networks with "in" outputs only (see AFSTBaseMatcher).
+  static constexpr bool keeps_path() { return true; }
 
   static bool can_end(const Input& input, Position position) { return input.at_end(position); }
 
@@ -722,7 +1059,6 @@ class AFSTArcMatcher {
   Collector& collector_;
   detail::ReadingBuffer& reading_;
   std::string& rebuilt_;
-  bool const keeps_path_;
   detail::StepCounter steps_;
 };
 
@@ -736,6 +1072,11 @@ class AFSTBaseMatcher {
   }
 
   void match(std::string_view text) {
+    // Without "in" outputs, a reading follows its path as it is walked.
+    if (!afst_.has_in_output()) {
+      detail::WholeWordWalk<Collector>(afst_, text, collector_).run();
+      return;
+    }
     Utf8Input const input(text);
     using Rules = AFSTArcMatcher<Utf8Input, Collector>;
     auto& scratch = WalkScratch<Utf8Input::Position>::of_this_thread();

@@ -290,7 +290,9 @@ TEST(WordLookupReferenceTest, GeneratedLexicon) {
   std::vector<std::string> words = {"", " ", "a", "123", "xabcy", "xay", "z\xC3\xA4\xC3\xB6",
                                     "qz", "q ", "wabc", "wab1", "foo", "foo#end1", "barx",
                                     "new york", "new", "\xC3\xA4pfel", "\xC3\x84pfel",
-                                    "a\xFF", "\xC3", "ab\xC3", "\xE2\x82", "foo\xF0\x9F"};
+                                    "a\xFF", "\xC3", "ab\xC3", "\xE2\x82", "foo\xF0\x9F",
+                                    // malformed after a beginning that no entry has
+                                    "~\xFF", "q\xFF", "fooz\xC3", "12\xE2\x82"};
   static const char* const kEndings[] = {"", "s", "ed", "ing", "er"};
   static const char* const kTags[] = {"+N", "+V", "+A", "+N+Pl", "+V+Past"};
   for (int i = 0; i < 600; ++i) {
@@ -375,6 +377,7 @@ std::shared_ptr<fst::StdVectorFst> loops_markers_and_dead_ends(bool in_outputs) 
   arc(2, 2, 0, 6);    // a:eps
   arc(2, 9, in, 2);   // ??:in, a loop
   arc(2, 10, 6, 6);   // :digit::+T
+  arc(2, 11, 12, 6);  // ab:+U, after what the loop read
   arc(6, 1, 0, 7);    // EPS:eps to a state that leads nowhere
   arc(7, 4, 6, 5);    // #mark:+T to a dead end
   return net;
@@ -382,7 +385,8 @@ std::shared_ptr<fst::StdVectorFst> loops_markers_and_dead_ends(bool in_outputs) 
 
 TEST(WordLookupReferenceTest, LoopsMarkersAndDeadEnds) {
   std::vector<std::string> words = {"", "a", "ab", "abb", "aa", "xa", "x1", "xya", "a b", "ba",
-                                    "abab", "\xC3\xA4" "a", "a\xFF"};
+                                    "abab", "\xC3\xA4" "a", "a\xFF", "\xC3\xA4" "ab",
+                                    "x\xE2\x82\xAC\xC3\xA4" "ab", "\xF0\x9F\x98\x80" "ab" "\xC3\xA4"};
   std::mt19937 random(99);
   for (int i = 0; i < 500; ++i) words.push_back(random_word(random, "ab1x ", 6));
   for (bool const in_outputs : {true, false}) {
