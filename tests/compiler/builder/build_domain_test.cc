@@ -306,6 +306,34 @@ TEST(BuildDomainTest, IgnoreCodesSetTheMask) {
   EXPECT_EQ(compiler::add_error_code(switches, "absent", 4), 0u);
 }
 
+// A real warning (code 128: a lexicon entry normalised) is dropped when its
+// bit is named in either spelling, and only then; the domain is built all
+// the same.
+TEST(BuildDomainTest, IgnoredCodesDropTheirWarnings) {
+  TempDir dir;
+  std::string const source =
+      dir.write("s.zek", "lexicon:(input=\"normalized_stem\"){ Foo - Bar } = Aa;\n");
+  std::string const target = dir.file("d.dom");
+  struct Case {
+    char const* codes;  // null: no "ignore_codes"
+    int warnings;
+  } const cases[] = {{nullptr, 1}, {"0x80", 0}, {"128", 0}, {"0x40", 1}};
+  for (Case const& c : cases) {
+    json options{{"input_files", source}, {"output_file", target}, {"force", "true"}};
+    if (c.codes != nullptr) options["ignore_codes"] = c.codes;
+    json const result = compile(options);
+    EXPECT_EQ(result["return"], true) << result;
+    int warnings = 0;
+    for (json const& diagnostics : result["sink"]) {
+      for (json const& diagnostic : diagnostics) {
+        if (diagnostic.value("code", 0) == 128 && diagnostic["type"] == "warning") ++warnings;
+      }
+    }
+    EXPECT_EQ(warnings, c.warnings) << options << result;
+    EXPECT_TRUE(fs::exists(target));
+  }
+}
+
 TEST(BuildDomainTest, TheThreadKeepsItsCompilation) {
   compiler::Blackboard own;
   compiler::get_ctx().set_blackboard(&own);
