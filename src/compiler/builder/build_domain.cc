@@ -6,6 +6,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 #include "afst/store.h"
 #include "compiler/builder/build_pass.h"
@@ -72,20 +73,44 @@ void remove_target(fs::path const& target) {
   fs::remove(target, ignored);
 }
 
+// The sources of a request, each file once. A file named twice (twice in the
+// list, or in the list and the folder) would be collected twice, and
+// collecting a source again drops the rules it stored the first time: the
+// domain would lose them all.
+class RequestSources {
+ public:
+  explicit RequestSources(InputPool& pool) : pool_(pool) {}
+
+  RequestSources(RequestSources const&) = delete;
+  RequestSources& operator=(RequestSources const&) = delete;
+
+  void add(std::string const& path) {
+    std::error_code error;
+    fs::path const canonical = fs::canonical(path, error);
+    // A file gone since it was found is left to the build pass to report.
+    if (!seen_.insert(error ? path : canonical.string()).second) return;
+    pool_.add_file(path);
+  }
+
+ private:
+  InputPool& pool_;
+  std::set<std::string> seen_;
+};
+
 // The ".zek" files directly in `folder`. The resource-fork files that some
 // file systems leave beside copies ("._name") are no sources.
-void add_folder_sources(fs::path const& folder, InputPool& pool) {
+void add_folder_sources(fs::path const& folder, RequestSources& sources) {
   for (fs::directory_entry const& entry : fs::directory_iterator(folder)) {
     std::string const name = entry.path().filename().string();
     if (!fs::is_regular_file(entry.path()) || entry.path().extension() != ".zek") continue;
     if (name.rfind("._", 0) == 0) continue;
-    pool.add_file(entry.path().string());
+    sources.add(entry.path().string());
   }
 }
 
 // The first piece of `list` (split at ',', empty pieces dropped) that names
-// no regular file, or empty when all do; those before it join the pool.
-std::string add_listed_sources(std::string const& list, InputPool& pool) {
+// no regular file, or empty when all do; those before it join the sources.
+std::string add_listed_sources(std::string const& list, RequestSources& sources) {
   std::size_t begin = 0;
   while (begin <= list.size()) {
     std::size_t end = list.find(',', begin);
@@ -94,7 +119,7 @@ std::string add_listed_sources(std::string const& list, InputPool& pool) {
     begin = end + 1;
     if (piece.empty()) continue;
     if (!fs::is_regular_file(piece)) return piece;
-    pool.add_file(piece);
+    sources.add(piece);
   }
   return "";
 }
@@ -211,6 +236,7 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     return results::to_string(blackboard);
   }
   fs::path target;
+  RequestSources sources(blackboard.inputs);
   if (options->has(kDomains)) {
     std::string const folder = options->get(kDomains);
     if (!fs::exists(folder)) {
@@ -219,11 +245,11 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     }
     if (fs::is_directory(folder)) {
       target = fs::absolute(fs::path(folder) / "domain.dom");
-      add_folder_sources(folder, blackboard.inputs);
+      add_folder_sources(folder, sources);
     }
   }
   if (options->has(kInputFiles)) {
-    std::string const missing = add_listed_sources(options->get(kInputFiles), blackboard.inputs);
+    std::string const missing = add_listed_sources(options->get(kInputFiles), sources);
     if (!missing.empty()) {
       application_error("Could not find input zek file:[" + missing + "]");
       return results::to_string(blackboard);

@@ -334,6 +334,25 @@ TEST(BuildDomainTest, IgnoredCodesDropTheirWarnings) {
   }
 }
 
+// A file named twice is one source, whichever way it is named again.
+TEST(BuildDomainTest, ASourceNamedTwiceIsBuiltOnce) {
+  TempDir dir;
+  std::string const a = dir.write("a.zek", kRuleA + kRuleB);
+  std::string const target = dir.file("d.dom");
+  json const cases[] = {
+      {{"input_files", a + "," + a}},
+      {{"input_files", a + "," + (dir.path() / "." / "a.zek").string()}},
+      {{"domains", dir.path().string()}, {"input_files", a}},
+  };
+  for (json options : cases) {
+    options["output_file"] = target;
+    options["force"] = "true";
+    json const result = compile(options);
+    EXPECT_EQ(result["return"], true) << result;
+    EXPECT_EQ(rule_keys(target).size(), 2u) << options;
+  }
+}
+
 TEST(BuildDomainTest, TheThreadKeepsItsCompilation) {
   compiler::Blackboard own;
   compiler::get_ctx().set_blackboard(&own);
