@@ -11,6 +11,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fst/vector-fst.h>
@@ -241,6 +242,41 @@ TEST_F(IncrementalScenarioTest, EditsAndRemovalEndAsAFullBuild) {
     EXPECT_EQ(record.find("\"City\""), std::string::npos) << record;
   }
   EXPECT_EQ(found.count(R"([2,5,10,"Move",{}])"), 1u) << ::testing::PrintToString(found);
+}
+
+// Edits whose effect reaches beyond the edited source: each second build
+// must still end as a full one.
+TEST_F(IncrementalScenarioTest, EditsReachingOtherSourcesEndAsAFullBuild) {
+  struct Case {
+    char const* name;
+    std::string a0, b0, a1, b1;  // the sources, then the edits (empty: none)
+  } const cases[] = {
+      // A variable of A, used by B, changes; B's text and time stay.
+      {"define", "define: word = <\"the\">;\n" + kSourceA,
+       "rule: { ${word} <\"in\"> } = Dd;\n" + kSourceB, "define: word = <\"dog\">;\n" + kSourceA,
+       ""},
+      {"definition removed", kSourceA, kSourceB,
+       "rule: { <\"the\"> } = Aa;\nlexicon: { New York } = City;\n", ""},
+      {"lexicon moved", kSourceA, kSourceB, "rule: { <\"the\"> } = Aa;\n",
+       "lexicon: { New York } = City;\n" + kSourceB},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target_);
+    fs::remove(target_ + "_inc");
+    std::string const a = source("a.zek", c.a0);
+    std::string const b = source("b.zek", c.b0);
+    build_target({a, b});
+    stamp(a, -std::chrono::hours(1));
+    stamp(b, -std::chrono::hours(1));
+    for (auto const& [path, edit] : {std::pair(a, c.a1), std::pair(b, c.b1)}) {
+      if (edit.empty()) continue;
+      source(fs::path(path).filename().string(), edit);
+      stamp(path, std::chrono::seconds(1));
+    }
+    build_target({a, b});
+    expect_as_full({a, b});
+  }
 }
 
 }  // namespace
