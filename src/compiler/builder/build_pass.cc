@@ -1,14 +1,21 @@
 #include "compiler/builder/build_pass.h"
 
+#include <exception>
 #include <filesystem>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <utf8.h>
 
+#include "afst/store.h"
 #include "compiler/builder/domain_database.h"
+#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/file_guard.h"
 #include "compiler/builder/lexicon_change_detector.h"
 #include "compiler/builder/result_store.h"
+#include "compiler/builder/text_hash.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
@@ -43,6 +50,45 @@ bool syntax_errors() {
   if (!results::has_errors()) return false;
   debug("Error's in syntax ...");
   return true;
+}
+
+// The hash of the define variables, names and resolved values in name
+// order, in decimal.
+std::string variables_hash(Blackboard const& blackboard) {
+  std::string text;
+  for (auto const& [name, definition] : blackboard.variables) {
+    text += name;
+    text += '\x1f';
+    text += definition.value;
+    text += '\x1e';
+  }
+  return std::to_string(text_hash(text));
+}
+
+// Whether the side file at `side` was written with other define variables
+// than `blackboard` holds (or cannot be read). References are substituted
+// into the source text, so a changed variable changes the sources that use
+// it without touching their time stamps.
+bool variables_changed(Blackboard const& blackboard, fs::path const& side) {
+  std::string stored = std::to_string(text_hash(""));
+  try {
+    std::shared_ptr<sqlite3> const db = afst::serialization::open_shared_db_read(side.string());
+    if (afst::serialization::has_binary_data(db.get(), domain_file::kUniqDefineHash)) {
+      std::vector<char> const data =
+          afst::serialization::get_binary_data(db.get(), domain_file::kUniqDefineHash).second;
+      stored.assign(data.begin(), data.end());
+    }
+  } catch (std::exception const&) {
+    return true;
+  }
+  return stored != variables_hash(blackboard);
+}
+
+void store_variables_hash(Blackboard const& blackboard) {
+  std::string const hash = variables_hash(blackboard);
+  afst::serialization::store_binary_data(blackboard.domain_database->db_inc.get(),
+                                         domain_file::kUniqDefineHash, "", hash.data(),
+                                         hash.size());
 }
 
 // Parses the sources of `pool` not older than the visitor's timestamp, hands
@@ -160,6 +206,10 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
   if (results::has_errors()) return false;
   collect_variables(blackboard, pool, blackboard.variables);
   if (results::has_errors()) return false;
+  if (!full && timestamp >= 0 && variables_changed(blackboard, guard.copy_inc_to_work_on())) {
+    debug("Define variables changed: every source is parsed again");
+    timestamp = -1;
+  }
   blackboard.domain_file = fs::absolute(work).string();
   blackboard.error_info->reset();
   bool const parse_only = option_bool(blackboard, "parse_only");
@@ -192,6 +242,7 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
     } else {
       store->finalize();
       if (detector != nullptr) detector->finalize();
+      store_variables_hash(blackboard);
       if (results::has_errors()) return false;
       // The saved domain must not carry the open database's busy row.
       store.reset();

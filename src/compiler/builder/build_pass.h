@@ -64,7 +64,9 @@ class SourceVisitor {
 // exists afterwards and the rule tests, when asked for, passed.
 //
 // A source whose timestamp is not older than `timestamp` is parsed, so that
-// an edit made in the same second as the last build is compiled. The domain
+// an edit made in the same second as the last build is compiled; every
+// source is parsed when the define variables differ from those of the build
+// that wrote the side file, whose hash the pass stores there. The domain
 // database is released before the guard saves, so that the saved domain
 // carries no busy row.
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,

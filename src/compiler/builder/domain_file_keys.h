@@ -41,6 +41,10 @@ inline constexpr char kLexiconInfo[] = "lexicon_info";
 inline constexpr char kUniqId2FilenameMap[] = "uniq_id_2_filename_map";
 // Followed by the canonical path of a source: the hashes of its lexicons.
 inline constexpr char kUniqLexiconHashPrefix[] = "uniq_lexicon_hash";
+// The hash of the define variables of the build that wrote the side file,
+// in decimal: a source that did not change must be parsed again when a
+// variable it may refer to did. A missing row stands for no variables.
+inline constexpr char kUniqDefineHash[] = "uniq_define_hash";
 // The member of such a row that fingerprints the source's "on" statements;
 // listed in the option "update_lexicons", it makes the build define its
 // concepts anew instead of extending the stored definitions.

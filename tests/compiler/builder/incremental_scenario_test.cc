@@ -1,0 +1,282 @@
+// Four incremental builds of one two-source domain, each compared with a
+// fresh full build of the same sources: the incremental road must end where
+// the full one does, in the rows the runtime reads and in what the domain
+// finds in a document.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fst/vector-fst.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "afst/fsm_store.h"
+#include "afst/store.h"
+#include "compiler/builder/build_domain.h"
+#include "foundation/logging.h"
+#include "support/log_capture.h"
+#include "support/network_paths.h"
+#include "support/store_rows.h"
+#include "support/tiny_dapset.h"
+#include "zentak/api.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr char kDocument[] = "John walks the dog in New York.";
+
+std::string const kSourceA =
+    "rule: { <\"the\"> } = Aa;\n"
+    "lexicon: { New York } = City;\n"
+    "on City : { attributes = @( kind=\"city\" ) };\n"
+    "chain [\n"
+    "  rule: { <\"in\"> } = Cin;\n"
+    "]\n";
+std::string const kSourceB =
+    "lexicon:(input=\"stem\"){ walk } = Move;\n"
+    "rule: { Move <\"the\"> } = Bb;\n";
+
+// The rule key with the chain part "$GRUUID:<group>-<counter>_" reduced to
+// "$GRUUID:_": group ids are drawn at random and counters per process.
+std::string masked_rule_key(std::string const& key) {
+  std::string::size_type const at = key.find("$GRUUID:");
+  if (at == std::string::npos) return key;
+  std::string::size_type const end = key.find('_', at + 8);
+  if (end == std::string::npos) return key;
+  return key.substr(0, at + 8) + key.substr(end);
+}
+
+class IncrementalScenarioTest : public ::testing::Test {
+ protected:
+  // What two builds of the same sources must agree on. The id tables may
+  // differ: an incremental build keeps the ids of keys that left.
+  std::map<std::string, std::string> summary(std::string const& path) {
+    std::map<std::string, std::string> kept;
+    std::vector<std::string> lexicons;
+    for (auto const& row : zentak_test::store_rows(path)) {
+      if (row.key == "_BUSY_") {
+        ADD_FAILURE() << path << " is still busy";
+      } else if (row.key.rfind("rule_", 0) == 0 || row.key.rfind("bitset_", 0) == 0) {
+        kept[masked_rule_key(row.key)] = "";
+      } else if (row.key.rfind("entities_", 0) == 0) {
+        lexicons.push_back(row.key);
+      } else if (row.key == "uniq_concept_definitions" || row.key == "lexicon_info") {
+        kept[row.key] = row.data;
+      }
+    }
+    auto const db = qor::afst::serialization::open_shared_db_read(path);
+    for (std::string const& key : lexicons) {
+      auto const network = qor::afst::serialization::get_fsm(db, key);
+      std::string& paths = kept[key];
+      if (network == nullptr) {
+        ADD_FAILURE() << path << ": " << key << " is no network";
+        continue;
+      }
+      for (std::string const& one : zentak_test::transductions(*network)) paths += one + "\n";
+    }
+    return kept;
+  }
+
+  // The token and concept ids of the domain file at `path`, as
+  // "<table> <key>" to id.
+  static std::map<std::string, std::uint64_t> ids(std::string const& path) {
+    std::map<std::string, std::uint64_t> found;
+    for (auto const& row : zentak_test::store_rows(path)) {
+      if (row.key != "uniq_token_map" && row.key != "uniq_concept_map") continue;
+      json const table = json::parse(row.data);
+      for (auto const& item : table.items()) {
+        found[row.key + " " + item.key()] = item.value().get<std::uint64_t>();
+      }
+    }
+    return found;
+  }
+
+  // Every id of `before` is still the target's: the rules kept from an
+  // earlier build carry them.
+  void expect_ids_kept(std::map<std::string, std::uint64_t> const& before) {
+    std::map<std::string, std::uint64_t> const after = ids(target_);
+    EXPECT_FALSE(before.empty());
+    for (auto const& [key, id] : before) {
+      auto const found = after.find(key);
+      EXPECT_TRUE(found != after.end() && found->second == id) << key;
+    }
+  }
+
+  // The concepts that the domain `name` of the installation finds in
+  // kDocument, one record each in text form. A new engine each time, so that
+  // no cache outlives a rebuild.
+  std::multiset<std::string> concepts(std::string const& name) {
+    std::multiset<std::string> found;
+    std::string const options = json{{"root_path", tiny_.root().string()}}.dump();
+    qor_exception error{};
+    qor_object* const engine = qor_api_get_engine(options.c_str(), options.size(), &error);
+    EXPECT_NE(engine, nullptr) << error.message;
+    qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
+    EXPECT_NE(analyzer, nullptr) << error.message;
+    qor_object* const result =
+        qor_api_analyze_document(analyzer, kDocument, sizeof kDocument - 1, "{}", 0, &error);
+    EXPECT_NE(result, nullptr) << error.message;
+    qor_object* const domain = qor_api_load_domain(engine, name.c_str(), "{}", 0, &error);
+    EXPECT_NE(domain, nullptr) << name << ": " << error.message;
+    if (domain != nullptr && result != nullptr) {
+      EXPECT_EQ(qor_api_domain_process(domain, result, &error), result) << error.message;
+      std::size_t length = 0;
+      char const* const text = qor_api_get_result_json_buffer(result, &length, &error);
+      json const document = json::parse(std::string(text, length));
+      for (json const& sentence : document["sentences"]) {
+        for (json const& member : sentence[3]) {
+          if (member[0] == 2) found.insert(member.dump());
+        }
+      }
+    }
+    for (qor_object* handle : {domain, result, analyzer, engine}) qor_api_dec_ref(handle, nullptr);
+    return found;
+  }
+
+  json build(std::vector<std::string> const& sources, std::string const& target, bool force) {
+    std::string list;
+    for (std::string const& source : sources) list += (list.empty() ? "" : ",") + source;
+    json options{{"input_files", list}, {"output_file", target}};
+    if (force) options["force"] = "true";
+    return json::parse(qor::compiler::build_domain(options.dump()));
+  }
+
+  // Builds `sources` into target_, the road the target's state chooses.
+  void build_target(std::vector<std::string> const& sources) {
+    json const result = build(sources, target_, false);
+    EXPECT_EQ(result["return"], true) << result;
+  }
+
+  // Compares target_ with a fresh full build of `sources`; the concepts the
+  // target finds.
+  std::multiset<std::string> expect_as_full(std::vector<std::string> const& sources) {
+    json const full = build(sources, fresh_, true);
+    EXPECT_EQ(full["return"], true) << full;
+    EXPECT_EQ(summary(target_), summary(fresh_));
+    std::multiset<std::string> const found = concepts("incremental");
+    EXPECT_EQ(found, concepts("fresh"));
+    return found;
+  }
+
+  // Sets the time stamp of `path` to `offset` from the target's.
+  void stamp(std::string const& path, std::chrono::seconds offset) {
+    fs::last_write_time(path, fs::last_write_time(target_) + offset);
+  }
+
+  std::string source(std::string const& name, std::string const& text) {
+    std::string const path = (tiny_.tmp() / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  // How many sources the walk `tag` ("Compiling": those newer than the
+  // target; "Parse": all of them again, after a lexicon change) parsed.
+  static long parsed(zentak_test::LogCapture const& log, std::string const& tag,
+                     std::string const& path) {
+    return log.count(qor::wlog::kTrace, tag + " ok: [" + fs::canonical(path).string() + "]");
+  }
+
+  zentak_test::TinyDapset const tiny_;
+  std::string const target_ = tiny_.file("incremental.dom");
+  std::string const fresh_ = tiny_.file("fresh.dom");
+};
+
+TEST_F(IncrementalScenarioTest, EditsAndRemovalEndAsAFullBuild) {
+  std::string const a = source("a.zek", kSourceA);
+  std::string const b = source("b.zek", kSourceB);
+  build_target({a, b});
+  std::multiset<std::string> found = expect_as_full({a, b});
+  EXPECT_EQ(found.count(R"([2,11,14,"Aa",{}])"), 1u) << ::testing::PrintToString(found);
+  EXPECT_EQ(found.count(R"([2,5,10,"Move",{}])"), 1u) << ::testing::PrintToString(found);
+
+  // A rule of A changes: only A is parsed.
+  std::map<std::string, std::uint64_t> kept = ids(target_);
+  source("a.zek", "rule: { <\"the\"> <\"dog\"> } = Aa;" + kSourceA.substr(kSourceA.find('\n')));
+  stamp(a, std::chrono::seconds(1));
+  stamp(b, -std::chrono::hours(1));
+  {
+    zentak_test::LogCapture log(qor::wlog::kCompiler);
+    build_target({a, b});
+    EXPECT_EQ(parsed(log, "Compiling", a), 1);
+    EXPECT_EQ(parsed(log, "Compiling", b), 0);
+    EXPECT_EQ(parsed(log, "Parse", b), 0);
+  }
+  expect_ids_kept(kept);
+  found = expect_as_full({a, b});
+  EXPECT_EQ(found.count(R"([2,11,18,"Aa",{}])"), 1u) << ::testing::PrintToString(found);
+
+  // A stem entry of B changes: every source is parsed again.
+  kept = ids(target_);
+  source("b.zek",
+         "lexicon:(input=\"stem\"){ walk, dog } = Move;" + kSourceB.substr(kSourceB.find('\n')));
+  stamp(a, -std::chrono::hours(1));
+  stamp(b, std::chrono::seconds(1));
+  {
+    zentak_test::LogCapture log(qor::wlog::kCompiler);
+    build_target({a, b});
+    EXPECT_EQ(parsed(log, "Compiling", a), 0);
+    EXPECT_EQ(parsed(log, "Parse", a), 1);
+    EXPECT_EQ(parsed(log, "Parse", b), 1);
+  }
+  expect_ids_kept(kept);
+  found = expect_as_full({a, b});
+  EXPECT_EQ(found.count(R"([2,15,18,"Move",{}])"), 1u) << ::testing::PrintToString(found);
+
+  // A leaves the domain: its rules, lexicon and definitions go.
+  fs::remove(a);
+  stamp(b, -std::chrono::hours(1));
+  build_target({b});
+  found = expect_as_full({b});
+  for (std::string const& record : found) {
+    EXPECT_EQ(record.find("\"Aa\""), std::string::npos) << record;
+    EXPECT_EQ(record.find("\"City\""), std::string::npos) << record;
+  }
+  EXPECT_EQ(found.count(R"([2,5,10,"Move",{}])"), 1u) << ::testing::PrintToString(found);
+}
+
+// Edits whose effect reaches beyond the edited source: each second build
+// must still end as a full one.
+TEST_F(IncrementalScenarioTest, EditsReachingOtherSourcesEndAsAFullBuild) {
+  struct Case {
+    char const* name;
+    std::string a0, b0, a1, b1;  // the sources, then the edits (empty: none)
+  } const cases[] = {
+      // A variable of A, used by B, changes; B's text and time stay.
+      {"define", "define: word = <\"the\">;\n" + kSourceA,
+       "rule: { ${word} <\"in\"> } = Dd;\n" + kSourceB, "define: word = <\"dog\">;\n" + kSourceA,
+       ""},
+      {"definition removed", kSourceA, kSourceB,
+       "rule: { <\"the\"> } = Aa;\nlexicon: { New York } = City;\n", ""},
+      {"lexicon moved", kSourceA, kSourceB, "rule: { <\"the\"> } = Aa;\n",
+       "lexicon: { New York } = City;\n" + kSourceB},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target_);
+    fs::remove(target_ + "_inc");
+    std::string const a = source("a.zek", c.a0);
+    std::string const b = source("b.zek", c.b0);
+    build_target({a, b});
+    stamp(a, -std::chrono::hours(1));
+    stamp(b, -std::chrono::hours(1));
+    for (auto const& [path, edit] : {std::pair(a, c.a1), std::pair(b, c.b1)}) {
+      if (edit.empty()) continue;
+      source(fs::path(path).filename().string(), edit);
+      stamp(path, std::chrono::seconds(1));
+    }
+    build_target({a, b});
+    expect_as_full({a, b});
+  }
+}
+
+}  // namespace
