@@ -7,12 +7,13 @@
 // - AFSTArcMatcher (run by AFSTBaseMatcher): a match must read the whole text;
 //   the outputs "eps", "in" and "input" have their special meanings; the walk
 //   is capped at kMaxSteps. Used to look whole words up. Over a network
-//   without "in" outputs, AFSTBaseMatcher runs detail::WholeWordWalk instead,
+//   without "in" outputs, AFSTBaseMatcher runs detail::TableWalk instead,
 //   the same rules in a walk cut down to what such a word needs.
 // - ArcMatcher (run by BaseMatcher): an end policy says where a match may end,
 //   so prefixes of the text match; outputs are plain texts (only "eps" is
 //   left out); the walk is capped at kMaxSteps. Used to find the lexicon
-//   entries that begin a text.
+//   entries that begin a text. Over UTF-8 text (Utf8Input), BaseMatcher runs
+//   detail::TableWalk with the same rules.
 //
 // What an arc's input symbol reads (see InputSymbolKind in afst.h):
 //   epsilon   nothing; the target is explored at the same position.
