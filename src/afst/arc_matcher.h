@@ -764,7 +764,7 @@ class TableWalk {
 
   // Decodes the text up to the character of index `last` at least, or to
   // its end or a malformed sequence; a whole word entirely. Runs of ASCII
-  // are widened eight bytes at a time.
+  // are widened eight (then four) bytes at a time.
   Decoded decode_through(Decoded decoded, size_t last) {
     const char* p = text_.data() + decoded_bytes_;
     const char* const end = text_.data() + text_.size();
@@ -781,6 +781,15 @@ class TableWalk {
       for (int i = 0; i < 8; ++i) chars[k + i] = static_cast<unsigned char>(p[i]);
       k += 8;
       p += 8;
+    }
+    if (limit - k >= 4) {
+      uint32_t block;
+      std::memcpy(&block, p, 4);
+      if ((block & 0x80808080u) == 0) {
+        for (int i = 0; i < 4; ++i) chars[k + i] = static_cast<unsigned char>(p[i]);
+        k += 4;
+        p += 4;
+      }
     }
     for (; k < limit && p != end; ++k) {
       if (static_cast<unsigned char>(*p) < 0x80) {
@@ -827,14 +836,15 @@ class TableWalk {
       push(state + 1, end, end, end);
       return nullptr;
     }
-    uint32_t others = 0;
+    uint32_t other_arcs = 0;
     bool others_last = false;
     const uint32_t* arcs = words + 1;
     if ((header & WalkState::kSplit) != 0) {
-      others = WalkState::kArcWords * (words[1] & 0x7FFFFFFF);
+      other_arcs = words[1] & 0x7FFFFFFF;
       others_last = (words[1] >> 31) != 0;
       ++arcs;
     }
+    uint32_t const others = WalkState::kArcWords * other_arcs;
     const uint32_t* const end = arcs + WalkState::kArcWords * count;
     const uint32_t* const literals = others_last ? arcs : arcs + others;
     const uint32_t* const literals_end = others_last ? end - others : end;
@@ -854,8 +864,7 @@ class TableWalk {
         if (first != 0) group = literals + WalkState::kArcWords * (first - 1);
       }
     } else {
-      const uint32_t* const found = first_not_below(
-          literals, static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords, c);
+      const uint32_t* const found = first_not_below(literals, count - other_arcs, c);
       if (*found == c) group = found;
     }
     // Where a match may not end, a quiet state's other arcs lead nowhere.
@@ -1196,8 +1205,16 @@ class AFSTBaseMatcher {
     if (!afst_.has_in_output()) {
       using Rules = detail::WholeWordRules<Collector>;
       detail::TableWalk<Rules>(afst_, text, Rules{collector_}).run();
-      return;
+    } else {
+      general_match(text);
     }
+  }
+
+  Collector& collector() { return collector_; }
+
+ private:
+  // Out of line: the table walk's callers do not pay for its frame.
+  __attribute__((noinline)) void general_match(std::string_view text) {
     Utf8Input const input(text);
     using Rules = AFSTArcMatcher<Utf8Input, Collector>;
     auto& scratch = WalkScratch<Utf8Input::Position>::of_this_thread();
@@ -1206,9 +1223,6 @@ class AFSTBaseMatcher {
     detail::Walk<Utf8Input, Rules>(afst_, input, scratch.items, reading, rules).run();
   }
 
-  Collector& collector() { return collector_; }
-
- private:
   const AFst& afst_;
   Collector collector_;
 };
@@ -1289,7 +1303,8 @@ class BaseMatcher {
   Collector& collector() { return collector_; }
 
  private:
-  void general_match(const Input& input) {
+  // Out of line: the table walk's callers do not pay for its frame.
+  __attribute__((noinline)) void general_match(const Input& input) {
     using Rules = ArcMatcher<Input, EndPolicy, Collector>;
     auto& scratch = WalkScratch<typename Input::Position>::of_this_thread();
     detail::ReadingBuffer reading(scratch.reading);
