@@ -345,6 +345,15 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     if (arrangement.others != 0) {
       table_.push_back(arrangement.others | (arrangement.others_last ? 1u << 31 : 0u));
     }
+    for (PendingArc const& arc : own) {
+      uint32_t target = refs_[arc.nextstate];
+      if (final_states_[arc.nextstate]) target |= WalkArc::kTargetFinal;
+      if (reads_on[arc.nextstate]) target |= WalkArc::kTargetReadsOn;
+      if (has_silent_arc[arc.nextstate]) target |= WalkArc::kTargetEpsilon;
+      table_.push_back(arc.match);
+      table_.push_back(static_cast<uint32_t>(arc.olabel));
+      table_.push_back(target);
+    }
     if (span != 0) {
       auto const [begin, end] = literals(state);
       table_.push_back(begin->match);
@@ -355,15 +364,6 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
       for (size_t a = static_cast<size_t>(end - begin); a-- > 0;) {  // each character's first
         bytes[begin[a].match - begin->match] = static_cast<unsigned char>(a + 1);
       }
-    }
-    for (PendingArc const& arc : own) {
-      uint32_t target = refs_[arc.nextstate];
-      if (final_states_[arc.nextstate]) target |= WalkArc::kTargetFinal;
-      if (reads_on[arc.nextstate]) target |= WalkArc::kTargetReadsOn;
-      if (has_silent_arc[arc.nextstate]) target |= WalkArc::kTargetEpsilon;
-      table_.push_back(arc.match);
-      table_.push_back(static_cast<uint32_t>(arc.olabel));
-      table_.push_back(target);
     }
   }
 }

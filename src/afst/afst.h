@@ -78,11 +78,14 @@ enum class OutputSymbolKind : uint8_t {
 //   header       flags (WalkState::Flags) in bits 0-7, its arc count above;
 //   others       only with kSplit: the number of arcs besides the sorted
 //                literals, and in bit 31 whether they come after them;
+//   arcs         three words each (WalkArc);
 //   direct index only with kDirect: the lowest character, the span of
 //                characters, then one byte per character of the span (the
 //                number of its first arc among the sorted literals plus
-//                one, or 0), four to a word;
-//   arcs         three words each (WalkArc).
+//                one, or 0), four to a word.
+// The arcs begin one word after the header, or two with kSplit, so a walk
+// finds them without reading the index, which it consults only in a wide
+// state.
 // An arc's first word is the code point of a literal of one character, or,
 // at kSpecialMatch and above, the kind of its input symbol (bits 28-30) and
 // its input label (bits 0-27), so the common test is one comparison with the
@@ -115,13 +118,10 @@ struct WalkState {
   // whether they come after them.
   uint32_t others() const { return (flags() & kSplit) == 0 ? 0 : words[1] & 0x7FFFFFFF; }
   bool others_last() const { return (flags() & kSplit) != 0 && (words[1] >> 31) != 0; }
-  // Index of the direct index's first word, relative to the header.
-  uint32_t direct_offset() const { return (flags() & kSplit) == 0 ? 1 : 2; }
   // Index of the first arc's first word, relative to the header.
-  uint32_t arcs_offset() const {
-    uint32_t const direct = direct_offset();
-    return (flags() & kDirect) == 0 ? direct : direct + 2 + (words[direct + 1] + 3) / 4;
-  }
+  uint32_t arcs_offset() const { return 1 + ((flags() & kSplit) == 0 ? 0 : 1); }
+  // Index of the direct index's first word, relative to the header.
+  uint32_t direct_offset() const { return arcs_offset() + kArcWords * arc_count(); }
   // For a kDirect state: the number of the first arc among the sorted
   // literals that reads `c`, or -1.
   int direct_arc(uint32_t c) const {

@@ -7,12 +7,13 @@
 // - AFSTArcMatcher (run by AFSTBaseMatcher): a match must read the whole text;
 //   the outputs "eps", "in" and "input" have their special meanings; the walk
 //   is capped at kMaxSteps. Used to look whole words up. Over a network
-//   without "in" outputs, AFSTBaseMatcher runs detail::WholeWordWalk instead,
+//   without "in" outputs, AFSTBaseMatcher runs detail::TableWalk instead,
 //   the same rules in a walk cut down to what such a word needs.
 // - ArcMatcher (run by BaseMatcher): an end policy says where a match may end,
 //   so prefixes of the text match; outputs are plain texts (only "eps" is
 //   left out); the walk is capped at kMaxSteps. Used to find the lexicon
-//   entries that begin a text.
+//   entries that begin a text. Over UTF-8 text (Utf8Input), BaseMatcher runs
+//   detail::TableWalk with the same rules.
 //
 // What an arc's input symbol reads (see InputSymbolKind in afst.h):
 //   epsilon   nothing; the target is explored at the same position.
@@ -54,6 +55,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -177,11 +179,12 @@ class ReadingBuffer {
   void cut(uint32_t size) { size_ = size; }
   std::string_view view() const { return std::string_view(data_, size_); }
 
-  // Appends an output's text as the AFst keeps it.
-  void append(const AFst& afst, AFst::OutputText text) {
+  // Appends an output's text as the AFst keeps it; `chars` is the AFst's
+  // output_chars().
+  void append(const char* chars, AFst::OutputText text) {
     uint32_t const size = text.size;
     if (size_ + size + AFst::kOutputPadding > capacity_) grow(size);
-    const char* const from = afst.output_chars() + text.begin;
+    const char* const from = chars + text.begin;
     std::memcpy(data_ + size_, from, AFst::kOutputPadding);
     if (size > AFst::kOutputPadding) std::memcpy(data_ + size_, from, size);
     size_ += size;
@@ -196,12 +199,17 @@ class ReadingBuffer {
  private:
   static constexpr size_t kInitialSize = 256;
 
+  // The buffer's own fields are not handed to the call that grows the
+  // storage, so a walk that keeps the buffer in a local keeps them in
+  // registers.
   void grow(size_t more) {
-    size_t const needed = size_ + more + AFst::kOutputPadding;
-    if (needed > UINT32_MAX) throw std::length_error("lexicon walk: a reading of 4 GiB or more");
-    storage_.resize(std::max(needed, 2 * capacity_));
-    data_ = &storage_[0];
+    data_ = enlarge(storage_, size_ + more + AFst::kOutputPadding, capacity_);
     capacity_ = storage_.size();
+  }
+  static char* enlarge(std::string& storage, size_t needed, size_t capacity) {
+    if (needed > UINT32_MAX) throw std::length_error("lexicon walk: a reading of 4 GiB or more");
+    storage.resize(std::max(needed, 2 * capacity));
+    return &storage[0];
   }
 
   std::string& storage_;
@@ -525,11 +533,11 @@ class StepCounter {
     return false;
   }
 
-  // For a walk that counts its steps itself: the cap is reached; says so as
-  // step() would.
-  void report_cap_reached() {
-    steps_ = max_steps_;
-    report_truncation("steps");
+  // For a walk that counts its steps itself: it stopped at `limit` after
+  // `steps` steps; says so as step() would.
+  void report_stop(const char* limit, int steps) {
+    steps_ = steps;
+    report_truncation(limit);
   }
 
   void report_truncation(const char* limit) const {
@@ -546,14 +554,14 @@ class StepCounter {
   std::string_view const text_;
 };
 
-// ---- The whole-word walk ----------------------------------------------------
+// ---- The table walk ------------------------------------------------------------
 
-// An entry of the whole-word walk's stack: a state on the path that has arcs
-// left to try, or that an arc reading nothing left (the loop test needs
-// every state of the path at the current position).
+// An entry of the table walk's stack: a state on the path that has arcs left
+// to try, or that an arc reading nothing left (the loop test needs every
+// state of the path at the current position).
 struct WordFrame {
   StateRef state;
-  uint32_t position;  // the index of a character of the word
+  uint32_t position;  // the index of a character of the text
   uint32_t next_arc;  // the next arc to try, an index into AFst::table()
   uint32_t end_arc;
   uint32_t later_arc;  // a second range of arcs, tried after the first
@@ -564,11 +572,12 @@ struct WordFrame {
 // The character at the index of a malformed sequence; no arc's first word.
 constexpr uint32_t kMalformed = 0xFFFFFFFD;
 
-// The stack, the decoded word and the reading buffer of the whole-word walks
-// on one thread (see WalkScratch).
+// The stack, the decoded text and the reading buffer of the table walks on
+// one thread (see WalkScratch). The stack's vector is storage only: its size
+// is the room the walk has.
 struct WordWalkScratch {
   std::vector<WordFrame> frames;
-  std::vector<uint32_t> chars;  // the word's code points, then kEndOfText or kMalformed
+  std::vector<uint32_t> chars;  // the text's code points, then kEndOfText or kMalformed
   std::string reading;
 
   static WordWalkScratch& of_this_thread() {
@@ -577,62 +586,101 @@ struct WordWalkScratch {
   }
 
  private:
-  WordWalkScratch() { frames.reserve(kReservedStackEntries); }
+  WordWalkScratch() : frames(kReservedStackEntries) {}
 };
 
-// The whole-word walk of a network without "in" outputs, whose readings
-// follow their paths as they are walked: the rules of AFSTArcMatcher (below)
-// over the same table, trying the same arcs in the same order, so it finds
-// the same readings in the same order. It is the general walk cut down to
-// what such a word needs:
-// - the word is decoded once, before the walk; positions are character
-//   indexes. Malformed UTF-8 stops the decoding, and the error it raised is
-//   raised again only if the walk comes to read the character there, as the
-//   general walk would;
+// The whole-word family's rules for TableWalk (those of AFSTArcMatcher over
+// a network without "in" outputs): a match reads the whole word, an "input"
+// output is the whole word, a final end marker leads on, and the walk is
+// capped at 100,000 steps. The word is decoded whole before the walk.
+template <class Collector>
+struct WholeWordRules {
+  static constexpr int kMaxSteps = 100000;
+  static constexpr bool kWholeWord = true;
+  static bool can_end_before(uint32_t c) { return c == kEndOfText; }
+
+  // `offset` gives the end's byte offset; a whole word's match ends at its end.
+  template <class Offset>
+  bool record(std::string_view reading, Offset /*offset*/) {
+    collector.add(reading);
+    return true;
+  }
+
+  Collector& collector;
+};
+
+// The prefix family's (ArcMatcher's): a match ends where EndPolicy lets it,
+// outputs are plain texts, a final end marker leads nowhere, the collector
+// may stop the walk, and the walk is capped at 10,000 steps. The text, which
+// may run to the end of a document, is decoded as far as the walk reads it.
+template <class EndPolicy, class Collector>
+struct PrefixRules {
+  static constexpr int kMaxSteps = 10000;
+  static constexpr bool kWholeWord = false;
+  static bool can_end_before(uint32_t c) { return EndPolicy::allows_before(c); }
+
+  template <class Offset>
+  bool record(std::string_view reading, Offset offset) {
+    return collector.add(static_cast<int>(offset()), reading);
+  }
+
+  Collector& collector;
+};
+
+// The walk of AFSTArcMatcher (over networks without "in" outputs, whose
+// readings follow their paths as they are walked) and of ArcMatcher over a
+// UTF-8 text, by the rules of `Rules` (WholeWordRules, PrefixRules): the
+// same arcs of the same table tried in the same order as the general walk,
+// so the same readings come in the same order, but cut down to what such a
+// text needs:
+// - the text is decoded into code points ahead of the walk; positions are
+//   character indexes. Malformed UTF-8 stops the decoding, and the error it
+//   raised is raised again only if the walk comes to read the character
+//   there, as the general walk would;
 // - a state where only one arc, reading the character there, can match (a
 //   state of one literal, or sorted literals of which one reads the
 //   character and no other arc is to be tried) gets no stack entry: the walk
 //   goes straight on to the target. Only states with several arcs to try,
 //   and those left through an arc that reads nothing, are pushed, and an
 //   entry with no arc left is dropped once an arc has read past it;
-// - the reading grows in one buffer as the walk descends.
+// - the reading grows in one buffer as the walk descends;
+// - what the loop reads on every step (the tables, the decoded text, the
+//   stack's bounds, the reading buffer) is kept in locals: the reading is
+//   written through char pointers, which may alias any member.
 // Steps (a state entered, an arc tried from the stack, an entry dropped) are
-// counted against AFSTArcMatcher's cap.
-template <class Collector>
-class WholeWordWalk {
+// counted against the rules' cap.
+template <class Rules>
+class TableWalk {
  public:
-  static constexpr int kMaxSteps = 100000;
-
-  WholeWordWalk(const AFst& afst, std::string_view word, Collector& collector)
+  TableWalk(const AFst& afst, std::string_view text, Rules rules)
       : afst_(afst),
-        table_(afst.table()),
-        texts_(afst.output_texts()),
-        word_(word),
+        text_(text),
         scratch_(WordWalkScratch::of_this_thread()),
-        frames_(scratch_.frames),
-        reading_(scratch_.reading),
-        collector_(collector),
-        steps_(kMaxSteps, word) {}
+        rules_(rules),
+        steps_(Rules::kMaxSteps, text) {}
 
   void run() {
-    frames_.clear();
     if (afst_.start_ref() == AFst::kNoState) return;
-    decode();
+    const uint32_t* const table = afst_.table();
+    const AFst::OutputText* const texts = afst_.output_texts();
+    const char* const output_chars = afst_.output_chars();
+    ReadingBuffer reading(scratch_.reading);
+    Decoded text = decode_through(Decoded{nullptr, 0, kNoEnd},
+                                  Rules::kWholeWord ? text_.size() : kDecodeAhead);
+    Stack stack = Stack::over(scratch_.frames, 0);
     StateRef state = afst_.start_ref();
     uint32_t at = 0;
     bool entering = true;  // else: the next arc of the top entry
-    // Counted here rather than in steps_, where it would be stored each step.
-    int steps_left = kMaxSteps;
-    for (;;) {
+    for (int steps_left = Rules::kMaxSteps;;) {
       if (steps_left-- == 0) {
-        steps_.report_cap_reached();
-        break;
+        steps_.report_stop("steps", Rules::kMaxSteps);
+        return;
       }
       uint32_t from;
       uint32_t to;
       const uint32_t* arc;
       if (entering) {
-        arc = open(state, at);
+        arc = open(table, text, stack, reading.size(), state, at);
         if (arc == nullptr) {
           entering = false;
           continue;
@@ -640,120 +688,189 @@ class WholeWordWalk {
         from = at;
         to = at + 1;
       } else {
-        if (frames_.empty()) return;
-        WordFrame& top = frames_.back();
+        if (stack.top == stack.bottom) return;
+        WordFrame& top = stack.top[-1];
         if (top.next_arc == top.end_arc) {
           if (top.later_arc != top.later_end) {
             top.next_arc = top.later_arc;
             top.end_arc = top.later_end;
             top.later_arc = top.later_end;
           } else {
-            frames_.pop_back();
+            --stack.top;
           }
           continue;
         }
-        arc = table_ + top.next_arc;
+        arc = table + top.next_arc;
         top.next_arc += WalkState::kArcWords;
         from = top.position;
-        to = arc_reaches(arc, from);
+        to = arc_reaches(arc, text, from);
         if (to == kNotTaken) continue;
-        reading_.cut(top.reading_size);
+        reading.cut(top.reading_size);
         if (to != from && top.next_arc == top.end_arc && top.later_arc == top.later_end) {
-          frames_.pop_back();
+          --stack.top;
         }
       }
+      if (!Rules::kWholeWord && to >= text.count) text = decode_through(text, to + kDecodeAhead);
       uint32_t const target = arc[2];
-      extend(static_cast<int32_t>(arc[1]));
-      if ((target & WalkArc::kTargetFinal) != 0 && to == end_) collector_.add(reading_.view());
+      extend(reading, texts, output_chars, arc[1]);
+      bool const ends = Rules::kWholeWord ? to == text.end : Rules::can_end_before(text.chars[to]);
+      if ((target & WalkArc::kTargetFinal) != 0 && ends &&
+          !rules_.record(reading.view(), [&] { return byte_offset(to); })) {
+        steps_.report_stop("matches", Rules::kMaxSteps - steps_left);
+        return;
+      }
       // Enter the target only when something can still be found there.
-      bool const useful = (to != end_ && (target & WalkArc::kTargetReadsOn) != 0) ||
-                          (to == end_ && (target & WalkArc::kTargetEpsilon) != 0);
+      bool useful = (to != text.end && (target & WalkArc::kTargetReadsOn) != 0) ||
+                    (ends && (target & WalkArc::kTargetEpsilon) != 0);
+      if (!Rules::kWholeWord && arc[0] >= AFst::kSpecialMatch &&
+          WalkArc{arc}.special_kind() == InputSymbolKind::marker &&
+          (target & WalkArc::kTargetFinal) != 0) {
+        useful = false;  // a final marker of a prefix leads nowhere
+      }
       state = target & WalkArc::kTargetMask;
-      entering = useful && (to != from || !closes_loop(state, from));
+      entering = useful && (to != from || !closes_loop(stack, state, from));
       at = to;
     }
-    frames_.clear();
   }
 
  private:
   static constexpr uint32_t kNotTaken = 0xFFFFFFFF;
-  static constexpr uint32_t kNoEnd = 0xFFFFFFFE;  // the word is malformed: no index ends it
+  // No index ends the text: it is malformed, or not decoded to its end yet.
+  static constexpr uint32_t kNoEnd = 0xFFFFFFFE;
+  // Every character up to the end (or a malformed sequence) is decoded.
+  static constexpr uint32_t kAllDecoded = 0xFFFFFFFF;
+  // A prefix walk decodes this many characters past the one it needs.
+  static constexpr size_t kDecodeAhead = 32;
 
-  // The code points of the word; end_ is the index of its end, or kNoEnd
-  // where a malformed sequence stops the decoding.
-  void decode() {
-    size_t const size = word_.size();
-    if (scratch_.chars.size() < size + 1) scratch_.chars.resize(size + 1);
-    chars_ = scratch_.chars.data();
-    const char* const end = word_.data() + size;
-    uint32_t k = 0;
-    for (const char* p = word_.data(); p != end; ++k) {
+  // The decoded text: `count` characters known (kAllDecoded once the end or
+  // a malformed sequence is reached), and the index of the end (kNoEnd while
+  // unknown or where the text is malformed).
+  struct Decoded {
+    uint32_t* chars;
+    uint32_t count;
+    uint32_t end;
+  };
+
+  // The stack's entries are [bottom, top), with room up to limit.
+  struct Stack {
+    WordFrame* bottom;
+    WordFrame* top;
+    WordFrame* limit;
+
+    static Stack over(std::vector<WordFrame>& frames, size_t used) {
+      return Stack{frames.data(), frames.data() + used, frames.data() + frames.size()};
+    }
+  };
+
+  // Decodes the text up to the character of index `last` at least, or to
+  // its end or a malformed sequence; a whole word entirely. Runs of ASCII
+  // are widened eight (then four) bytes at a time.
+  Decoded decode_through(Decoded decoded, size_t last) {
+    const char* p = text_.data() + decoded_bytes_;
+    const char* const end = text_.data() + text_.size();
+    // A character takes a byte at least.
+    size_t const limit = std::min(last + 1, decoded.count + static_cast<size_t>(end - p));
+    std::vector<uint32_t>& storage = scratch_.chars;
+    if (storage.size() < limit + 1) storage.resize(std::max(limit + 1, 2 * storage.size()));
+    uint32_t* const chars = storage.data();
+    size_t k = decoded.count;
+    while (limit - k >= 8) {
+      uint64_t block;
+      std::memcpy(&block, p, 8);
+      if ((block & 0x8080808080808080u) != 0) break;
+      for (int i = 0; i < 8; ++i) chars[k + i] = static_cast<unsigned char>(p[i]);
+      k += 8;
+      p += 8;
+    }
+    if (limit - k >= 4) {
+      uint32_t block;
+      std::memcpy(&block, p, 4);
+      if ((block & 0x80808080u) == 0) {
+        for (int i = 0; i < 4; ++i) chars[k + i] = static_cast<unsigned char>(p[i]);
+        k += 4;
+        p += 4;
+      }
+    }
+    for (; k < limit && p != end; ++k) {
       if (static_cast<unsigned char>(*p) < 0x80) {
-        chars_[k] = static_cast<unsigned char>(*p++);
+        chars[k] = static_cast<unsigned char>(*p++);
         continue;
       }
       try {
-        chars_[k] = qor::string::unicode::next(p, end);
+        chars[k] = qor::string::unicode::next(p, end);
       } catch (...) {
         malformed_ = std::current_exception();
-        chars_[k] = kMalformed;
-        end_ = kNoEnd;
-        return;
+        chars[k] = kMalformed;
+        return Decoded{chars, kAllDecoded, kNoEnd};
       }
     }
-    chars_[k] = kEndOfText;
-    end_ = k;
+    decoded_bytes_ = static_cast<size_t>(p - text_.data());
+    if (p != end) return Decoded{chars, static_cast<uint32_t>(k), kNoEnd};
+    chars[k] = kEndOfText;
+    return Decoded{chars, kAllDecoded, static_cast<uint32_t>(k)};
   }
 
   // Makes the entry of `state` entered at `at`; returns the one arc to take
   // instead when no entry is needed, or nullptr. Inlined into the walk's
   // loop: a call of its own saves and restores more than most states cost.
-  __attribute__((always_inline)) const uint32_t* open(StateRef state, uint32_t at) {
-    const uint32_t* const words = table_ + state;
+  __attribute__((always_inline)) const uint32_t* open(const uint32_t* table, const Decoded& text,
+                                                      Stack& stack, uint32_t reading_size,
+                                                      StateRef state, uint32_t at) {
+    const uint32_t* const words = table + state;
     uint32_t const header = words[0];
-    uint32_t const c = chars_[at];
+    uint32_t const c = text.chars[at];
     if (c == kMalformed && (header & WalkState::kReadsText) != 0) raise_malformed();
+    // A state of one literal, most of a lexicon's: its arc, when it reads c.
+    if ((header & ~uint32_t{WalkState::kFinal}) == kOneLiteral) {
+      return words[1] == c ? words + 1 : nullptr;
+    }
     uint32_t const count = header >> WalkState::kFlagBits;
-    auto const index = [&](const uint32_t* arc) { return static_cast<uint32_t>(arc - table_); };
-    // Only a state of sorted literals has other words before its arcs.
+    auto const index = [&](const uint32_t* arc) { return static_cast<uint32_t>(arc - table); };
+    auto const push = [&](uint32_t next, uint32_t end, uint32_t later, uint32_t later_end) {
+      if (stack.top == stack.limit) stack = grow(stack);
+      *stack.top++ = WordFrame{state, at, next, end, later, later_end, reading_size};
+    };
+    // Only a state of sorted literals has other words around its arcs.
     if ((header & WalkState::kSingleMatch) == 0) {
       uint32_t const end = state + 1 + WalkState::kArcWords * count;
-      push(state, at, state + 1, end, end, end);
+      push(state + 1, end, end, end);
       return nullptr;
     }
-    uint32_t others = 0;
+    uint32_t other_arcs = 0;
     bool others_last = false;
     const uint32_t* arcs = words + 1;
     if ((header & WalkState::kSplit) != 0) {
-      others = WalkState::kArcWords * (words[1] & 0x7FFFFFFF);
+      other_arcs = words[1] & 0x7FFFFFFF;
       others_last = (words[1] >> 31) != 0;
       ++arcs;
     }
-    const uint32_t* const direct = arcs;
-    if ((header & WalkState::kDirect) != 0) arcs += 2 + (direct[1] + 3) / 4;
+    uint32_t const others = WalkState::kArcWords * other_arcs;
     const uint32_t* const end = arcs + WalkState::kArcWords * count;
     const uint32_t* const literals = others_last ? arcs : arcs + others;
     const uint32_t* const literals_end = others_last ? end - others : end;
-    if (at == end_) {
+    if (at == text.end) {
       // Only the arcs besides the sorted literals can be taken here.
       if (others == 0) return nullptr;
-      push(state, at, index(others_last ? literals_end : arcs), index(others_last ? end : literals),
+      push(index(others_last ? literals_end : arcs), index(others_last ? end : literals),
            index(end), index(end));
       return nullptr;
     }
     const uint32_t* group = literals_end;
     if ((header & WalkState::kDirect) != 0) {
+      const uint32_t* const direct = end;  // the index follows the arcs
       uint32_t const offset = c - direct[0];
       if (offset < direct[1]) {
         uint32_t const first = reinterpret_cast<const unsigned char*>(direct + 2)[offset];
         if (first != 0) group = literals + WalkState::kArcWords * (first - 1);
       }
     } else {
-      const uint32_t* const found = first_not_below(
-          literals, static_cast<uint32_t>(literals_end - literals) / WalkState::kArcWords, c);
+      const uint32_t* const found = first_not_below(literals, count - other_arcs, c);
       if (*found == c) group = found;
     }
-    bool const only_literals = others == 0 || (header & WalkState::kQuietBeforeEnd) != 0;
+    // Where a match may not end, a quiet state's other arcs lead nowhere.
+    bool const only_literals =
+        others == 0 ||
+        ((header & WalkState::kQuietBeforeEnd) != 0 && !Rules::can_end_before(c));
     if (group == literals_end) {
       if (only_literals) return nullptr;
     } else if (only_literals &&
@@ -763,27 +880,30 @@ class WholeWordWalk {
     const uint32_t* group_end = group;
     while (group_end != literals_end && *group_end == c) group_end += WalkState::kArcWords;
     if (only_literals) {
-      // Where a match may not end, only the literals can lead anywhere.
-      push(state, at, index(group), index(group_end), index(group_end), index(group_end));
+      push(index(group), index(group_end), index(group_end), index(group_end));
     } else if (others_last) {
-      push(state, at, index(group), index(group_end), index(literals_end), index(end));
+      push(index(group), index(group_end), index(literals_end), index(end));
     } else {
-      push(state, at, index(arcs), index(literals), index(group), index(group_end));
+      push(index(arcs), index(literals), index(group), index(group_end));
     }
     return nullptr;
   }
 
-  [[noreturn]] void raise_malformed() const { std::rethrow_exception(malformed_); }
+  static constexpr uint32_t kOneLiteral =
+      1u << WalkState::kFlagBits | WalkState::kReadsText | WalkState::kSingleMatch;
 
-  void push(StateRef state, uint32_t at, uint32_t next, uint32_t end, uint32_t later,
-            uint32_t later_end) {
-    frames_.push_back(WordFrame{state, at, next, end, later, later_end, reading_.size()});
+  Stack grow(Stack stack) {
+    size_t const used = static_cast<size_t>(stack.top - stack.bottom);
+    scratch_.frames.resize(2 * scratch_.frames.size());
+    return Stack::over(scratch_.frames, used);
   }
+
+  [[noreturn]] void raise_malformed() const { std::rethrow_exception(malformed_); }
 
   // Where an arc tried at `at` takes the walk (`at` itself when it reads
   // nothing), or kNotTaken.
-  uint32_t arc_reaches(const uint32_t* arc, uint32_t at) const {
-    uint32_t const c = chars_[at];
+  uint32_t arc_reaches(const uint32_t* arc, const Decoded& text, uint32_t at) const {
+    uint32_t const c = text.chars[at];
     if (arc[0] == c) return at + 1;
     if (arc[0] < AFst::kSpecialMatch) return kNotTaken;
     WalkArc const special{arc};
@@ -802,30 +922,38 @@ class WholeWordWalk {
                                       afst_.input_symbols()[special.special_label()])
                    ? at + 1
                    : kNotTaken;
-      case InputSymbolKind::marker:
+      case InputSymbolKind::marker: {
         // A marker leads on while its target is not final; a final one
-        // counts only at the end of the word, and there only an end marker.
+        // counts only where a match may end, and there only an end marker.
         if (!special.target_final()) return at;
-        return at == end_ && afst_.is_end_marker(special.special_label()) ? at : kNotTaken;
+        bool const ends = Rules::kWholeWord ? at == text.end : Rules::can_end_before(c);
+        return ends && afst_.is_end_marker(special.special_label()) ? at : kNotTaken;
+      }
     }
     return kNotTaken;
   }
 
-  // The index after `symbol` when the word spells it at `at`, ending on a
+  // The index after `symbol` when the text spells it at `at`, ending on a
   // character boundary; kNotTaken otherwise.
   uint32_t spelt(const std::string& symbol, uint32_t at) const {
-    // The characters before `at` were decoded, so they are well-formed.
-    size_t from = 0;
-    for (uint32_t k = 0; k < at; ++k) from += sequence_length(word_[from]);
+    size_t const from = byte_offset(at);
     size_t const next = from + symbol.size();
-    if (next > word_.size() || word_.compare(from, symbol.size(), symbol) != 0) return kNotTaken;
-    if (next != word_.size() && (static_cast<unsigned char>(word_[next]) & 0xC0) == 0x80) {
+    if (next > text_.size() || text_.compare(from, symbol.size(), symbol) != 0) return kNotTaken;
+    if (next != text_.size() && (static_cast<unsigned char>(text_[next]) & 0xC0) == 0x80) {
       return kNotTaken;
     }
-    // The symbol is well-formed too: count its characters.
+    // The symbol is well-formed: count its characters.
     uint32_t after = at;
-    for (size_t byte = from; byte < next; byte += sequence_length(word_[byte])) ++after;
+    for (size_t byte = from; byte < next; byte += sequence_length(text_[byte])) ++after;
     return after;
+  }
+
+  // The byte offset of the character of index `at`; the characters before
+  // it were decoded, so they are well-formed.
+  size_t byte_offset(uint32_t at) const {
+    size_t offset = 0;
+    for (uint32_t k = 0; k < at; ++k) offset += sequence_length(text_[offset]);
+    return offset;
   }
 
   // The bytes of the well-formed sequence that `lead` begins.
@@ -834,36 +962,34 @@ class WholeWordWalk {
     return byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
   }
 
-  void extend(int32_t output) {
-    AFst::OutputText const text = texts_[output];
-    if (text.kind != OutputSymbolKind::input) {
-      reading_.append(afst_, text);  // "eps" has no text
-    } else if (reading_.size() == 0) {
-      reading_.assign(word_);
+  // Outputs are texts, "eps" one of no bytes; for a whole word, "input" is
+  // the word when the reading is still empty.
+  void extend(ReadingBuffer& reading, const AFst::OutputText* texts, const char* output_chars,
+              uint32_t output) const {
+    AFst::OutputText const text = texts[output];
+    if (!Rules::kWholeWord || text.kind != OutputSymbolKind::input) {
+      reading.append(output_chars, text);
+    } else if (reading.size() == 0) {
+      reading.assign(text_);
     }
   }
 
   // Whether `state` is on the path at `at` already: arcs that read nothing
   // would lead round in a loop.
-  bool closes_loop(StateRef state, uint32_t at) const {
-    for (auto frame = frames_.rbegin(); frame != frames_.rend() && frame->position == at;
-         ++frame) {
-      if (frame->state == state) return true;
+  static bool closes_loop(const Stack& stack, StateRef state, uint32_t at) {
+    for (const WordFrame* frame = stack.top; frame != stack.bottom && frame[-1].position == at;
+         --frame) {
+      if (frame[-1].state == state) return true;
     }
     return false;
   }
 
   const AFst& afst_;
-  const uint32_t* const table_;
-  const AFst::OutputText* const texts_;
-  std::string_view const word_;
+  std::string_view const text_;
   WordWalkScratch& scratch_;
-  std::vector<WordFrame>& frames_;
-  ReadingBuffer reading_;
-  Collector& collector_;
+  Rules rules_;
   StepCounter steps_;
-  uint32_t* chars_ = nullptr;
-  uint32_t end_ = 0;
+  size_t decoded_bytes_ = 0;
   std::exception_ptr malformed_;
 };
 
@@ -929,6 +1055,8 @@ struct AlwasyTrueEndPolicy {
   static bool allows(const Input&, typename Input::Position) {
     return true;
   }
+  // The same before the decoded character `next` (kEndOfText at the end).
+  static bool allows_before(uint32_t /*next*/) { return true; }
 };
 
 // A match may end only at the end of the text or before a space U+0020.
@@ -937,6 +1065,7 @@ struct SpaceEndPolicy {
   static bool allows(const Input& input, typename Input::Position position) {
     return input.at_end(position) || input.space_at(position);
   }
+  static bool allows_before(uint32_t next) { return next == kEndOfText || next == ' '; }
 };
 
 // ---- The AFst family ---------------------------------------------------------
@@ -988,7 +1117,7 @@ class AFSTArcMatcher {
     AFst::OutputText const text = afst_.output_texts()[output];
     switch (text.kind) {
       case OutputSymbolKind::text:
-        reading.append(afst_, text);
+        reading.append(afst_.output_chars(), text);
         break;
       case OutputSymbolKind::input:
         if (reading.size() == 0) reading.assign(input_.whole());
@@ -1074,9 +1203,18 @@ class AFSTBaseMatcher {
   void match(std::string_view text) {
     // Without "in" outputs, a reading follows its path as it is walked.
     if (!afst_.has_in_output()) {
-      detail::WholeWordWalk<Collector>(afst_, text, collector_).run();
-      return;
+      using Rules = detail::WholeWordRules<Collector>;
+      detail::TableWalk<Rules>(afst_, text, Rules{collector_}).run();
+    } else {
+      general_match(text);
     }
+  }
+
+  Collector& collector() { return collector_; }
+
+ private:
+  // Out of line: the table walk's callers do not pay for its frame.
+  __attribute__((noinline)) void general_match(std::string_view text) {
     Utf8Input const input(text);
     using Rules = AFSTArcMatcher<Utf8Input, Collector>;
     auto& scratch = WalkScratch<Utf8Input::Position>::of_this_thread();
@@ -1085,9 +1223,6 @@ class AFSTBaseMatcher {
     detail::Walk<Utf8Input, Rules>(afst_, input, scratch.items, reading, rules).run();
   }
 
-  Collector& collector() { return collector_; }
-
- private:
   const AFst& afst_;
   Collector collector_;
 };
@@ -1126,7 +1261,7 @@ class ArcMatcher {
 
   // "eps" has no text in the AFst's output texts.
   void extend(detail::ReadingBuffer& reading, int32_t output, bool&) const {
-    reading.append(afst_, afst_.output_texts()[output]);
+    reading.append(afst_.output_chars(), afst_.output_texts()[output]);
   }
 
   // False when the collector stopped the walk.
@@ -1156,17 +1291,27 @@ class BaseMatcher {
   explicit BaseMatcher(const AFst& afst) : afst_(afst) { afst_.require_labels_within_tables(); }
 
   void match(const Input& input) {
-    using Rules = ArcMatcher<Input, EndPolicy, Collector>;
-    auto& scratch = WalkScratch<typename Input::Position>::of_this_thread();
-    detail::ReadingBuffer reading(scratch.reading);
-    Rules rules(afst_, input, scratch.items, collector_, reading);
-    detail::Walk<Input, Rules>(afst_, input, scratch.items, reading, rules).run();
+    if constexpr (std::is_same_v<Input, Utf8Input>) {
+      using Rules = detail::PrefixRules<EndPolicy, Collector>;
+      detail::TableWalk<Rules>(afst_, input.whole(), Rules{collector_}).run();
+    } else {
+      general_match(input);
+    }
   }
   void match(const char* begin, const char* end) { match(Input(begin, end)); }
 
   Collector& collector() { return collector_; }
 
  private:
+  // Out of line: the table walk's callers do not pay for its frame.
+  __attribute__((noinline)) void general_match(const Input& input) {
+    using Rules = ArcMatcher<Input, EndPolicy, Collector>;
+    auto& scratch = WalkScratch<typename Input::Position>::of_this_thread();
+    detail::ReadingBuffer reading(scratch.reading);
+    Rules rules(afst_, input, scratch.items, collector_, reading);
+    detail::Walk<Input, Rules>(afst_, input, scratch.items, reading, rules).run();
+  }
+
   const AFst& afst_;
   Collector collector_;
 };

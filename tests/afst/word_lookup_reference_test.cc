@@ -395,4 +395,59 @@ TEST(WordLookupReferenceTest, LoopsMarkersAndDeadEnds) {
   }
 }
 
+// Prefix lookups of texts that run on far past their entries, as a document
+// does: entries longer than the stretch of text decoded ahead of the walk,
+// with spaces, characters of several bytes and a longer literal across the
+// end of that stretch, and texts malformed behind their entries (not read,
+// so no error) or inside them (read, so an error).
+TEST(WordLookupReferenceTest, PrefixesOfLongTexts) {
+  std::string const l40(40, 'l');
+  std::string const m30(30, 'm');
+  std::string const n31(31, 'n');
+  std::vector<std::string> const lines = {
+      l40 + ":L[+Long]",
+      l40 + " " + l40 + ":LL[+Longer]",
+      m30 + "\\<\xC3\xA4xyz\xC3\xB6>m:M[+Across]",
+      n31 + "\xC3\xA4\xC3\xA4:N[+Wide]",
+      "a:a[+A]",
+      "a b:ab[+AB]",
+      "regex:k(.)*:[input][+Any]",
+  };
+  std::shared_ptr<fst::StdVectorFst> const net = qor::afst::build_lexicon(lines);
+  WordLookup lookup(net, nullptr);
+  std::string const tail(300, 't');
+  std::vector<std::string> texts;
+  for (std::string const& entry :
+       {l40, l40 + " " + l40, m30 + "\xC3\xA4xyz\xC3\xB6m", m30 + "\xC3\xA4xy",
+        n31 + "\xC3\xA4\xC3\xA4", n31 + "\xC3\xA4", std::string("a"), std::string("a b"),
+        std::string("k") + tail}) {
+    for (std::string const& after : {std::string(), std::string(" "), " " + tail,
+                                     std::string(" \xFF"), "x" + tail, " " + l40 + "\xFF"}) {
+      texts.push_back(entry + after);
+    }
+  }
+  texts.push_back(l40.substr(0, 35) + "\xFF" + tail);  // malformed inside the entry
+  texts.push_back("k" + tail + "\xC3");
+  size_t compared = 0;
+  for (std::string const& text : texts) {
+    SCOPED_TRACE("text [" + text + "]");
+    bool capped = false;
+    Matches expected;
+    bool reference_threw = false;
+    try {
+      expected = ReferenceWalk(*net, *lookup.afst(), text, false).matches(&capped);
+    } catch (const utf8::exception&) {
+      reference_threw = true;
+    }
+    if (reference_threw) {
+      EXPECT_THROW(lookup.up(text.data(), text.data() + text.size(), {}), utf8::exception);
+      continue;
+    }
+    ASSERT_FALSE(capped);
+    EXPECT_EQ(lookup.up(text.data(), text.data() + text.size(), {}), expected);
+    ++compared;
+  }
+  EXPECT_GT(compared, texts.size() / 2);
+}
+
 }  // namespace
