@@ -127,8 +127,9 @@ void BuildLexiconContext::add_deterministic_entry(EntryInfo& entry) {
   try {
     Regex const regex = zek_regex(pattern);
     for (auto const& [key, other] : cache.entries) {
-      if (key == entry.text || !regex.regex_match(key)) continue;
-      if (other.target.uri() != entry.target.uri()) continue;
+      // Only entries of the same concept overlap; the costly match comes last.
+      if (other.target.uri() != entry.target.uri() || key == entry.text) continue;
+      if (!regex.regex_match(key)) continue;
       wlog::log(kLexiconLog, wlog::kWarning, [&](std::ostream& out) {
         out << "Overlapping matches found in lexicons ! `" << key << "=" << other.target.uri()
             << "` And `" << entry.text << "=" << entry.target.uri() << "`";
