@@ -13,6 +13,7 @@
 // included.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -109,9 +110,14 @@ void compile(std::string const& files, std::string const& target, int threads, b
 }
 
 // Starts a new peak of the process's resident set, so that each benchmark
-// reports its own peak rather than the largest of those run before it.
-// Where the kernel refuses, the peak stays that of the whole process.
-void reset_peak_rss() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// reports its own peak rather than the largest of those run before it: the
+// heap first gives back what earlier runs freed, which would otherwise stay
+// resident and count. Where the kernel refuses, the peak stays that of the
+// whole process.
+void reset_peak_rss() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 // The peak resident set since the last reset_peak_rss, in MiB.
 void report_rss(benchmark::State& state) {
