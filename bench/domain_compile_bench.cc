@@ -183,12 +183,13 @@ void BM_RuleCompile(benchmark::State& state) {
 BENCHMARK(BM_RuleCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_IncrementalCompile(benchmark::State& state) {
-  reset_peak_rss();
   Sources sources;
   std::vector<std::string> files = sources.rules();
   files.push_back(sources.lexicons(100000));
   std::string const list = join(files);
   compile(list, sources.target(), 0, true);
+  // The peak of the incremental compiles, not of the full build before them.
+  reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
     fs::last_write_time(files.front(), fs::file_time_type::clock::now());
