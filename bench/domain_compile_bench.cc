@@ -1,17 +1,19 @@
 // Compiling a domain through the build driver, on generated sources: literal
 // and stem lexicons of 1-3-word names drawn from a 20,000-word vocabulary
 // (20% with a value, a few hundred with an optional word, the costly
-// pattern kind) and 1,000 rules of every element kind spread over ten
-// sources.
+// pattern kind) and 1,000 rules of every element kind, from the tests'
+// source generator, spread over ten sources.
 //
 //   BM_FullCompile/<threads>          100,000 entries and the rules, in full
 //   BM_LexiconCompile/<entries>/<threads>  lexicons only; entries/s
 //   BM_RuleCompile                    rules only; rules/s
 //   BM_IncrementalCompile             one rule source touched after a full build
 //
-// Every run reports the process's peak resident set size so far ("peak_rss_mb").
+// Every run reports its peak resident set size ("peak_rss_mb"), sources
+// included.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -26,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/builder/build_domain.h"
+#include "support/zek_source_generator.h"
 
 namespace {
 
@@ -37,7 +40,9 @@ constexpr int kRuleSources = 10;
 
 class Sources {
  public:
-  Sources() : folder_(fs::temp_directory_path() / ("zentak_compile_bench_" + std::to_string(::getpid()))) {
+  Sources()
+      : folder_(fs::temp_directory_path() /
+                ("zentak_compile_bench_" + std::to_string(::getpid()))) {
     fs::create_directories(folder_);
   }
   ~Sources() {
@@ -64,14 +69,13 @@ class Sources {
     return (folder_ / "lexicons.zek").string();
   }
 
-  // Writes the rules into kRuleSources files and returns their paths.
+  // Writes kRules rules of the tests' source generator into kRuleSources
+  // files and returns their paths.
   std::vector<std::string> rules() {
     std::vector<std::string> paths;
-    std::mt19937_64 random(99);
     for (int file = 0; file < kRuleSources; ++file) {
       fs::path const path = folder_ / ("rules" + std::to_string(file) + ".zek");
-      std::ofstream out(path);
-      for (int i = file; i < kRules; i += kRuleSources) out << rule(i, random) << '\n';
+      std::ofstream(path) << zentak_test::ZekSourceGenerator(file + 1).rules(kRules / kRuleSources);
       paths.push_back(path.string());
     }
     return paths;
@@ -81,35 +85,11 @@ class Sources {
 
  private:
   static std::string word(std::uint64_t n) {
-    static char const* const syllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo",
+    static char const* const syllables[] = {"ka", "lo",  "mi",  "ne",   "ru",  "sa",  "ti",  "vo",
                                             "ze", "bra", "sto", "quen", "dor", "fil", "gau", "hex"};
     std::string text;
     for (int i = 0; i < 3; ++i, n /= 16) text += syllables[n % 16];
     return text;
-  }
-
-  static std::string rule(int i, std::mt19937_64& random) {
-    std::string const a = word(random() % kVocabulary);
-    std::string const b = word(random() % kVocabulary);
-    std::string const concept_name = "Concept" + std::to_string(random() % 100);
-    std::string const target = "Rule" + std::to_string(i);
-    switch (i % 6) {
-      case 0:
-        return "rule: { <\"" + a + "\"> <'" + b + "'> } = " + target + ";";
-      case 1:
-        return "rule: { <\"" + a + "\"> .. " + concept_name + " } = " + target + ";";
-      case 2:
-        return "rule: { ( <\"" + a + "\"> | <'" + b + "'> )+ <Nn> } = " + target + ";";
-      case 3:
-        return "rule: { { <\"" + a + "\"> } = Part" + std::to_string(i) + " " + concept_name +
-               "@(kind=\"k1\") } = " + target + ";";
-      case 4:
-        return "rule: { <\"" + a + "\", +cap>? ... <'" + b + "'> } = " + target +
-               "@(source=\"bench\");";
-      default:
-        return "rule: { ( " + concept_name + "[ <\"" + a + "\"> ^] % <\"" + b + "\"> ) } = " +
-               target + ";";
-    }
   }
 
   fs::path const folder_;
@@ -129,13 +109,32 @@ void compile(std::string const& files, std::string const& target, int threads, b
   if (result["return"] != true) throw std::runtime_error("compile failed: " + result.dump());
 }
 
+// Starts a new peak of the process's resident set, so that each benchmark
+// reports its own peak rather than the largest of those run before it: the
+// heap first gives back what earlier runs freed, which would otherwise stay
+// resident and count. Where the kernel refuses, the peak stays that of the
+// whole process.
+void reset_peak_rss() {
+  ::malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The peak resident set since the last reset_peak_rss, in MiB.
 void report_rss(benchmark::State& state) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmHWM:", 0) == 0) {
+      state.counters["peak_rss_mb"] = std::stod(line.substr(6)) / 1024.0;
+      return;
+    }
+  }
   rusage usage{};
   ::getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 void BM_FullCompile(benchmark::State& state) {
+  reset_peak_rss();
   Sources sources;
   std::vector<std::string> files = sources.rules();
   files.push_back(sources.lexicons(100000));
@@ -145,9 +144,16 @@ void BM_FullCompile(benchmark::State& state) {
       benchmark::Counter(100000.0 * state.iterations(), benchmark::Counter::kIsRate);
   report_rss(state);
 }
-BENCHMARK(BM_FullCompile)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FullCompile)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(8)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_LexiconCompile(benchmark::State& state) {
+  reset_peak_rss();
   Sources sources;
   std::string const file = sources.lexicons(static_cast<int>(state.range(0)));
   for (auto _ : state) compile(file, sources.target(), static_cast<int>(state.range(1)), true);
@@ -166,11 +172,12 @@ BENCHMARK(BM_LexiconCompile)
     ->UseRealTime();
 
 void BM_RuleCompile(benchmark::State& state) {
+  reset_peak_rss();
   Sources sources;
   std::string const list = join(sources.rules());
   for (auto _ : state) compile(list, sources.target(), 0, true);
-  state.counters["rules/s"] =
-      benchmark::Counter(static_cast<double>(kRules) * state.iterations(), benchmark::Counter::kIsRate);
+  state.counters["rules/s"] = benchmark::Counter(static_cast<double>(kRules) * state.iterations(),
+                                                 benchmark::Counter::kIsRate);
   report_rss(state);
 }
 BENCHMARK(BM_RuleCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -181,6 +188,8 @@ void BM_IncrementalCompile(benchmark::State& state) {
   files.push_back(sources.lexicons(100000));
   std::string const list = join(files);
   compile(list, sources.target(), 0, true);
+  // The peak of the incremental compiles, not of the full build before them.
+  reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
     fs::last_write_time(files.front(), fs::file_time_type::clock::now());

@@ -259,6 +259,31 @@ void foreach_rule(std::shared_ptr<sqlite3> db,
   }
 }
 
+// ---- Batches -------------------------------------------------------------------
+
+WriteBatch::WriteBatch(sqlite3* db) : db_(nullptr) {
+  if (db == nullptr || sqlite3_get_autocommit(db) == 0) return;
+  if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    throw_write_failure(db, "begin failed: ");
+  }
+  db_ = db;
+}
+
+WriteBatch::~WriteBatch() {
+  if (db_ != nullptr && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  }
+}
+
+void WriteBatch::commit() {
+  sqlite3* const db = db_;
+  db_ = nullptr;
+  if (db == nullptr || sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return;
+  std::string const message = std::string("commit failed: ") + sqlite3_errmsg(db);
+  sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+  throw std::runtime_error(message);
+}
+
 }  // namespace serialization
 }  // namespace afst
 }  // namespace qor

@@ -109,7 +109,8 @@ std::pair<std::string, std::vector<char>> get_binary_data(sqlite3* db, const std
 bool read_binary_data(sqlite3* db, const std::string& key,
                       const std::function<void(std::string_view attributes,
                                                std::string_view data)>& reader);
-// Inserts or replaces row `uri` as a whole, in a transaction of its own.
+// Inserts or replaces row `uri` as a whole, in a transaction of its own
+// unless a WriteBatch is open on the connection.
 // Throws std::runtime_error "database not loaded" for a null connection, or
 // "prepare failed: ", "bind failed: " or "execution failed: " followed by
 // SQLite's message. A payload larger than SQLite's length limit (at most
@@ -131,6 +132,41 @@ bool delete_binary_data(sqlite3* db, const std::string& key);
 void foreach_rule(std::shared_ptr<sqlite3> db,
                   boost::function<bool(const std::tuple<std::string, std::string>&)> callback,
                   const std::string& pattern);
+
+// ---- Batches -------------------------------------------------------------------
+
+// Gathers the writes made through one connection while it lives into one
+// transaction. SQLite syncs the file at every commit, so a writer of
+// thousands of rows that leaves each in a transaction of its own spends its
+// time waiting for the disk.
+//
+//   WriteBatch batch(db);
+//   for (...) store_binary_data(db, key, attributes, data, size);
+//   batch.commit();
+//
+// A batch made while the connection is already in a transaction joins that
+// one: it neither commits nor ends it. A batch left without commit(), as by
+// an exception, still commits what was written, so that the rows stay as
+// they would have stayed one by one; a failing commit there is rolled back
+// and not reported. A null connection makes a batch that does nothing.
+class WriteBatch {
+ public:
+  // Begins a transaction unless `db` is in one. Throws std::runtime_error
+  // "begin failed: " followed by SQLite's message.
+  explicit WriteBatch(sqlite3* db);
+  ~WriteBatch();
+
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+
+  // Commits the transaction this batch began, once. Throws std::runtime_error
+  // "commit failed: " followed by SQLite's message; the transaction is then
+  // rolled back.
+  void commit();
+
+ private:
+  sqlite3* db_;
+};
 
 }  // namespace serialization
 }  // namespace afst

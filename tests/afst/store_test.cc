@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -215,6 +216,53 @@ TEST_F(StoreTest, DamagedTransducerPayloads) {
     EXPECT_THROW(store::get_fsm(db_, "net"), FileFormatException) << payload.size();
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+// A batch's rows reach other connections at its commit, all at once; a
+// batch made inside another joins it, and one left by an exception keeps
+// what it wrote. A commit that cannot take the file throws and rolls back.
+TEST_F(StoreTest, WriteBatchCommitsItsRowsTogether) {
+  auto const reader = store::open_file(path_);
+  {
+    store::WriteBatch outer(db_.get());
+    put(db_.get(), "a", "", "1");
+    {
+      store::WriteBatch inner(db_.get());
+      put(db_.get(), "b", "", "2");
+      inner.commit();
+    }
+    EXPECT_TRUE(store::has_binary_data(db_.get(), "b"));
+    EXPECT_FALSE(store::has_binary_data(reader.get(), "a"));
+    EXPECT_FALSE(store::has_binary_data(reader.get(), "b"));
+    outer.commit();
+  }
+  EXPECT_TRUE(store::has_binary_data(reader.get(), "a"));
+  EXPECT_TRUE(store::has_binary_data(reader.get(), "b"));
+
+  try {
+    store::WriteBatch batch(db_.get());
+    put(db_.get(), "c", "", "3");
+    throw std::runtime_error("stop");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_TRUE(store::has_binary_data(reader.get(), "c"));
+
+  // A statement left half read holds the reader's lock on the file.
+  sqlite3_stmt* open_read = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(reader.get(), "SELECT URI FROM FILES", -1, &open_read, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(open_read), SQLITE_ROW);
+  store::WriteBatch locked(db_.get());
+  put(db_.get(), "d", "", "4");
+  EXPECT_THAT([&] { locked.commit(); },
+              ThrowsMessage<std::runtime_error>(StartsWith("commit failed: ")));
+  sqlite3_finalize(open_read);
+  EXPECT_FALSE(store::has_binary_data(db_.get(), "d"));
+  put(db_.get(), "e", "", "5");
+  EXPECT_TRUE(store::has_binary_data(reader.get(), "e"));
+
+  store::WriteBatch none(nullptr);
+  EXPECT_NO_THROW(none.commit());
 }
 
 TEST(StoreOpenTest, MissingFiles) {

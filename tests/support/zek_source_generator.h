@@ -28,6 +28,13 @@ class ZekSourceGenerator {
     return text;
   }
 
+  // `count` rule statements at the top level, one a line.
+  std::string rules(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += rule("");
+    return text;
+  }
+
  private:
   static constexpr char const* kOnsets[] = {"b", "br", "c", "ch", "d", "f", "g", "gr", "h", "k",
                                             "l", "m",  "n", "p",  "pr", "r", "s", "st", "t", "v"};

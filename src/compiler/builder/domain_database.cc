@@ -57,10 +57,12 @@ DomainDatabase::DomainDatabase(Blackboard* /*blackboard*/, std::string const& fi
   }
 
   db = open_result_db(main_path.string());
+  store::WriteBatch batch(db.get());
   create_lexicon_tables(db);
   db_inc = open_result_db(side_path.string());
   create_lexicon_tables(db_inc);
   store_text(db.get(), domain_file::kBusy, kBusyMark);
+  batch.commit();
 }
 
 DomainDatabase::~DomainDatabase() {

@@ -126,11 +126,10 @@ void BuildLexiconContext::add_deterministic_entry(EntryInfo& entry) {
   std::string const pattern = wildcard_pattern(entry.text);
   try {
     Regex const regex = zek_regex(pattern);
-    for (auto const& [key, other] : cache.entries) {
-      if (key == entry.text || !regex.regex_match(key)) continue;
-      if (other.target.uri() != entry.target.uri()) continue;
+    for (std::string const* key : keys_of_uri(entry.target.uri())) {
+      if (*key == entry.text || !regex.regex_match(*key)) continue;
       wlog::log(kLexiconLog, wlog::kWarning, [&](std::ostream& out) {
-        out << "Overlapping matches found in lexicons ! `" << key << "=" << other.target.uri()
+        out << "Overlapping matches found in lexicons ! `" << *key << "=" << entry.target.uri()
             << "` And `" << entry.text << "=" << entry.target.uri() << "`";
       });
     }
@@ -140,6 +139,18 @@ void BuildLexiconContext::add_deterministic_entry(EntryInfo& entry) {
   // Beyond every plain marker (fewer than the entries) and one per pattern.
   entry.text += end_marker(static_cast<std::int64_t>(cache.entries.size()) + rank);
   ++added_count;
+}
+
+std::vector<std::string const*> const& BuildLexiconContext::keys_of_uri(std::string const& uri) {
+  if (!keys_indexed_) {
+    for (auto const& [key, other] : cache.entries) {
+      keys_by_uri_[other.target.uri()].push_back(&key);
+    }
+    keys_indexed_ = true;
+  }
+  static std::vector<std::string const*> const kNone;
+  auto const found = keys_by_uri_.find(uri);
+  return found == keys_by_uri_.end() ? kNone : found->second;
 }
 
 void BuildLexiconContext::finalize(ResultStore& result_store) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "compiler/builder/entry_info.h"
@@ -74,6 +75,14 @@ struct BuildLexiconContext {
   // Final text (quotes stripped, before any marker) to the number of plain
   // entries with that text passed so far.
   std::map<std::string, std::int32_t> text_counts_;
+  // The cache's keys by the uri of their entry, each list in the cache's
+  // order; made at the first pattern (the cache's keys do not change while
+  // the table is built), so that a pattern is matched against the entries
+  // of its own uri without a walk over the whole table.
+  std::unordered_map<std::string, std::vector<std::string const*>> keys_by_uri_;
+  bool keys_indexed_ = false;
+
+  std::vector<std::string const*> const& keys_of_uri(std::string const& uri);
 };
 
 // Adds the path of one entry to `builder` as a rule of its own (see above).

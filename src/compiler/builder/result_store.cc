@@ -143,13 +143,18 @@ void ResultStore::open(std::string const& path) {
 }
 
 void ResultStore::collect(ast::node::Root const& root) {
+  // A source's rows in one commit rather than one each: a commit syncs the
+  // file, and a source writes two rows a rule.
+  store::WriteBatch batch(database_->db.get());
   drop_old_rules();
   ast::apply(root, *this);
+  batch.commit();
 }
 
 void ResultStore::close(std::string const& /*path*/) { file_id_.clear(); }
 
 void ResultStore::finalize() {
+  store::WriteBatch batch(database_->db.get());
   if (!update_types_.empty()) build_lexicons();
   auto& paths = encoder_->roots.front()->children;
   if (!paths.empty()) {
@@ -165,6 +170,7 @@ void ResultStore::finalize() {
   add_concept_definition_to_capture_groups(*this, concept_definitions_);
   store::store_object(database_->db.get(), keys::kUniqConceptMap, concept_ids_, "");
   store::store_object(database_->db.get(), keys::kUniqCaptureMap, capture_ids_, "");
+  batch.commit();
   store::store_object(database_->db_inc.get(), keys::kUniqId2FilenameMap, source_files_, "");
 }
 

@@ -111,6 +111,23 @@ TEST(LexiconBuildTest, PatternOverlappingAnEntryOfItsUriIsLogged) {
   }
 }
 
+// Each pattern is checked against the entries of its own uri only, in the
+// table's order, whatever the other uris hold.
+TEST(LexiconBuildTest, PatternsAreCheckedAgainstTheirUriInTableOrder) {
+  TempDir const dir;
+  LexiconTables tables(dir.file("d.dom"));
+  for (LexiconEntrySpec const& entry : std::vector<LexiconEntrySpec>{
+           {"axc", "City"}, {"abc", "Town"}, {"abc", "City"}, {"a.c", "City"}, {"a.c", "Town"}}) {
+    tables.add("literal", entry);
+  }
+  LogCapture const log(0);
+  tables.build();
+  EXPECT_THAT(log.texts(qor::wlog::kWarning),
+              ElementsAre("Overlapping matches found in lexicons ! `abc=City` And `a.c=City`",
+                          "Overlapping matches found in lexicons ! `axc=City` And `a.c=City`",
+                          "Overlapping matches found in lexicons ! `abc=Town` And `a.c=Town`"));
+}
+
 TEST(LexiconBuildTest, PatternThatDoesNotCompileIsAnErrorAndTheBuildGoesOn) {
   TempDir const dir;
   LexiconTables tables(dir.file("d.dom"));
