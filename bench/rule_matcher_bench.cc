@@ -48,8 +48,9 @@ std::atomic<int64_t> allocations{0};
 }  // namespace
 
 // The library's operator delete frees with std::free, so only new is
-// replaced.
-void* operator new(std::size_t size) {
+// replaced. Kept out of line: inlined, GCC pairs its malloc with the sized
+// delete and warns of a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t size) {
   allocations.fetch_add(1, std::memory_order_relaxed);
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
