@@ -119,6 +119,17 @@ constexpr uint32_t kNotRead = 0xFFFFFFFE;
 // The output of the start item, which no arc led to.
 constexpr int32_t kNoOutput = -1;
 
+// Moves an entry whose first range of arcs is spent onto its second range;
+// false when there is none left, and the entry is done.
+template <class Frame>
+inline bool turn_to_later_arcs(Frame& frame) {
+  if (frame.later_arc == frame.later_end) return false;
+  frame.next_arc = frame.later_arc;
+  frame.end_arc = frame.later_end;
+  frame.later_arc = frame.later_end;
+  return true;
+}
+
 // One entry of the search stack: a state being explored at a position.
 template <class Position>
 struct StateItem {
@@ -300,13 +311,7 @@ class Walk {
       }
       Item& top = items_.back();
       if (top.next_arc == top.end_arc) {
-        if (top.later_arc != top.later_end) {
-          top.next_arc = top.later_arc;
-          top.end_arc = top.later_end;
-          top.later_arc = top.later_end;
-        } else {
-          items_.pop_back();
-        }
+        if (!turn_to_later_arcs(top)) items_.pop_back();
         continue;
       }
       WalkArc const arc{table_ + top.next_arc};
@@ -691,13 +696,7 @@ class TableWalk {
         if (stack.top == stack.bottom) return;
         WordFrame& top = stack.top[-1];
         if (top.next_arc == top.end_arc) {
-          if (top.later_arc != top.later_end) {
-            top.next_arc = top.later_arc;
-            top.end_arc = top.later_end;
-            top.later_arc = top.later_end;
-          } else {
-            --stack.top;
-          }
+          if (!turn_to_later_arcs(top)) --stack.top;
           continue;
         }
         arc = table + top.next_arc;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/capi_domain_run.h"
 #include "support/capi_engine.h"
 #include "support/domfix/domain_layout.h"
 #include "support/temp_dir.h"
@@ -294,35 +295,22 @@ TEST(CApiCompileTest, GeoFromItsSourceEndToEnd) {
   EXPECT_EQ(rendering["sink"], nlohmann::json::object()) << compiled;
 
   qor_object* const engine = root.engine();
-  qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
-  ASSERT_NE(analyzer, nullptr) << error.message;
-  char const text[] = "John Zorvex lives in New York.";
-  qor_object* const result =
-      qor_api_analyze_document(analyzer, text, std::strlen(text), "{}", 0, &error);
-  ASSERT_NE(result, nullptr) << error.message;
-  qor_object* const geo = qor_api_load_domain(engine, "geo", "{}", 0, &error);
-  ASSERT_NE(geo, nullptr) << error.message;
-  EXPECT_EQ(qor_api_domain_process(geo, result, &error), result) << error.message;
+  {
+    zentak_test::CApiDomainRun const run(engine, "geo");
+    ASSERT_TRUE(run.ok());
+    std::string const& document = run.json();
+    EXPECT_NE(document.find(R"([2,0,11,"Person",{}])"), std::string::npos) << document;
+    EXPECT_NE(document.find(R"([2,21,29,"City",{"kind":["city"]}])"), std::string::npos)
+        << document;
 
-  std::size_t length = 0;
-  char const* const buffer = qor_api_get_result_json_buffer(result, &length, &error);
-  ASSERT_NE(buffer, nullptr) << error.message;
-  std::string const document(buffer, length);
-  EXPECT_NE(document.find(R"([2,0,11,"Person",{}])"), std::string::npos) << document;
-  EXPECT_NE(document.find(R"([2,21,29,"City",{"kind":["city"]}])"), std::string::npos)
-      << document;
-
-  char const* const info = qor_api_domain_info(geo, &error);
-  ASSERT_NE(info, nullptr) << error.message;
-  nlohmann::json const dom = nlohmann::json::parse(info)["dom"];
-  EXPECT_EQ(dom["sdk_version"], "3.1.2") << info;
-  EXPECT_EQ(dom["rules"], 1) << info;
-  EXPECT_EQ(dom["concepts"], nlohmann::json::parse(R"(["City","Person"])")) << info;
-  EXPECT_EQ(dom["lexicons"], nlohmann::json::parse(R"({"entries":1,"literal":1})")) << info;
-
-  qor_api_dec_ref(geo, nullptr);
-  qor_api_dec_ref(result, nullptr);
-  qor_api_dec_ref(analyzer, nullptr);
+    char const* const info = qor_api_domain_info(run.domain(), &error);
+    ASSERT_NE(info, nullptr) << error.message;
+    nlohmann::json const dom = nlohmann::json::parse(info)["dom"];
+    EXPECT_EQ(dom["sdk_version"], "3.1.2") << info;
+    EXPECT_EQ(dom["rules"], 1) << info;
+    EXPECT_EQ(dom["concepts"], nlohmann::json::parse(R"(["City","Person"])")) << info;
+    EXPECT_EQ(dom["lexicons"], nlohmann::json::parse(R"({"entries":1,"literal":1})")) << info;
+  }
   qor_api_dec_ref(engine, nullptr);
 }
 

@@ -3,12 +3,12 @@
 // the library's one copy, so the plugin's calls of the plugin C API reach
 // the document that the engine is processing.
 
-#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/capi_domain_run.h"
 #include "support/scoped_env.h"
 #include "support/tiny_dapset.h"
 #include "zentak/api.h"
@@ -25,25 +25,13 @@ TEST(PluginRunTest, ThePluginAddsTheTextOfItsCallThroughThePluginApi) {
 
   qor_object* const engine = qor_api_get_engine(options.c_str(), options.size(), &error);
   ASSERT_NE(engine, nullptr) << error.message;
-  qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
-  ASSERT_NE(analyzer, nullptr) << error.message;
-  char const text[] = "John Zorvex lives in New York.";
-  qor_object* const result =
-      qor_api_analyze_document(analyzer, text, std::strlen(text), "{}", 0, &error);
-  ASSERT_NE(result, nullptr) << error.message;
-  qor_object* const seen = qor_api_load_domain(engine, "seen", "{}", 0, &error);
-  ASSERT_NE(seen, nullptr) << error.message;
-
-  EXPECT_EQ(qor_api_domain_process(seen, result, &error), result) << error.message;
-  std::size_t length = 0;
-  char const* const json = qor_api_get_result_json_buffer(result, &length, &error);
-  ASSERT_NE(json, nullptr) << error.message;
-  std::string const written(json, length);
-  EXPECT_NE(written.find(R"([2,21,29,"City",{"seen":["New York"]}])"), std::string::npos)
-      << written;
-  EXPECT_EQ(error.code, 0) << error.message;
-
-  for (qor_object* handle : {seen, result, analyzer, engine}) qor_api_dec_ref(handle, nullptr);
+  {
+    zentak_test::CApiDomainRun const run(engine, "seen");
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(R"([2,21,29,"City",{"seen":["New York"]}])"), std::string::npos)
+        << run.json();
+  }
+  qor_api_dec_ref(engine, nullptr);
 }
 
 }  // namespace
