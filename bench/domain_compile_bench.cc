@@ -13,9 +13,6 @@
 // included.
 
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -28,6 +25,8 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/builder/build_domain.h"
+#include "peak_rss.h"
+#include "support/temp_dir.h"
 #include "support/zek_source_generator.h"
 
 namespace {
@@ -40,21 +39,11 @@ constexpr int kRuleSources = 10;
 
 class Sources {
  public:
-  Sources()
-      : folder_(fs::temp_directory_path() /
-                ("zentak_compile_bench_" + std::to_string(::getpid()))) {
-    fs::create_directories(folder_);
-  }
-  ~Sources() {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
-
   // Writes lexicons of `entries` entries into "lexicons.zek" and returns its
   // path.
   std::string lexicons(int entries) {
     std::mt19937_64 random(entries);
-    std::ofstream out(folder_ / "lexicons.zek");
+    std::ofstream out(folder_.path() / "lexicons.zek");
     for (int written = 0, block = 0; written < entries; ++block) {
       out << "lexicon:" << (block % 2 == 0 ? "" : "(input=\"stem\")") << "{\n";
       for (int i = 0; i < 1000 && written < entries; ++i, ++written) {
@@ -66,7 +55,7 @@ class Sources {
       }
       out << "\n} = Concept" << block % 100 << "@(kind=\"k" << block % 7 << "\");\n";
     }
-    return (folder_ / "lexicons.zek").string();
+    return (folder_.path() / "lexicons.zek").string();
   }
 
   // Writes kRules rules of the tests' source generator into kRuleSources
@@ -74,14 +63,14 @@ class Sources {
   std::vector<std::string> rules() {
     std::vector<std::string> paths;
     for (int file = 0; file < kRuleSources; ++file) {
-      fs::path const path = folder_ / ("rules" + std::to_string(file) + ".zek");
+      fs::path const path = folder_.path() / ("rules" + std::to_string(file) + ".zek");
       std::ofstream(path) << zentak_test::ZekSourceGenerator(file + 1).rules(kRules / kRuleSources);
       paths.push_back(path.string());
     }
     return paths;
   }
 
-  std::string target() const { return (folder_ / "bench.dom").string(); }
+  std::string target() const { return (folder_.path() / "bench.dom").string(); }
 
  private:
   static std::string word(std::uint64_t n) {
@@ -92,7 +81,7 @@ class Sources {
     return text;
   }
 
-  fs::path const folder_;
+  zentak_test::TempDir const folder_;
 };
 
 std::string join(std::vector<std::string> const& paths) {
@@ -109,32 +98,13 @@ void compile(std::string const& files, std::string const& target, int threads, b
   if (result["return"] != true) throw std::runtime_error("compile failed: " + result.dump());
 }
 
-// Starts a new peak of the process's resident set, so that each benchmark
-// reports its own peak rather than the largest of those run before it: the
-// heap first gives back what earlier runs freed, which would otherwise stay
-// resident and count. Where the kernel refuses, the peak stays that of the
-// whole process.
-void reset_peak_rss() {
-  ::malloc_trim(0);
-  std::ofstream("/proc/self/clear_refs") << "5";
-}
-
 // The peak resident set since the last reset_peak_rss, in MiB.
 void report_rss(benchmark::State& state) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.rfind("VmHWM:", 0) == 0) {
-      state.counters["peak_rss_mb"] = std::stod(line.substr(6)) / 1024.0;
-      return;
-    }
-  }
-  rusage usage{};
-  ::getrusage(RUSAGE_SELF, &usage);
-  state.counters["peak_rss_mb"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  state.counters["peak_rss_mb"] = zentak_bench::peak_rss_bytes() / (1024.0 * 1024.0);
 }
 
 void BM_FullCompile(benchmark::State& state) {
-  reset_peak_rss();
+  zentak_bench::reset_peak_rss();
   Sources sources;
   std::vector<std::string> files = sources.rules();
   files.push_back(sources.lexicons(100000));
@@ -153,7 +123,7 @@ BENCHMARK(BM_FullCompile)
     ->UseRealTime();
 
 void BM_LexiconCompile(benchmark::State& state) {
-  reset_peak_rss();
+  zentak_bench::reset_peak_rss();
   Sources sources;
   std::string const file = sources.lexicons(static_cast<int>(state.range(0)));
   for (auto _ : state) compile(file, sources.target(), static_cast<int>(state.range(1)), true);
@@ -172,7 +142,7 @@ BENCHMARK(BM_LexiconCompile)
     ->UseRealTime();
 
 void BM_RuleCompile(benchmark::State& state) {
-  reset_peak_rss();
+  zentak_bench::reset_peak_rss();
   Sources sources;
   std::string const list = join(sources.rules());
   for (auto _ : state) compile(list, sources.target(), 0, true);
@@ -189,7 +159,7 @@ void BM_IncrementalCompile(benchmark::State& state) {
   std::string const list = join(files);
   compile(list, sources.target(), 0, true);
   // The peak of the incremental compiles, not of the full build before them.
-  reset_peak_rss();
+  zentak_bench::reset_peak_rss();
   for (auto _ : state) {
     state.PauseTiming();
     fs::last_write_time(files.front(), fs::file_time_type::clock::now());

@@ -8,7 +8,6 @@
 // Each entry becomes one rule of symbol pairs, as the text input would push
 // it; the rules are united and the network is built and minimised.
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "afst/builder.h"
 #include "afst/fsm_store.h"
 #include "afst/store.h"
+#include "peak_rss.h"
 
 namespace {
 
@@ -96,12 +96,6 @@ void add_entries(qor::afst::Builder& builder, std::vector<Entry> const& entries)
   }
 }
 
-double peak_rss_bytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) * 1024.0;  // ru_maxrss is in KiB on Linux
-}
-
 void BM_BuildAndMinimiseLexicon(benchmark::State& state) {
   std::vector<Entry> const& entries = lexicon();
   int states = 0;
@@ -116,8 +110,8 @@ void BM_BuildAndMinimiseLexicon(benchmark::State& state) {
   state.counters["lines/s"] = benchmark::Counter(static_cast<double>(entries.size()),
                                                  benchmark::Counter::kIsIterationInvariantRate);
   state.counters["states"] = states;
-  state.counters["peak_rss"] = benchmark::Counter(peak_rss_bytes(), benchmark::Counter::kDefaults,
-                                                  benchmark::Counter::kIs1024);
+  state.counters["peak_rss"] = benchmark::Counter(
+      zentak_bench::peak_rss_bytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_BuildAndMinimiseLexicon)->Unit(benchmark::kMillisecond)->Iterations(3);
 
