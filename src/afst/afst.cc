@@ -116,10 +116,15 @@ Arrangement arrange(std::vector<PendingArc>& arcs) {
 }
 
 // A state of at least this many sorted literals gets a direct index when
-// their characters span at most kDirectSpanPerArc times their number.
-constexpr size_t kDirectMinArcs = 12;
+// their characters span at most kDirectSpanPerArc times their number. An
+// index read in the header's cache line costs a walk less than the probes of
+// a search, which wait on memory, even over three arcs; the index of a
+// state of letters takes a few words.
+constexpr size_t kDirectMinArcs = 3;
 constexpr size_t kDirectMaxArcs = 255;
 constexpr uint32_t kDirectSpanPerArc = 8;
+static_assert(kDirectMaxArcs * kDirectSpanPerArc <= WalkState::kDirectMaxSpan,
+              "a direct index's span must fit in its first word");
 
 bool reads_text(uint32_t match) {
   if (match < AFst::kSpecialMatch) return true;
@@ -271,7 +276,7 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     refs_[state] = static_cast<StateRef>(words);
     order.push_back(state);
     uint32_t const span = direct_span(state);
-    words += 1 + WalkState::kArcWords * arcs[state].size() + (span == 0 ? 0 : 2 + (span + 3) / 4) +
+    words += 1 + WalkState::kArcWords * arcs[state].size() + (span == 0 ? 0 : 1 + (span + 3) / 4) +
              (arrangements[state].others != 0 ? 1 : 0);
   };
   std::vector<std::pair<int32_t, size_t>> stack;  // state, next arc
@@ -345,6 +350,16 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
     if (arrangement.others != 0) {
       table_.push_back(arrangement.others | (arrangement.others_last ? 1u << 31 : 0u));
     }
+    if (span != 0) {
+      auto const [begin, end] = literals(state);
+      table_.push_back(begin->match | span << WalkState::kDirectSpanShift);
+      size_t const index = table_.size();
+      table_.resize(index + (span + 3) / 4, 0);
+      auto* const bytes = reinterpret_cast<unsigned char*>(table_.data() + index);
+      for (size_t a = static_cast<size_t>(end - begin); a-- > 0;) {  // each character's first
+        bytes[begin[a].match - begin->match] = static_cast<unsigned char>(a + 1);
+      }
+    }
     for (PendingArc const& arc : own) {
       uint32_t target = refs_[arc.nextstate];
       if (final_states_[arc.nextstate]) target |= WalkArc::kTargetFinal;
@@ -353,17 +368,6 @@ void AFst::build_walk_table(const fst::StdVectorFst& net, const std::vector<uint
       table_.push_back(arc.match);
       table_.push_back(static_cast<uint32_t>(arc.olabel));
       table_.push_back(target);
-    }
-    if (span != 0) {
-      auto const [begin, end] = literals(state);
-      table_.push_back(begin->match);
-      table_.push_back(span);
-      size_t const index = table_.size();
-      table_.resize(index + (span + 3) / 4, 0);
-      auto* const bytes = reinterpret_cast<unsigned char*>(table_.data() + index);
-      for (size_t a = static_cast<size_t>(end - begin); a-- > 0;) {  // each character's first
-        bytes[begin[a].match - begin->match] = static_cast<unsigned char>(a + 1);
-      }
     }
   }
 }

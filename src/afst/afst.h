@@ -12,15 +12,17 @@
 // - one bit per state of the network: whether it is final;
 // - the walk table: the states reachable from the start state, in the
 //   depth-first order in which a walk meets them (so a word's path lies close
-//   together), each a header word followed by its arcs, three words each,
-//   in one flat array (layout below). A walk reads nothing else while it
+//   together), each a header word followed by its arcs, three words each
+//   (and, in some states, a word or a direct index between them), in one
+//   flat array (layout below). A walk reads nothing else while it
 //   tries arcs: neither OpenFst's per-state objects nor symbol texts nor a
 //   table of final states. The arcs of a state keep the network's order,
 //   except where the arcs that read one literal character come all before or
 //   all after the others (epsilon arcs, say): those are sorted by character
 //   (arcs of the same character keep the network's order among them), so a
-//   walk finds the ones that can match by binary search, or, in a wide
-//   state, through a direct index from character to arc, and still tries
+//   walk finds the ones that can match through a direct index from
+//   character to arc, or by binary search where there are fewer than three
+//   or their characters lie too far apart for an index, and still tries
 //   every arc that can match in the network's order.
 //
 // A network that these tables cannot represent faithfully is refused when the
@@ -78,14 +80,15 @@ enum class OutputSymbolKind : uint8_t {
 //   header       flags (WalkState::Flags) in bits 0-7, its arc count above;
 //   others       only with kSplit: the number of arcs besides the sorted
 //                literals, and in bit 31 whether they come after them;
-//   arcs         three words each (WalkArc);
-//   direct index only with kDirect: the lowest character, the span of
-//                characters, then one byte per character of the span (the
-//                number of its first arc among the sorted literals plus
-//                one, or 0), four to a word.
-// The arcs begin one word after the header, or two with kSplit, so a walk
-// finds them without reading the index, which it consults only in a wide
-// state.
+//   direct index only with kDirect: one word with the lowest character
+//                (bits 0-20) and the span of characters (bits 21-31), then
+//                one byte per character of the span (the number of its
+//                first arc among the sorted literals plus one, or 0), four
+//                to a word;
+//   arcs         three words each (WalkArc).
+// The index comes before the arcs, so that a walk finds it in the cache line
+// of the header, which it has just read: the span in its first word says
+// where the arcs begin.
 // An arc's first word is the code point of a literal of one character, or,
 // at kSpecialMatch and above, the kind of its input symbol (bits 28-30) and
 // its input label (bits 0-27), so the common test is one comparison with the
@@ -118,18 +121,28 @@ struct WalkState {
   // whether they come after them.
   uint32_t others() const { return (flags() & kSplit) == 0 ? 0 : words[1] & 0x7FFFFFFF; }
   bool others_last() const { return (flags() & kSplit) != 0 && (words[1] >> 31) != 0; }
-  // Index of the first arc's first word, relative to the header.
-  uint32_t arcs_offset() const { return 1 + ((flags() & kSplit) == 0 ? 0 : 1); }
   // Index of the direct index's first word, relative to the header.
-  uint32_t direct_offset() const { return arcs_offset() + kArcWords * arc_count(); }
+  uint32_t direct_offset() const { return 1 + ((flags() & kSplit) == 0 ? 0 : 1); }
+  // Index of the first arc's first word, relative to the header.
+  uint32_t arcs_offset() const {
+    uint32_t const offset = direct_offset();
+    return (flags() & kDirect) == 0 ? offset : offset + direct_words(words[offset]);
+  }
   // For a kDirect state: the number of the first arc among the sorted
   // literals that reads `c`, or -1.
   int direct_arc(uint32_t c) const {
     const uint32_t* const index = words + direct_offset();
-    uint32_t const at = c - index[0];
-    if (at >= index[1]) return -1;
-    return static_cast<int>(reinterpret_cast<const unsigned char*>(index + 2)[at]) - 1;
+    uint32_t const at = c - (index[0] & kDirectLowest);
+    if (at >= index[0] >> kDirectSpanShift) return -1;
+    return static_cast<int>(reinterpret_cast<const unsigned char*>(index + 1)[at]) - 1;
   }
+
+  // The first word of a direct index: the lowest character and the span.
+  static constexpr uint32_t kDirectSpanShift = 21;
+  static constexpr uint32_t kDirectLowest = (1u << kDirectSpanShift) - 1;
+  static constexpr uint32_t kDirectMaxSpan = (1u << (32 - kDirectSpanShift)) - 1;
+  // The words of a direct index whose first word is `first`.
+  static uint32_t direct_words(uint32_t first) { return 1 + ((first >> kDirectSpanShift) + 3) / 4; }
 };
 
 struct WalkArc {

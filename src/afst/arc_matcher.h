@@ -843,6 +843,8 @@ class TableWalk {
       others_last = (words[1] >> 31) != 0;
       ++arcs;
     }
+    const uint32_t* const direct = arcs;  // the direct index, when there is one
+    if ((header & WalkState::kDirect) != 0) arcs += WalkState::direct_words(direct[0]);
     uint32_t const others = WalkState::kArcWords * other_arcs;
     const uint32_t* const end = arcs + WalkState::kArcWords * count;
     const uint32_t* const literals = others_last ? arcs : arcs + others;
@@ -856,10 +858,9 @@ class TableWalk {
     }
     const uint32_t* group = literals_end;
     if ((header & WalkState::kDirect) != 0) {
-      const uint32_t* const direct = end;  // the index follows the arcs
-      uint32_t const offset = c - direct[0];
-      if (offset < direct[1]) {
-        uint32_t const first = reinterpret_cast<const unsigned char*>(direct + 2)[offset];
+      uint32_t const offset = c - (direct[0] & WalkState::kDirectLowest);
+      if (offset < direct[0] >> WalkState::kDirectSpanShift) {
+        uint32_t const first = reinterpret_cast<const unsigned char*>(direct + 1)[offset];
         if (first != 0) group = literals + WalkState::kArcWords * (first - 1);
       }
     } else {
