@@ -8,6 +8,7 @@
 #include "compiler/passes/stem_collector.h"
 #include "compiler/passes/unicode_print.h"
 #include "compiler/passes/wildcards.h"
+#include "foundation/string_utils.h"
 
 namespace qor {
 namespace compiler {
@@ -32,21 +33,11 @@ void not_found(std::string const& text, std::int32_t line) {
                    kStemCode);
 }
 
-bool is_space(char c) { return c == ' ' || (static_cast<unsigned char>(c) <= 0x0D); }
-
-std::string trimmed(std::string const& text) {
-  std::size_t first = 0;
-  std::size_t last = text.size();
-  while (first < last && is_space(text[first])) ++first;
-  while (last > first && is_space(text[last - 1])) --last;
-  return text.substr(first, last - first);
-}
-
 std::string capitalized_not_founds(StemCollectorResults const& results) {
   std::ostringstream out;
   CapitalizeNotFounds capitalize(out);
   capitalize.visit_all(*results.analysis.parse_results(true));
-  return trimmed(out.str());
+  return string::trim_blanks(out.str());
 }
 
 }  // namespace
