@@ -13,6 +13,11 @@
 //   BM_EncodeStream   encode_stream over the document (tokens/s; "ids" is
 //                     the number of ids given per token); the ids of the
 //                     previous run are cleared outside the timing
+//   BM_BranchingEmptyArcs/<paths>
+//                     one token through an encoder whose chain of states,
+//                     each left by two arcs that read nothing, gives it
+//                     <paths> paths to one id; the complexity is fitted over
+//                     the number of paths (the walk's step cap bounds it)
 
 #include <benchmark/benchmark.h>
 
@@ -33,7 +38,9 @@
 #include "foundation/options.h"
 #include "foundation/pos_table.h"
 #include "matching/encode_stream.h"
+#include "support/domfix/doc_builder.h"
 #include "support/domfix/encoder.h"
+#include "support/domfix/net_text.h"
 
 namespace {
 
@@ -177,5 +184,37 @@ void BM_EncodeStream(benchmark::State& state) {
   state.counters["ids"] = static_cast<double>(document.ids()) / kTokens;
 }
 BENCHMARK(BM_EncodeStream)->Unit(benchmark::kMillisecond);
+
+// The chain of `levels` states, each left by two length arcs (any length up
+// to 100 bytes) to the next, then the id 2.
+std::shared_ptr<fst::StdVectorFst> branching_chain(int levels) {
+  std::string const length =
+      "sym:" + domfix::marker(9) + domfix::code_point(1) + domfix::code_point(100);
+  std::string layout;
+  for (int level = 0; level < levels; ++level) {
+    std::string const arc =
+        std::to_string(level) + " " + std::to_string(level + 1) + " " + length + "\n";
+    layout += arc + arc;
+  }
+  return domfix::network(layout + std::to_string(levels) + " " + std::to_string(levels + 1) +
+                         " sym:" + domfix::marker(0) + "2\nfinal " + std::to_string(levels + 1));
+}
+
+void BM_BranchingEmptyArcs(benchmark::State& state) {
+  int const levels = static_cast<int>(state.range(0));
+  auto domain = std::make_shared<qor::DomainFacade>("bench");
+  domain->encoder = std::make_unique<qor::EncoderFacade>(branching_chain(levels));
+  domfix::DocBuilder document("New");
+  for (auto _ : state) {
+    qor::clear_encoded_stream(document.blackboard());
+    qor::encode_stream(document.blackboard(), domain);
+  }
+  state.SetComplexityN(std::int64_t{1} << levels);
+  state.counters["ids"] = static_cast<double>(document.token(0)->encoded_ids.size());
+}
+BENCHMARK(BM_BranchingEmptyArcs)
+    ->DenseRange(10, 22, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

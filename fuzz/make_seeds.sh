@@ -104,6 +104,15 @@ seed capi_analyze broken_json_input '{"input_type":"json"}\000{"sentences":[[1,0
 seed capi_analyze xml_input '{"input_type":"xml"}\000<a/>'
 seed capi_analyze bad_options '{bad\000New York'
 seed capi_analyze bad_text 'New \377York\303'
+# Runs of sentence marks, one sentence cut at the token limit again and again
+# (once quadratic in the sentence repair), and a run of letters, periods and
+# dashes, one word at every period (once quadratic in the sentence splitter).
+for mark in period:. exclamation:! question:?; do
+  { printf '\000'; head -c 40000 /dev/zero | sed "s/\x0/${mark#*:}/g"; } \
+    > "$out/capi_analyze/reproducer_${mark%%:*}_run"
+done
+{ printf '\000'; head -c 10000 /dev/zero | sed 's/\x0/Ab.C-/g'; } \
+  > "$out/capi_analyze/reproducer_abbreviation_run"
 
 # The first byte chooses the lookup: word, tag, compound V2, V3, numbers,
 # endings, cleaner, guesser.

@@ -170,6 +170,11 @@ struct WalkScratch {
   WalkScratch() { items.reserve(kReservedStackEntries); }
 };
 
+// The cap on the steps of a walk over one whole word or token: enough for
+// any lexicon entry or token constraint, and a bound on networks whose paths
+// branch without reading.
+constexpr int kWholeWordMaxSteps = 100000;
+
 namespace detail {
 
 // The reading of the path being walked, in one buffer kept between walks:
@@ -526,7 +531,9 @@ inline std::string_view preview(std::string_view text, size_t limit) {
 // and says in a debug message of the runtime when a limit cut the walk short.
 class StepCounter {
  public:
-  StepCounter(int max_steps, std::string_view text) : max_steps_(max_steps), text_(text) {}
+  // `walk` names the walk in the message.
+  StepCounter(int max_steps, std::string_view text, const char* walk = "lexicon walk")
+      : max_steps_(max_steps), text_(text), walk_(walk) {}
 
   // False, after the debug message, once the cap is reached.
   bool step() {
@@ -547,7 +554,7 @@ class StepCounter {
 
   void report_truncation(const char* limit) const {
     qor::wlog::log(qor::wlog::kRuntime, qor::wlog::kDebug, [&](std::ostream& out) {
-      out << "[AFST] lexicon walk stopped at its limit of " << limit << " after " << steps_
+      out << "[AFST] " << walk_ << " stopped at its limit of " << limit << " after " << steps_
           << " steps, keeping the matches found so far; text begins \"" << preview(text_, 40)
           << "\"";
     });
@@ -557,6 +564,7 @@ class StepCounter {
   int const max_steps_;
   int steps_ = 0;
   std::string_view const text_;
+  const char* const walk_;
 };
 
 // ---- The table walk ------------------------------------------------------------
@@ -600,7 +608,7 @@ struct WordWalkScratch {
 // capped at 100,000 steps. The word is decoded whole before the walk.
 template <class Collector>
 struct WholeWordRules {
-  static constexpr int kMaxSteps = 100000;
+  static constexpr int kMaxSteps = kWholeWordMaxSteps;
   static constexpr bool kWholeWord = true;
   static bool can_end_before(uint32_t c) { return c == kEndOfText; }
 
@@ -1092,7 +1100,7 @@ template <class Input, class Collector>
 class AFSTArcMatcher {
  public:
   using Position = typename Input::Position;
-  static constexpr int kMaxSteps = 100000;
+  static constexpr int kMaxSteps = kWholeWordMaxSteps;
   static constexpr bool kFinalMarkerLeadsOn = true;
 
   // `reading` is the walk's buffer; `rebuilt` one for readings read whole.

@@ -19,7 +19,11 @@
 // through arcs that read nothing, and adds nothing that the walk from the
 // item already there does not find. The test is made only for networks with
 // a cycle, since in others the stack is a path and holds no state twice.
-// There is no step limit: with that rule every walk ends.
+// With that rule every walk ends, but a network whose paths branch without
+// reading (chains of states each left by two arcs that read nothing) has
+// exponentially many of them: a walk stops after kWholeWordMaxSteps steps
+// (turns of its loop: a continuation taken, an arc tried, an item left),
+// keeping what it found, and says so in a debug message of the runtime.
 //
 // Nothing here allocates once the stacks have grown to their deepest.
 
@@ -28,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "afst/arc_matcher.h"
@@ -66,12 +71,15 @@ class IntrusiveMatcher {
     waiting_.reserve(kReservedStackEntries);
   }
 
-  // Explores everything reachable from `state` at `input`.
+  // Explores everything reachable from `state` at `input`, within the cap.
   void run(int32_t state, TextInput const& input, Extra const& extra) {
     items_.clear();
     waiting_.clear();
     push(state, input, extra);
-    sub_matcher();
+    sub_matcher(detail::StepCounter(
+        kWholeWordMaxSteps,
+        std::string_view(input.begin, static_cast<size_t>(input.end - input.begin)),
+        "token walk"));
   }
 
  protected:
@@ -117,8 +125,9 @@ class IntrusiveMatcher {
   // The loop: the top item's next continuation, else its next arc; an item
   // with neither left is popped, which brings its input back with the item
   // below.
-  void sub_matcher() {
+  void sub_matcher(detail::StepCounter steps) {
     while (!items_.empty()) {
+      if (!steps.step()) return;
       Item& top = items_.back();
       if (top.waiting != top.waiting_end) {
         Waiting const next = waiting_[top.waiting++];

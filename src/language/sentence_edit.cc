@@ -21,6 +21,26 @@ Concept* sentence_concept(Sentence* sentence) {
   return is_sentence_concept(head) ? static_cast<Concept*>(head) : nullptr;
 }
 
+// Moves `first`, a member of `from`, and every member after it to the end
+// of `to`, in constant time: the links are in the nodes.
+void move_from(zentak::common::RawPtrList<Annotation>& from, Annotation* first,
+               zentak::common::RawPtrList<Annotation>& to) {
+  Annotation* const last = from.tail;
+  from.tail = first->prev;
+  if (from.tail != nullptr) {
+    from.tail->next = nullptr;
+  } else {
+    from.head = nullptr;
+  }
+  first->prev = to.tail;
+  if (to.tail != nullptr) {
+    to.tail->next = first;
+  } else {
+    to.head = first;
+  }
+  to.tail = last;
+}
+
 void close_with(EndAnnotation* marker, Concept* concept) {
   marker->add(concept);
   concept->end_annotation = marker;
@@ -31,6 +51,12 @@ void close_with(EndAnnotation* marker, Concept* concept) {
 
 Sentence* split_sentence(AnnotationCollection& collection, Sentence* sentence, Annotation*,
                          Annotation* first) {
+  Sentence* const tail = cut_sentence(collection, sentence, first);
+  set_init_token_attribute(tail->annotations);
+  return tail;
+}
+
+Sentence* cut_sentence(AnnotationCollection& collection, Sentence* sentence, Annotation* first) {
   auto& members = sentence->annotations;
   auto* tail = new Sentence(first->begin_offset, sentence->end_offset);
   collection.insert(sentence->next, tail);
@@ -39,13 +65,7 @@ Sentence* split_sentence(AnnotationCollection& collection, Sentence* sentence, A
 
   auto* tail_concept = new Concept(kSentenceConcept, tail->begin_offset, tail->end_offset);
   tail->annotations.push_back(tail_concept);
-  for (Annotation* node = first; node != nullptr;) {
-    Annotation* const after = node->next;
-    members.unlink(node);
-    tail->annotations.push_back(node);
-    node = after;
-  }
-  set_init_token_attribute(tail->annotations);
+  move_from(members, first, tail->annotations);
 
   // The old end marker moved with the tail, before the end of stream.
   Annotation* const stream_end = tail->annotations.tail;
@@ -69,14 +89,26 @@ Sentence* split_sentence(AnnotationCollection& collection, Sentence* sentence, A
 
 Sentence* append_sentences(Blackboard& blackboard, AnnotationCollection& collection,
                            std::size_t index, Sentence* sentence) {
-  Annotation* following = sentence->next;
-  while (following != nullptr && following->type != Annotation::kSentence) {
-    following = following->next;
-  }
-  if (following == nullptr) return sentence;
-  auto* next = static_cast<Sentence*>(following);
-  auto& members = sentence->annotations;
+  Sentence* const next = next_sentence(sentence);
+  if (next == nullptr) return sentence;
+  // The joined sentence's entry follows the one at `index`.
+  auto& sentences = blackboard.sentences;
+  auto const entry =
+      std::find_if(sentences.begin() + std::min(index + 1, sentences.size()), sentences.end(),
+                   [next](auto const& item) { return item.second.sentence == next; });
+  if (entry != sentences.end()) sentences.erase(entry);
+  return join_sentences(collection, sentence, next);
+}
 
+Sentence* next_sentence(Sentence* sentence) {
+  for (Annotation* node = sentence->next; node != nullptr; node = node->next) {
+    if (node->type == Annotation::kSentence) return static_cast<Sentence*>(node);
+  }
+  return nullptr;
+}
+
+Sentence* join_sentences(AnnotationCollection& collection, Sentence* sentence, Sentence* next) {
+  auto& members = sentence->annotations;
   if (members.tail != nullptr && members.tail->type == Annotation::kEndOfStream) {
     Annotation* const stream_end = members.tail;
     members.unlink(stream_end);
@@ -89,16 +121,10 @@ Sentence* append_sentences(Blackboard& blackboard, AnnotationCollection& collect
   }
   Concept* next_concept = sentence_concept(next);
   if (next_concept != nullptr) next->annotations.unlink(next_concept);
-  while (Annotation* node = next->annotations.pop_front()) members.push_back(node);
+  if (Annotation* const rest = next->annotations.head) move_from(next->annotations, rest, members);
   sentence->end_offset = next->end_offset;
   fix_sentence_end_annotation(sentence);
 
-  // The joined sentence's entry follows the one at `index`.
-  auto& sentences = blackboard.sentences;
-  auto const entry = std::find_if(sentences.begin() + std::min(index + 1, sentences.size()),
-                                  sentences.end(),
-                                  [next](auto const& item) { return item.second.sentence == next; });
-  if (entry != sentences.end()) sentences.erase(entry);
   collection.unlink(next);
   delete next_concept;
   delete next;
@@ -106,14 +132,21 @@ Sentence* append_sentences(Blackboard& blackboard, AnnotationCollection& collect
 }
 
 void set_init_token_attribute(zentak::common::RawPtrList<Annotation>& members) {
-  for (Annotation* node = members.head; node != nullptr; node = node->next) {
+  if (Token* const word = first_word(members.head)) mark_init_token(word);
+}
+
+Token* first_word(Annotation* from) {
+  for (Annotation* node = from; node != nullptr; node = node->next) {
     if (node->type != Annotation::kToken) continue;
     auto* token = static_cast<Token*>(node);
-    if (is_punctuation(token)) continue;
-    token->properties.insert("init-token");
-    token->properties.erase("nf");
-    return;
+    if (!is_punctuation(token)) return token;
   }
+  return nullptr;
+}
+
+void mark_init_token(Token* token) {
+  token->properties.insert("init-token");
+  token->properties.erase("nf");
 }
 
 bool remove_safe_end_annotation_sentence(Annotation* annotation) {

@@ -23,6 +23,10 @@ class Blackboard;
 Sentence* split_sentence(AnnotationCollection& collection, Sentence* sentence, Annotation* unused,
                          Annotation* first);
 
+// split_sentence without the "init-token": the members move in constant
+// time, whatever their number.
+Sentence* cut_sentence(AnnotationCollection& collection, Sentence* sentence, Annotation* first);
+
 // Joins the sentence after `sentence` into it: its end of stream (and its
 // end marker when that closes nothing else) goes, the next sentence's
 // members but its "Sentence" concept follow, the end marker that now ends
@@ -33,9 +37,24 @@ Sentence* split_sentence(AnnotationCollection& collection, Sentence* sentence, A
 Sentence* append_sentences(Blackboard& blackboard, AnnotationCollection& collection,
                            std::size_t index, Sentence* sentence);
 
+// The first sentence after `sentence` in its collection, or null.
+Sentence* next_sentence(Sentence* sentence);
+
+// append_sentences without blackboard.sentences: joins `next`, the
+// sentence after `sentence`, into it and deletes `next`. Returns
+// `sentence`.
+Sentence* join_sentences(AnnotationCollection& collection, Sentence* sentence, Sentence* next);
+
 // Gives the first token that is not punctuation "init-token" and removes
 // its "nf".
 void set_init_token_attribute(zentak::common::RawPtrList<Annotation>& members);
+
+// The first token at or after `from` (a member, or null) that is not
+// punctuation; null when there is none.
+Token* first_word(Annotation* from);
+
+// Gives `token` "init-token" and removes its "nf".
+void mark_init_token(Token* token);
 
 // For an end marker, removes the "Sentence" concepts from its list and
 // answers whether the list is now empty; false for any other annotation.

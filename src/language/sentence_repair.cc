@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include <unicode/uchar.h>
 
@@ -48,13 +51,6 @@ Token* last_token(Sentence* sentence) {
   return nullptr;
 }
 
-Sentence* next_sentence(Annotation* node) {
-  for (node = node->next; node != nullptr; node = node->next) {
-    if (node->type == Annotation::kSentence) return static_cast<Sentence*>(node);
-  }
-  return nullptr;
-}
-
 // What one pair of tokens decides.
 struct Step {
   enum Kind {
@@ -68,10 +64,58 @@ struct Step {
   Token* at;
 };
 
+// blackboard.sentences during a repair, edited at the current sentence in
+// constant time: the entries up to the current sentence's stay in the
+// vector, those after it wait in `rest_` from `next_` on, and are joined
+// again when the repair is over (or fails).
+class SentenceIndex {
+ public:
+  using Entries = std::vector<std::pair<std::uint32_t, SentenceInfo>>;
+
+  explicit SentenceIndex(Entries& entries) : done_(entries), rest_(std::move(entries)) {
+    done_.clear();
+    done_.reserve(rest_.size());
+    advance();
+  }
+  ~SentenceIndex() {
+    done_.insert(done_.end(), rest_.begin() + static_cast<std::ptrdiff_t>(next_), rest_.end());
+  }
+  SentenceIndex(SentenceIndex const&) = delete;
+  SentenceIndex& operator=(SentenceIndex const&) = delete;
+
+  // The walk goes on with the next sentence.
+  void advance() {
+    if (next_ < rest_.size()) done_.push_back(rest_[next_++]);
+  }
+  // A sentence made by a split follows the current one, and is current.
+  void insert(Sentence* sentence) {
+    done_.emplace_back(sentence->begin_offset, SentenceInfo(sentence));
+  }
+  // The entry of `sentence`, which a join removes, after the current one.
+  void erase(Sentence const* sentence) {
+    auto const first = rest_.begin() + static_cast<std::ptrdiff_t>(next_);
+    auto const entry = std::find_if(
+        first, rest_.end(), [sentence](auto const& item) { return item.second.sentence == sentence; });
+    if (entry == rest_.end()) return;
+    if (entry == first) {
+      ++next_;
+    } else {
+      rest_.erase(entry);
+    }
+  }
+
+ private:
+  Entries& done_;
+  Entries rest_;
+  std::size_t next_ = 0;
+};
+
 class SentenceRepair {
  public:
   explicit SentenceRepair(Blackboard& blackboard)
-      : blackboard_(blackboard), collection_(*blackboard.annotations) {}
+      : blackboard_(blackboard),
+        collection_(*blackboard.annotations),
+        index_(blackboard.sentences) {}
 
   void run();
 
@@ -84,11 +128,18 @@ class SentenceRepair {
   Step sentence_mark_general(Token* a, Token* b);
   Step abbreviation_at_line_end(Token* a, Token* b);
   void split_before(Token* first);
+  void mark_opening_word(Sentence* split, Token* first);
 
   Blackboard& blackboard_;
   AnnotationCollection& collection_;
+  SentenceIndex index_;
   Sentence* current_ = nullptr;
-  std::size_t index_ = 0;
+  // The sentence the last split made and the first token in it that is no
+  // punctuation (null: none): every token before that one is punctuation,
+  // so a further split of the sentence before it finds the same, without
+  // walking a long run of punctuation again.
+  Sentence* opened_ = nullptr;
+  Token* opening_word_ = nullptr;
   bool changed_ = false;
   unsigned quotes_ = 0;
   int steps_ = 0;
@@ -101,11 +152,14 @@ void SentenceRepair::run() {
   while (current_ != nullptr) {
     if (walk()) continue;
     if (merge_condition(blackboard_, current_, last_token(current_))) {
-      append_sentences(blackboard_, collection_, index_, current_);
+      Sentence* const next = next_sentence(current_);
+      index_.erase(next);
+      join_sentences(collection_, current_, next);
+      opened_ = nullptr;
       continue;
     }
     current_ = next_sentence(current_);
-    ++index_;
+    index_.advance();
   }
 }
 
@@ -228,12 +282,29 @@ Step SentenceRepair::abbreviation_at_line_end(Token* a, Token* b) {
 
 void SentenceRepair::split_before(Token* first) {
   changed_ = true;
-  current_ = split_sentence(collection_, current_, nullptr, first);
-  auto& sentences = blackboard_.sentences;
-  index_ = std::min(index_ + 1, sentences.size());
-  sentences.insert(sentences.begin() + static_cast<std::ptrdiff_t>(index_),
-                   {current_->begin_offset, SentenceInfo(current_)});
+  Sentence* const split = current_;
+  current_ = cut_sentence(collection_, split, first);
+  mark_opening_word(split, first);
+  index_.insert(current_);
   add_lowercase_morphdata(blackboard_, first);
+}
+
+// What set_init_token_attribute gives the new sentence, cut from `split`
+// before `first`. When `split` was opened by the split before, only its
+// first two tokens had their readings changed since (add_lowercase_morphdata,
+// make_plain_punctuation keeps punctuation), and `first` comes after the
+// first of them: a search that tests `first` and goes on at the opening
+// word found before finds what a search through every token would.
+void SentenceRepair::mark_opening_word(Sentence* split, Token* first) {
+  Annotation* from = first;
+  if (opened_ == split && first != opening_word_ &&
+      (opening_word_ == nullptr || first->begin_offset < opening_word_->begin_offset) &&
+      is_punctuation(first)) {
+    from = opening_word_;
+  }
+  opening_word_ = first_word(from);
+  opened_ = current_;
+  if (opening_word_ != nullptr) mark_init_token(opening_word_);
 }
 
 }  // namespace

@@ -41,6 +41,11 @@ constexpr int kDefaultLineLimit = 3;
 constexpr std::ptrdiff_t kForcedCut = 1024;
 constexpr std::ptrdiff_t kLongestLine = 1023;
 constexpr std::ptrdiff_t kWordCut = 2048;
+// The longest word, in bytes, tested against the language's abbreviation
+// expression: no abbreviation is longer, and a run of letters, periods and
+// dashes is one word that grows with every period in it, so testing it
+// whole at each would make splitting quadratic in the run's length.
+constexpr std::ptrdiff_t kLongestAbbreviation = 64;
 
 std::string const kHeaderPrefixNumbers = "(:?[0-9]{1,2}[a-z]?[.)]){1,4}";
 std::string const kHeaderPrefixLetters = "(:?[a-z][1-9]?[.)]){1,4}";
@@ -198,6 +203,37 @@ char* join_hyphenated(char* begin, char* end, char* hyphen) {
   }
 }
 
+bool has_internet_sym(char c) { return c == '@' || c == '/'; }
+
+// in_abbrev_sentence_begin_condition, told whether the word holds "@" or
+// "/", which the splitter knows without reading the word again.
+char const* abbrev_sentence_begin(char const* after, char const* word_begin, char const* word_end,
+                                  char const* next_start, char const* end, bool newline,
+                                  bool internet) {
+  std::uint32_t const last = prev_char(word_end, word_begin);
+  std::uint32_t const c = at(next_start, end);
+  if (c == ':' && last == '.') return end;
+  if (last == '!' || last == '?') return u_isupper(static_cast<UChar32>(c)) ? word_end : end;
+  if (last == '.' && newline) return word_end;
+  if (u_isdigit(static_cast<UChar32>(last)) || last == 0xB0) return end;
+  std::uint32_t const d = at(after, end);
+  if (string::is_quote(c)) return end;
+  if (end_of_sentence(last)) {
+    if (!string::is_whitespace(prev_char(next_start, word_begin))) return end;
+    return string::sentence_begin(c) ? word_end : end;
+  }
+  if (u_isupper(static_cast<UChar32>(d))) {
+    if (internet) return end;
+    char const* after_d = after;
+    next(after_d, end);
+    for (char const* p = after_d; p < word_end; ++p) {
+      if (*p == '.') return end;
+    }
+    return after;
+  }
+  return c == 0xA1 || c == 0xBF ? word_end : end;
+}
+
 int line_limit(std::string const& value) {
   if (value.empty()) return kDefaultLineLimit;
   std::size_t const comma = value.find(',');
@@ -257,6 +293,9 @@ class CharacterSplitter {
   RunStartCache word_run_;
   RunStartCache line_run_;
   RunStartCache whitespace_run_;
+  RunStartCache internet_run_;
+  // No ICU space lies between it and the text end (null: not known).
+  char const* no_space_from_ = nullptr;
   BlankRunCache line_blanks_;
   int line_count_ = 0;
   bool code_block_ = false;
@@ -299,7 +338,13 @@ void CharacterSplitter::run() {
 }
 
 void CharacterSplitter::cut_at_word_end() {
-  char const* space = find_space(cursor_, end_);
+  // Without a space up to the text end the cursor stays, and the next cut,
+  // 2048 bytes on, would search the same rest of the text again.
+  char const* space = nullptr;
+  if (no_space_from_ == nullptr || cursor_ < no_space_from_) {
+    space = find_space(cursor_, end_);
+    if (space == nullptr) no_space_from_ = cursor_;
+  }
   if (space != nullptr) cursor_ = space;
   pending_ = cursor_;
 }
@@ -328,6 +373,8 @@ bool CharacterSplitter::on_line_break() {
       word_run_.forget_from(hyphen);
       line_run_.forget_from(hyphen);
       whitespace_run_.forget_from(hyphen);
+      internet_run_.forget_from(hyphen);
+      no_space_from_ = nullptr;  // the join wrote spaces
       line_blanks_.forget_from(hyphen);
       cursor_ = hyphen;
       return false;
@@ -382,7 +429,9 @@ void CharacterSplitter::on_period() {
     return;
   }
   Regex const& abbreviations = blackboard_.abbreviations;
-  bool const abbreviation = !abbreviations.empty() && abbreviations.regex_match(word_start_, word_end);
+  bool const abbreviation = !abbreviations.empty() &&
+                            word_end - word_start_ <= kLongestAbbreviation &&
+                            abbreviations.regex_match(word_start_, word_end);
   bool const header = word_start_ == line_start_ && is_header(line_start_, word_end);
   if (abbreviation || header) {
     blackboard_.protected_spans.push_back(
@@ -393,8 +442,12 @@ void CharacterSplitter::on_period() {
     if (header) pending_ = word_start_;
   } else {
     char const* next_start = skip_whitespace(word_end, end_, &newline);
-    char const* answer = in_abbrev_sentence_begin_condition(cursor_, word_start_, word_end,
-                                                            next_start, end_, newline);
+    // The start of the bytes before the word end that are neither "@" nor "/".
+    char const* const plain = internet_run_.find(begin_, word_end, [](char const* p) {
+      return has_internet_sym(p[-1]) ? nullptr : p - 1;
+    });
+    char const* answer = abbrev_sentence_begin(cursor_, word_start_, word_end, next_start, end_,
+                                               newline, plain > word_start_);
     if (answer != end_) pending_ = answer;
   }
   cursor_ = word_start_ = word_end;
@@ -528,30 +581,8 @@ char const* sentence_begin_condition(char const* mark, char const* after, char c
 char const* in_abbrev_sentence_begin_condition(char const* after, char const* word_begin,
                                                char const* word_end, char const* next_start,
                                                char const* end, bool newline) {
-  std::uint32_t const last = prev_char(word_end, word_begin);
-  std::uint32_t const c = at(next_start, end);
-  if (c == ':' && last == '.') return end;
-  if (last == '!' || last == '?') return u_isupper(static_cast<UChar32>(c)) ? word_end : end;
-  if (last == '.' && newline) return word_end;
-  if (u_isdigit(static_cast<UChar32>(last)) || last == 0xB0) return end;
-  std::uint32_t const d = at(after, end);
-  if (string::is_quote(c)) return end;
-  if (end_of_sentence(last)) {
-    if (!string::is_whitespace(prev_char(next_start, word_begin))) return end;
-    return string::sentence_begin(c) ? word_end : end;
-  }
-  if (u_isupper(static_cast<UChar32>(d))) {
-    for (char const* p = word_begin; p < word_end; ++p) {
-      if (*p == '@' || *p == '/') return end;
-    }
-    char const* after_d = after;
-    next(after_d, end);
-    for (char const* p = after_d; p < word_end; ++p) {
-      if (*p == '.') return end;
-    }
-    return after;
-  }
-  return c == 0xA1 || c == 0xBF ? word_end : end;
+  bool const internet = std::find_if(word_begin, word_end, has_internet_sym) != word_end;
+  return abbrev_sentence_begin(after, word_begin, word_end, next_start, end, newline, internet);
 }
 
 std::pair<bool, char const*> find_end_of_header(char const* position, char const* end) {

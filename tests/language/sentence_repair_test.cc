@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -177,6 +178,57 @@ TEST(TokenLimitTest, LongSentencesAreCutAtTheLimit) {
     sizes.push_back(tokens);
   }
   EXPECT_EQ(sizes, expected);
+}
+
+// Runs of sentence marks are cut at the limit like words. Each sentence
+// gives its first word (the first token that is no punctuation, maybe in a
+// later sentence) "init-token": the lookup the first, each cut the others;
+// no other token gets it.
+TEST(TokenLimitTest, RunsOfSentenceMarksAreCutAtTheLimit) {
+  char const* const setting = std::getenv("ZENTAK_MAX_NROF_TOKENS");
+  int const limit = setting != nullptr ? std::atoi(setting) : 150;
+  auto const run = [](char const* mark, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::string(text.empty() ? "" : " ") + mark;
+    return text;
+  };
+  std::string const cases[] = {
+      run(".", 3 * limit) + " dog",
+      run("!", limit + limit / 2) + " dog " + run("?", 2 * limit),
+      run(".", limit / 2) + " dog " + run(".", limit) + " the " + run("!", limit),
+      "dog " + run("?", 3 * limit),
+  };
+  for (std::string const& text : cases) {
+    SCOPED_TRACE(text);
+    zentak_test::TinyDocument document("tinycase");
+    repaired(document, {text});
+    std::vector<qor::Token*> const tokens = document.tokens();
+    std::vector<int> sizes;
+    std::vector<qor::Token*> openings;
+    std::size_t index = 0;
+    for (qor::Annotation& sentence : *document.blackboard().annotations) {
+      auto const first = index;
+      for (qor::Annotation& member : static_cast<qor::Sentence&>(sentence).annotations) {
+        index += member.type == qor::Annotation::kToken;
+      }
+      sizes.push_back(static_cast<int>(index - first));
+      for (std::size_t i = first; i < tokens.size(); ++i) {
+        if (tokens[i]->literal == "dog" || tokens[i]->literal == "the") {
+          openings.push_back(tokens[i]);
+          break;
+        }
+      }
+    }
+    std::vector<int> expected(tokens.size() / static_cast<std::size_t>(limit), limit);
+    if (tokens.size() % static_cast<std::size_t>(limit) != 0) {
+      expected.push_back(static_cast<int>(tokens.size() % static_cast<std::size_t>(limit)));
+    }
+    EXPECT_EQ(sizes, expected);
+    for (qor::Token* token : tokens) {
+      bool const opens = std::find(openings.begin(), openings.end(), token) != openings.end();
+      EXPECT_EQ(token->properties.count("init-token"), opens ? 1u : 0u) << token->begin_offset;
+    }
+  }
 }
 
 }  // namespace

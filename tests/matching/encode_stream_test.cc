@@ -11,6 +11,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "afst/arc_matcher.h"
 #include "domain/domain_facade.h"
 #include "foundation/pos_table.h"
 #include "support/domfix/doc_builder.h"
@@ -225,6 +226,35 @@ TEST(EncodeStreamTest, CyclesOfArcsThatReadNothingEnd) {
   domfix::DocBuilder doc("New Ne");
   qor::encode_stream(doc.blackboard(), domain(encoder));
   EXPECT_THAT(token_ids(doc), ElementsAre(Ids{2}, Ids{2}));
+}
+
+TEST(EncodeStreamTest, BranchingArcsThatReadNothingStopAtTheStepCap) {
+  // A chain of `levels` states, each left by two length arcs to the next:
+  // 2^levels paths to the id, each of which the token takes.
+  auto const chain = [](int levels) {
+    std::string const ef09 = "sym:" + marker(9) + code_point(1) + code_point(100);
+    std::string text;
+    for (int level = 0; level < levels; ++level) {
+      std::string const arc =
+          std::to_string(level) + " " + std::to_string(level + 1) + " " + ef09 + "\n";
+      text += arc + arc;
+    }
+    return domfix::network(text + std::to_string(levels) + " " + std::to_string(levels + 1) +
+                           " sym:" + marker(0) + "2\nfinal " + std::to_string(levels + 1));
+  };
+  domfix::DocBuilder few("New");
+  qor::encode_stream(few.blackboard(), domain(chain(3)));
+  EXPECT_EQ(few.token(0)->encoded_ids, Ids(8, 2));
+
+  // 2^20 paths take far more steps than the cap: the walk keeps the ids of
+  // the paths it finished.
+  domfix::DocBuilder many("New");
+  qor::encode_stream(many.blackboard(), domain(chain(20)));
+  Ids const& ids = many.token(0)->encoded_ids;
+  EXPECT_FALSE(ids.empty());
+  EXPECT_LT(ids.size(), std::size_t{qor::afst::kWholeWordMaxSteps});
+  EXPECT_EQ(ids, Ids(ids.size(), 2));
+  EXPECT_THAT(many.sentence(0)->encoded_ids, ElementsAre(0x10000002u));
 }
 
 TEST(EncodeStreamTest, ALabelWithoutSymbolStopsTheEncoding) {
