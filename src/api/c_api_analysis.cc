@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "zentak/api.h"
@@ -17,6 +16,7 @@
 #include "api/results_json.h"
 #include "api/text_copy.h"
 #include "api/runtime_objects.h"
+#include "api/string_output.h"
 #include "api/thread_texts.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
@@ -53,9 +53,7 @@ char const* hold(std::string& slot, std::string text, std::size_t* length) {
 
 template <class Writer>
 std::string written(qor::Blackboard& document, Writer writer) {
-  std::ostringstream out;
-  writer(document, out);
-  return std::move(out).str();
+  return qor::api::write_to_string([&](std::ostream& out) { writer(document, out); });
 }
 
 // Character offsets to byte offsets when asked and the document maps them.
