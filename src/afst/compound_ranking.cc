@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -51,19 +50,76 @@ struct Node {
   // The fewest components on a route from the start to here; a node as deep
   // as the limit is not expanded, as match_section stops there.
   int64_t fewest_parts;
-  std::vector<Edge> edges;
+  // Its edges: edges_[first_edge, first_edge + edge_count).
+  size_t first_edge = 0;
+  size_t edge_count = 0;
   // The most components a route from here can add without ending the token.
   int64_t longest = 0;
-  // Indices into the search's endings, by whether every part before joins
-  // numbers.
-  std::array<std::vector<int32_t>, 2> endings;
+  // By whether every part before the node joins numbers: whether a route
+  // reaches it so, and its endings, lists_[first_ending, + ending_count).
+  std::array<bool, 2> reached = {false, false};
+  std::array<size_t, 2> first_ending = {0, 0};
+  std::array<size_t, 2> ending_count = {0, 0};
 };
 
 struct Ending {
   int32_t node;
-  uint32_t edge;
-  int32_t rest;  // kNone when the edge ends the token
+  uint32_t edge;  // index into edges_
+  int32_t rest;   // kNone when the edge ends the token
   int64_t parts;
+};
+
+// The nodes behind a component at one position, for depths 1 and 2.
+struct Position {
+  int64_t offset;
+  std::array<int32_t, 2> nodes;
+};
+
+// One edge's endings being merged: lists[next, end), or the one ending of
+// an edge that ends the token.
+struct Stream {
+  size_t edge;
+  size_t next;
+  size_t end;
+};
+
+// The storage of the searches of one thread, kept from one search to the
+// next so that a search of an ordinary word allocates nothing but its texts
+// and its result. A thread runs one search at a time: nothing a search calls
+// searches again.
+struct Scratch {
+  std::vector<uint32_t> followed;
+  std::vector<Node> nodes;
+  std::vector<Edge> edges;
+  // The positions behind components, in order.
+  std::vector<Position> positions;
+  std::vector<Ending> endings;
+  // The endings of every node, each list after the other.
+  std::vector<int32_t> lists;
+  std::vector<Stream> streams;
+
+  static Scratch& of_this_thread() {
+    thread_local Scratch scratch;
+    return scratch;
+  }
+
+  void clear() {
+    followed.clear();
+    nodes.clear();
+    edges.clear();
+    positions.clear();
+    endings.clear();
+    lists.clear();
+    streams.clear();
+  }
+
+  // What a long token left behind is given back rather than kept for the
+  // rest of the thread.
+  void trim() {
+    if (nodes.capacity() > kKeptNodes || lists.capacity() > kKeptNodes * 8) *this = Scratch();
+  }
+
+  static constexpr size_t kKeptNodes = 1024;
 };
 
 class RankedSearch {
@@ -73,29 +129,45 @@ class RankedSearch {
       : token_(token),
         finder_(lexicon, token.data() + token.size()),
         deepest_(max_components <= 0 ? 1 : static_cast<int64_t>(max_components) + 1),
-        drop_genitives_(inner_genitives == InnerGenitives::kDropped) {}
+        drop_genitives_(inner_genitives == InnerGenitives::kDropped) {
+    scratch_.clear();
+  }
+  ~RankedSearch() {
+    scratch_.clear();
+    scratch_.trim();
+  }
+
+  RankedSearch(const RankedSearch&) = delete;
+  RankedSearch& operator=(const RankedSearch&) = delete;
 
   std::vector<Decomposition> run() {
     nodes_.emplace_back(0, 0, 0);
+    nodes_[0].reached[1] = true;  // no part yet: all of them join numbers
     expand(0);
-    for (auto const& [position, ids] : behind_) {
+    // Every edge leads further in, so the positions behind the current one
+    // are all known when it is reached, and those it adds lie beyond it.
+    for (size_t i = 0; i < positions_.size(); ++i) {
+      std::array<int32_t, 2> const ids = positions_[i].nodes;  // expand() inserts
       for (int32_t id : ids) {
-        if (id != kNone && nodes_[static_cast<size_t>(id)].fewest_parts < deepest_) expand(id);
+        if (id != kNone && node(id).fewest_parts < deepest_) expand(id);
       }
     }
-    for (auto at = behind_.rbegin(); at != behind_.rend(); ++at) {
-      for (int32_t id : at->second) {
+    for (size_t i = positions_.size(); i-- > 0;) {
+      for (int32_t id : positions_[i].nodes) {
         if (id != kNone) finish(id);
       }
     }
     finish(0);
-    std::vector<int32_t> const chosen = nodes_[0].longest >= deepest_ ? before_limit_stop()
-                                                                      : nodes_[0].endings[1];
-    return decompositions(chosen);
+    if (node(0).longest < deepest_) {
+      return decompositions(node(0).first_ending[1], node(0).ending_count[1]);
+    }
+    size_t const first = before_limit_stop();
+    return decompositions(first, lists_.size() - first);
   }
 
  private:
   Node& node(int32_t id) { return nodes_[static_cast<size_t>(id)]; }
+  const Node& node(int32_t id) const { return nodes_[static_cast<size_t>(id)]; }
 
   // The components followed from node `id`.
   void expand(int32_t id) {
@@ -105,30 +177,40 @@ class RankedSearch {
     finder_.candidates().clear();
     followed_.clear();
     finder_.find(token_.data() + position, depth, followed_);
-    std::vector<Edge> edges;
-    edges.reserve(followed_.size());
+    node(id).first_edge = edges_.size();
+    node(id).edge_count = followed_.size();
     for (uint32_t index : followed_) {
       EndOffsetResultPartV2& candidate = finder_.candidates()[index];
       int64_t const next = candidate.end >= size - position ? size : position + candidate.end;
-      Edge edge{position + candidate.begin, next, std::move(candidate.text), kNone,
-                false, false, false};
+      Edge& edge = edges_.emplace_back(Edge{position + candidate.begin, next,
+                                            std::move(candidate.text), kNone, false, false,
+                                            false});
       edge.number = is_number(edge.text);
       edge.joins_numbers = joins_numbers(edge.text);
       edge.genitive = has_invalid_tags(edge.text);
-      if (next != size) edge.child = reach(next, depth == 0 ? 1 : 2, node(id).fewest_parts + 1);
-      edges.push_back(std::move(edge));
+      if (next == size) continue;
+      bool const joins = edge.joins_numbers;
+      int32_t const child = reach(next, depth == 0 ? 1 : 2, node(id).fewest_parts + 1);
+      edges_.back().child = child;
+      for (bool const joined : {false, true}) {
+        if (node(id).reached[joined]) node(child).reached[joined && joins] = true;
+      }
     }
-    node(id).edges = std::move(edges);
   }
 
-  // The node at `position` with the rules of `depth` (1 or 2), reached
-  // through `parts` components.
-  int32_t reach(int64_t position, int depth, int64_t parts) {
-    auto const slot = behind_.try_emplace(position, std::array<int32_t, 2>{kNone, kNone}).first;
-    int32_t& id = slot->second[static_cast<size_t>(depth - 1)];
+  // The node at `offset` with the rules of `depth` (1 or 2), reached through
+  // `parts` components; `offset` lies beyond every position expanded so far.
+  int32_t reach(int64_t offset, int depth, int64_t parts) {
+    auto at = std::lower_bound(
+        positions_.begin(), positions_.end(), offset,
+        [](const Position& position, int64_t value) { return position.offset < value; });
+    if (at == positions_.end() || at->offset != offset) {
+      at = positions_.insert(at, Position{offset, {kNone, kNone}});
+    }
+    int32_t& id = at->nodes[static_cast<size_t>(depth - 1)];
     if (id == kNone) {
       id = static_cast<int32_t>(nodes_.size());
-      nodes_.emplace_back(position, depth, parts);
+      nodes_.emplace_back(offset, depth, parts);
     } else {
       node(id).fewest_parts = std::min(node(id).fewest_parts, parts);
     }
@@ -139,54 +221,58 @@ class RankedSearch {
   // node behind it are known.
   void finish(int32_t id) {
     int64_t longest = 0;
-    for (Edge const& edge : node(id).edges) {
+    for (size_t e = 0; e < node(id).edge_count; ++e) {
+      Edge const& edge = edges_[node(id).first_edge + e];
       if (edge.child != kNone) longest = std::max(longest, node(edge.child).longest + 1);
     }
     node(id).longest = longest;
     for (bool const joined : {false, true}) {
-      std::vector<int32_t> endings = merge(id, joined, node(id).edges.size(), nullptr);
-      node(id).endings[joined] = std::move(endings);
+      if (!node(id).reached[joined]) continue;
+      size_t const first = merge(id, joined, node(id).edge_count, kNone, 0);
+      node(id).first_ending[joined] = first;
+      node(id).ending_count[joined] = lists_.size() - first;
     }
   }
 
-  // The first kMaxCompoundDecompositions endings from node `id` through its
-  // first `edge_count` edges, and, when `through` is given, through the next
-  // edge followed by the endings `through`; `joined`: every part before
-  // the node joins numbers.
-  std::vector<int32_t> merge(int32_t id, bool joined, size_t edge_count,
-                             const std::vector<int32_t>* through) {
-    struct Stream {
-      uint32_t edge;
-      const std::vector<int32_t>* rest;  // null: the edge ends the token
-      size_t next;
-    };
-    std::vector<Stream> streams;
-    std::vector<Edge> const& edges = node(id).edges;
-    size_t const last = through != nullptr ? edge_count + 1 : edge_count;
+  // Appends to lists_ the first kMaxCompoundDecompositions endings from node
+  // `id` through its first `edge_count` edges, and, when `through` is not
+  // empty (kNone), through the next edge followed by the `through_count`
+  // endings at lists_[through]; `joined`: every part before the node joins
+  // numbers. Returns where they begin in lists_.
+  size_t merge(int32_t id, bool joined, size_t edge_count, int64_t through, size_t through_count) {
+    size_t const first_edge = node(id).first_edge;
+    size_t const last = through != kNone ? edge_count + 1 : edge_count;
+    // The endings each edge offers: [begin, end) in lists_, or, for an edge
+    // that ends the token, the one-part ending (begin kEndsHere).
+    streams_.clear();
     for (size_t i = 0; i < last; ++i) {
-      Edge const& edge = edges[i];
-      uint32_t const index = static_cast<uint32_t>(i);
+      Edge const& edge = edges_[first_edge + i];
       if (edge.child == kNone) {
-        if (!edge.number || joined) streams.push_back({index, nullptr, 0});
+        if (!edge.number || joined) streams_.push_back({i, kEndsHere, kEndsHere + 1});
         continue;
       }
       if (drop_genitives_ && edge.genitive) continue;
-      const std::vector<int32_t>* const rest =
-          i == edge_count ? through : &node(edge.child).endings[joined && edge.joins_numbers];
-      if (!rest->empty()) streams.push_back({index, rest, 0});
+      if (i == edge_count) {
+        size_t const begin = static_cast<size_t>(through);
+        if (through_count > 0) streams_.push_back({i, begin, begin + through_count});
+        continue;
+      }
+      Node const& child = node(edge.child);
+      bool const child_joined = joined && edge.joins_numbers;
+      size_t const begin = child.first_ending[child_joined];
+      size_t const count = child.ending_count[child_joined];
+      if (count > 0) streams_.push_back({i, begin, begin + count});
     }
-    std::vector<int32_t> merged;
-    while (merged.size() < kMaxCompoundDecompositions) {
+    size_t const first = lists_.size();
+    while (lists_.size() - first < kMaxCompoundDecompositions) {
       Stream* best = nullptr;
       int64_t best_parts = 0;
-      for (Stream& stream : streams) {
-        int64_t parts = 1;
-        if (stream.rest != nullptr) {
-          if (stream.next == stream.rest->size()) continue;
-          parts += endings_[static_cast<size_t>((*stream.rest)[stream.next])].parts;
-        } else if (stream.next == 1) {
-          continue;
-        }
+      for (Stream& stream : streams_) {
+        if (stream.next == stream.end) continue;
+        int64_t const parts =
+            stream.next == kEndsHere
+                ? 1
+                : endings_[static_cast<size_t>(lists_[stream.next])].parts + 1;
         // Ties go to the earlier edge: the order of the search.
         if (best == nullptr || parts < best_parts) {
           best = &stream;
@@ -194,18 +280,18 @@ class RankedSearch {
         }
       }
       if (best == nullptr) break;
-      int32_t const rest = best->rest != nullptr ? (*best->rest)[best->next] : kNone;
+      int32_t const rest = best->next == kEndsHere ? kNone : lists_[best->next];
       ++best->next;
-      merged.push_back(static_cast<int32_t>(endings_.size()));
-      endings_.push_back({id, best->edge, rest, best_parts});
+      lists_.push_back(static_cast<int32_t>(endings_.size()));
+      endings_.push_back({id, static_cast<uint32_t>(first_edge + best->edge), rest, best_parts});
     }
-    return merged;
+    return first;
   }
 
-  // The endings from the start that match_section finds before its
-  // component limit stops it: those that leave the path of the stop for an
-  // earlier edge.
-  std::vector<int32_t> before_limit_stop() {
+  // Appends to lists_ the endings from the start that match_section finds
+  // before its component limit stops it: those that leave the path of the
+  // stop for an earlier edge. Returns where they begin.
+  size_t before_limit_stop() {
     struct Step {
       int32_t node;
       size_t edge;
@@ -215,44 +301,54 @@ class RankedSearch {
     int32_t id = 0;
     bool joined = true;
     for (int64_t level = 0; level < deepest_; ++level) {
-      std::vector<Edge> const& edges = node(id).edges;
       size_t i = 0;
-      while (edges[i].child == kNone || node(edges[i].child).longest < deepest_ - level - 1) ++i;
+      for (;; ++i) {
+        Edge const& edge = edges_[node(id).first_edge + i];
+        if (edge.child != kNone && node(edge.child).longest >= deepest_ - level - 1) break;
+      }
       path.push_back({id, i, joined});
-      joined = joined && edges[i].joins_numbers;
-      id = edges[i].child;
+      Edge const& edge = edges_[node(id).first_edge + i];
+      joined = joined && edge.joins_numbers;
+      id = edge.child;
     }
-    std::vector<int32_t> endings;
+    int64_t through = static_cast<int64_t>(lists_.size());
+    size_t through_count = 0;
     for (auto step = path.rbegin(); step != path.rend(); ++step) {
-      endings = merge(step->node, step->joined, step->edge, &endings);
+      size_t const first = merge(step->node, step->joined, step->edge, through, through_count);
+      through = static_cast<int64_t>(first);
+      through_count = lists_.size() - first;
     }
-    return endings;
+    return static_cast<size_t>(through);
   }
 
-  std::vector<Decomposition> decompositions(const std::vector<int32_t>& chosen) const {
-    std::vector<Decomposition> found;
-    found.reserve(chosen.size());
-    for (int32_t first : chosen) {
-      Decomposition& parts = found.emplace_back();
-      for (int32_t at = first; at != kNone; at = endings_[static_cast<size_t>(at)].rest) {
-        Ending const& ending = endings_[static_cast<size_t>(at)];
-        Edge const& edge = nodes_[static_cast<size_t>(ending.node)].edges[ending.edge];
+  std::vector<Decomposition> decompositions(size_t first, size_t count) const {
+    std::vector<Decomposition> found(count);
+    for (size_t i = 0; i < count; ++i) {
+      int32_t at = lists_[first + i];
+      Decomposition& parts = found[i];
+      parts.reserve(static_cast<size_t>(endings_[static_cast<size_t>(at)].parts));
+      for (; at != kNone; at = endings_[static_cast<size_t>(at)].rest) {
+        Edge const& edge = edges_[endings_[static_cast<size_t>(at)].edge];
         parts.emplace_back(edge.begin, edge.end, edge.text);
       }
     }
     return found;
   }
 
+  static constexpr size_t kEndsHere = static_cast<size_t>(-2);
+
   std::string_view const token_;
   ComponentFinder finder_;
   int64_t const deepest_;
   bool const drop_genitives_;
-  std::vector<uint32_t> followed_;
-  std::vector<Node> nodes_;
-  // The nodes behind a component, by position, for depths 1 and 2; visited
-  // in the order of positions, since every edge leads further in.
-  std::map<int64_t, std::array<int32_t, 2>> behind_;
-  std::vector<Ending> endings_;
+  Scratch& scratch_ = Scratch::of_this_thread();
+  std::vector<uint32_t>& followed_ = scratch_.followed;
+  std::vector<Node>& nodes_ = scratch_.nodes;
+  std::vector<Edge>& edges_ = scratch_.edges;
+  std::vector<Position>& positions_ = scratch_.positions;
+  std::vector<Ending>& endings_ = scratch_.endings;
+  std::vector<int32_t>& lists_ = scratch_.lists;
+  std::vector<Stream>& streams_ = scratch_.streams;
 };
 
 }  // namespace
