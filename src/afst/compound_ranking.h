@@ -23,6 +23,9 @@
 // and memory in proportion to its candidates times
 // kMaxCompoundDecompositions.
 //
+// The search keeps its lists in storage of the calling thread, reused by
+// its next search, so calls on different threads share nothing.
+//
 // Malformed UTF-8 where a walk reads raises the UTF-8 library's errors; the
 // walks may read a little further than match_section would have before its
 // component limit stopped it.

@@ -17,6 +17,7 @@
 #include "afst/compound_search.h"
 #include "afst/compound_selection.h"
 #include "support/lexicon.h"
+#include "support/threaded_runs.h"
 
 namespace {
 
@@ -217,6 +218,27 @@ TEST_F(CompoundLookupCapTest, TenHousesGiveTheFirstReadingsInTheSearchOrder) {
     }
   }
   EXPECT_EQ(v3.up(word), expected);
+}
+
+// Each thread searches in storage of its own, kept between its searches.
+TEST(CompoundRankingThreadsTest, OneLookupServesManyThreads) {
+  auto const lexicon = sample_lexicon();
+  ASSERT_TRUE(lexicon);
+  qor::afst::CompoundLookupV3 lookup(lexicon, nullptr, nlohmann::json());
+  std::vector<std::string> words;
+  for (int houses = 1; houses <= 13; ++houses) {
+    std::string word;
+    for (int i = 0; i < houses; ++i) word += "haus";
+    words.push_back(word + (houses % 2 == 0 ? "maus" : "-maus"));
+  }
+  auto const joined = [&](size_t i) {
+    std::string all;
+    for (std::string const& reading : lookup.up(words[i])) all += reading + "\n";
+    return all;
+  };
+  std::vector<std::string> expected;
+  for (size_t i = 0; i < words.size(); ++i) expected.push_back(joined(i));
+  zentak_test::expect_same_answers_on_threads(expected, joined);
 }
 
 }  // namespace
