@@ -18,6 +18,7 @@
 // whole; the complexity is fitted over the token's bytes, and peak_rss_mb is
 // the process's peak resident set over the run.
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
