@@ -9,7 +9,16 @@
 // The tag lookup reads the same compounds as lower-case hash tags, a third of
 // them with a number behind a component: "#hausbern2024stürlok".
 // One iteration looks up one word; items per second are lookups per second.
+//
+// The repetition benchmarks look up one component written n times over,
+// "haus" of four analyses as in the tests' sample lexicon, closed by "maus"
+// (4^n decompositions, of which a lookup gives at most 64 readings) or by a
+// letter that no word reads ("x", none): the searches that used to try every
+// route. Their component limit is lifted so that long tokens are searched
+// whole; the complexity is fitted over the token's bytes, and peak_rss_mb is
+// the process's peak resident set over the run.
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
@@ -24,6 +33,7 @@
 #include "afst/lexicon_source.h"
 #include "afst/lookup.h"
 #include "afst/tag_lookup.h"
+#include "peak_rss.h"
 
 namespace {
 
@@ -123,5 +133,59 @@ void BM_TagLookup(benchmark::State& state) {
   run(state, lookup, corpus().tags);
 }
 BENCHMARK(BM_TagLookup)->Iterations(kCompounds)->Unit(benchmark::kMicrosecond);
+
+// A lexicon of "haus" in four analyses (one of them read by a character
+// class, as in the sample lexicon) and "maus".
+const std::shared_ptr<qor::afst::AFst>& repetition_lexicon() {
+  static auto const lexicon = std::make_shared<qor::afst::AFst>(qor::afst::build_lexicon(
+      std::vector<std::string>{"haus:haus[+Verb]", "haus:haus[+Nn]",
+                               "regex:hau[:lower:]:haus[+Nn]", "haus:haus[+Adj]",
+                               "maus:maus[+Nn]"}));
+  return lexicon;
+}
+
+void run_repetition(benchmark::State& state, const std::string& end) {
+  qor::afst::CompoundLookupV3 lookup(repetition_lexicon(), qor::afst::get_lowercase_converter(),
+                                     nlohmann::json{{"max_components", 1000000}});
+  std::string word;
+  for (int64_t i = 0; i < state.range(0); ++i) word += "haus";
+  word += end;
+  zentak_bench::reset_peak_rss();
+  size_t readings = 0;
+  for (auto _ : state) {
+    std::vector<std::string> found = lookup.up(word);
+    readings = found.size();
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetComplexityN(static_cast<int64_t>(word.size()));
+  state.counters["readings"] = static_cast<double>(readings);
+  state.counters["peak_rss_mb"] = zentak_bench::peak_rss_bytes() / 1e6;
+}
+
+void BM_CompoundRepetition(benchmark::State& state) { run_repetition(state, "maus"); }
+void BM_CompoundRepetitionNoDecomposition(benchmark::State& state) { run_repetition(state, "x"); }
+
+// Sizes that a search trying every route can still run (10: the 44 bytes of
+// "haus" x 10 + "maus"), then long ones.
+BENCHMARK(BM_CompoundRepetition)->DenseRange(2, 10, 2)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompoundRepetitionNoDecomposition)
+    ->DenseRange(2, 10, 2)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+void BM_CompoundRepetitionLong(benchmark::State& state) { run_repetition(state, "maus"); }
+void BM_CompoundRepetitionNoDecompositionLong(benchmark::State& state) {
+  run_repetition(state, "x");
+}
+BENCHMARK(BM_CompoundRepetitionLong)
+    ->RangeMultiplier(4)
+    ->Range(16, 1024)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CompoundRepetitionNoDecompositionLong)
+    ->Arg(12)  // 49 bytes
+    ->RangeMultiplier(4)
+    ->Range(16, 1024)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -94,6 +94,10 @@ class Builder {
   // or nested counts ("(((a){100}){100}){100}", a million copies) would
   // otherwise exhaust memory instead of failing.
   static constexpr unsigned int kMaxClosureCount = 10000;
+  // The most states a counted closure may build: its count times the states
+  // of the network it repeats. Repeating takes time and memory in proportion
+  // to them, and so does what the rule's network goes through afterwards.
+  static constexpr uint64_t kMaxClosureStates = 1000000;
 
   // After construction or clear() there is one root item, current, whose
   // network has the single state 0.
@@ -253,8 +257,10 @@ class Builder {
   void closure(group_modifiers_type kind);
   void closure(unsigned int count);
   // min to max repetitions; a maximum of 0 acts as the range 0,1. A maximum
-  // that takes the network's repetitions (stack_item) above kMaxClosureCount
-  // throws "ERROR: AFST Closure out_of_range".
+  // that takes the network's repetitions (stack_item) above kMaxClosureCount,
+  // or one that times the network's states is above kMaxClosureStates,
+  // throws "ERROR: AFST Closure out_of_range". Builds in time linear in the
+  // states and arcs of the result.
   void closure(unsigned int min, unsigned int max);
   // On C's network: determinisation (subsequential label 1), minimisation and
   // epsilon removal (connecting the result), each with delta 1/1024.

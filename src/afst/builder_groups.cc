@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include <fst/closure.h>
 #include <fst/concat.h>
@@ -89,6 +92,58 @@ void reserve_for_union(StdVectorFst& target,
     states += static_cast<size_t>((*member)->network->NumStates()) + 1;
   }
   target.ReserveStates(states);
+}
+
+// `unit` `max` times in a row (at least once), the states that end `min` or
+// more repetitions final: the network that appending the unit with
+// fst::Concat max - 1 times builds, state for state, arc for arc and with the
+// same properties, in time linear in its size (each Concat reads every state
+// built before it). After a repetition only the states that were final in
+// the unit are final in the network, so those of the latest repetition are
+// the ones that get the epsilon arc to the next.
+std::shared_ptr<StdVectorFst> repeat(const StdVectorFst& unit, unsigned int min,
+                                     unsigned int max) {
+  auto repeated = std::make_shared<StdVectorFst>(unit);
+  int const size = unit.NumStates();
+  int const start = unit.Start();
+  std::vector<int> accepting;
+  if (min == 0 && start != fst::kNoStateId) accepting.push_back(start);
+  std::vector<std::pair<int, StdArc::Weight>> finals;
+  for (int state = 0; state < size; ++state) {
+    if (unit.Final(state) != StdArc::Weight::Zero()) finals.emplace_back(state, unit.Final(state));
+  }
+  uint64_t const unit_properties = unit.Properties(fst::kFstProperties, false);
+  uint64_t properties = unit_properties;
+  // Concat leaves a network without a start state as it is.
+  if (start != fst::kNoStateId) {
+    repeated->ReserveStates(static_cast<int>(static_cast<uint64_t>(size) * max));
+  }
+  for (unsigned int i = 1; i < max; ++i) {
+    if (i >= min) accepting.push_back(end_state(*repeated));
+    if (start == fst::kNoStateId) continue;
+    int const previous = repeated->NumStates() - size;
+    int const offset = repeated->NumStates();
+    for (int state = 0; state < size; ++state) {
+      int const copy = repeated->AddState();
+      repeated->SetFinal(copy, unit.Final(state));
+      repeated->ReserveArcs(copy, unit.NumArcs(state));
+      for (fst::ArcIterator<StdVectorFst> arcs(unit, state); !arcs.Done(); arcs.Next()) {
+        StdArc arc = arcs.Value();
+        arc.nextstate += offset;
+        repeated->AddArc(copy, arc);
+      }
+    }
+    for (auto const& [state, weight] : finals) {
+      repeated->SetFinal(previous + state, StdArc::Weight::Zero());
+      repeated->AddArc(previous + state, StdArc(0, 0, weight, start + offset));
+    }
+    properties = fst::ConcatProperties(properties, unit_properties);
+    repeated->SetProperties(properties, fst::kFstProperties);
+    properties = repeated->Properties(fst::kFstProperties, false);
+  }
+  repeated->SetFinal(end_state(*repeated), StdArc::Weight::One());
+  for (int state : accepting) repeated->SetFinal(state, StdArc::Weight::One());
+  return repeated;
 }
 
 }  // namespace
@@ -261,19 +316,10 @@ void Builder::closure(unsigned int min, unsigned int max) {
   }
   set_final();
   if (network().NumStates() == 0) return;  // nothing repeated is still nothing
-  auto repeated = std::make_shared<StdVectorFst>(network());
-  StdVectorFst const unit(network());
-  // The states that end an accepted number of repetitions; appending the
-  // next unit takes their finality away, so it is given back at the end.
-  std::vector<int> accepting;
-  if (min == 0) accepting.push_back(repeated->Start());
-  for (unsigned int i = 1; i < max; ++i) {
-    if (i >= min) accepting.push_back(end_state(*repeated));
-    fst::Concat(repeated.get(), unit);
+  if (static_cast<uint64_t>(network().NumStates()) * std::max(max, 1U) > kMaxClosureStates) {
+    throw std::runtime_error("ERROR: AFST Closure out_of_range");
   }
-  repeated->SetFinal(end_state(*repeated), StdArc::Weight::One());
-  for (int state : accepting) repeated->SetFinal(state, StdArc::Weight::One());
-  current->network = std::move(repeated);
+  current->network = repeat(network(), min, max);
   current->repetitions = repetitions;
 }
 

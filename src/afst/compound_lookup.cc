@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "afst/compound_ranking.h"
 #include "afst/compound_reading.h"
 #include "afst/compound_search.h"
 #include "afst/compound_selection.h"
@@ -65,6 +66,19 @@ std::vector<std::string> build_readings(const std::string& word, const std::stri
   return readings;
 }
 
+// The readings of `word`, searched as `searched`: those of the decompositions
+// that the selection keeps, the prefix tests of the selection made on
+// `selected_word`.
+std::vector<std::string> compound_readings(const WordLookup& lexicon, const std::string& word,
+                                           const std::string& searched,
+                                           const std::string& selected_word, int max_components,
+                                           InnerGenitives inner_genitives) {
+  std::vector<Decomposition> decompositions =
+      preferred_decompositions(*lexicon.afst(), searched, max_components, inner_genitives);
+  if (get_most_likely_components(selected_word, decompositions) < 0) return {};
+  return build_readings(word, searched, decompositions);
+}
+
 int clamp_to_int(double value) {
   if (std::isnan(value)) {
     throw qor::Exception("compound lookup configuration: \"max_components\" is not a number");
@@ -95,9 +109,8 @@ int CompoundLookupV2::type() const { return 3; }
 std::vector<std::string> CompoundLookupV2::up(const std::string& word) {
   std::string storage;
   const std::string& searched = convert(word, lexicon_.converter(), storage);
-  ResultsMementoV2 memento = search_word(lexicon_, searched, kDefaultMaxComponents);
-  if (get_most_likely_components(searched, memento.results) < 0) return {};
-  return build_readings(word, searched, memento.results);
+  return compound_readings(lexicon_, word, searched, searched, kDefaultMaxComponents,
+                           InnerGenitives::kKept);
 }
 
 // ---- CompoundLookupV3 --------------------------------------------------------
@@ -131,10 +144,8 @@ std::vector<std::string> CompoundLookupV3::readings(const std::string& word,
                                                     bool filter_genitives) const {
   std::string storage;
   const std::string& searched = convert(word, lexicon_.converter(), storage);
-  ResultsMementoV2 memento = search_word(lexicon_, searched, max_components_);
-  if (filter_genitives) filter_genetives(memento.results);
-  if (get_most_likely_components(word, memento.results) < 0) return {};
-  return build_readings(word, searched, memento.results);
+  return compound_readings(lexicon_, word, searched, word, max_components_,
+                           filter_genitives ? InnerGenitives::kDropped : InnerGenitives::kKept);
 }
 
 void CompoundLookupV3::set_configuration_parameters(const nlohmann::json& configuration) {

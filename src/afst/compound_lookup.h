@@ -5,10 +5,14 @@
 //   lookup.up("Haustür");   // {"#$Haustür#haus+Nn#tür+Nn"}
 //
 // The token is searched as the converter makes it (lower-cased, say), split
-// by the compound search (afst/compound_search.h), the most likely
-// decompositions are chosen (afst/compound_selection.h) and each gives a
-// reading (construct_stem_v3, afst/compound_reading.h) whose literal part is
-// taken from the token as written. The variants:
+// by the compound search (afst/compound_search.h, run as
+// preferred_decompositions in afst/compound_ranking.h, which remembers what
+// each position gave), the most likely decompositions are chosen
+// (afst/compound_selection.h) and each gives a reading (construct_stem_v3,
+// afst/compound_reading.h) whose literal part is taken from the token as
+// written. A token gives at most kMaxCompoundDecompositions (64) readings:
+// when the selection would keep more, the first 64 in its order. The
+// variants:
 //
 //   class                   type  component limit           genitive filter
 //   CompoundLookupV2          3   12                        no
@@ -80,7 +84,9 @@ class CompoundLookupV3 : public LookupInterface {
   std::vector<std::string> up(const std::string& word) override;
 
   // The search result of the word, before any selection; the part offsets
-  // count in the word as converted.
+  // count in the word as converted. This runs match_section itself, every
+  // route of the word: its work grows exponentially with the length of a
+  // word of many decompositions (up() does not run it).
   ResultsMementoV2 get_candidates(const std::string& word) const;
 
   // Reads the key "max_components" of a JSON object: a number, truncated

@@ -30,6 +30,12 @@ bool has_invalid_tags(std::string_view text) {
   return ends_with(text, "+gen") || ends_with(text, "+def");
 }
 
+bool is_number(std::string_view text) { return ends_with(text, "Num-Std"); }
+
+bool joins_numbers(std::string_view text) {
+  return is_number(text) || ends_with(text, "Conj-Coord");
+}
+
 bool has_prefix_tag(std::string_view text) { return tags_begin_with(text, "+Prefix"); }
 
 bool has_affix_tag(std::string_view text) { return tags_begin_with(text, "+Affix"); }

@@ -63,6 +63,11 @@ std::string_view fst_label_stem(std::string_view text);
 // compound never begins with one and, for the lookups that filter them, has
 // none in its middle.
 bool has_invalid_tags(std::string_view text);
+// A number: the analysis ends with "Num-Std". A number closes a compound
+// only when every component joins numbers: is a number or a coordinating
+// conjunction (ends with "Conj-Coord"), as in "dreiundzwanzig".
+bool is_number(std::string_view text);
+bool joins_numbers(std::string_view text);
 // The tags of the analysis begin with "+Prefix" ("+Affix").
 bool has_prefix_tag(std::string_view text);
 bool has_affix_tag(std::string_view text);

@@ -10,39 +10,14 @@
 #include <vector>
 
 #include "afst/arc_matcher.h"
+#include "afst/compound_candidates.h"
 #include "foundation/logging.h"
 #include "foundation/utf8.h"
 
 namespace qor {
 namespace afst {
 
-// Every match of a lexicon walk becomes a candidate component: begin 0, end
-// the bytes the match read, full score.
-template <class Container = std::vector<EndOffsetResultPartV2>>
-class EndOffsetResultCollectorV2 {
- public:
-  bool add(int end_offset, std::string_view reading) {
-    results_.emplace_back(0, end_offset, std::string(reading));
-    return true;
-  }
-  Container& results() { return results_; }
-
- private:
-  Container results_;
-};
-
 namespace {
-
-// The characters that may join two components ("Arbeit-s-zimmer",
-// "Haus-Tür"); each is one byte.
-bool is_linking_character(char c) { return c == '-' || c == 's'; }
-
-bool ends_with(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
-}
-
-// Where the first "#" of an analysis lies; its length when it has none.
-size_t first_hash(const std::string& text) { return std::min(text.find('#'), text.size()); }
 
 // A plain search.
 struct NoSkipper {
@@ -62,7 +37,7 @@ struct NumSkipper {
 constexpr int kMaxNumberSearchLevels = 2000;
 
 // One search over one token. Candidates of all levels on the current route
-// live in one vector, the collector's, used as a stack: a level's candidates
+// live in one vector, the finder's, used as a stack: a level's candidates
 // follow those of the levels above it and are dropped when it returns, so
 // the vector and the matcher's stack are reused by every level.
 template <class Skipper>
@@ -70,14 +45,11 @@ class MatchSectionV2 {
  public:
   MatchSectionV2(const AFst& lexicon, ResultsMementoV2& memento, const char* token_begin,
                  const char* token_end, int max_components)
-      : matcher_(lexicon),
+      : finder_(lexicon, token_end),
         memento_(memento),
         token_begin_(token_begin),
         token_end_(token_end),
         max_components_(max_components) {
-    // Room for the candidates of a few levels of an ordinary word, so that
-    // the stacks do not grow one step at a time.
-    candidates().reserve(kReservedCandidates);
     order_.reserve(kReservedCandidates);
     memento_.path.reserve(kReservedParts);
   }
@@ -97,20 +69,10 @@ class MatchSectionV2 {
       }
     }
     size_t const first = candidates().size();
-    find_candidates(position, level);
-    size_t const count = candidates().size() - first;
-    if (count == 0) return true;
-
     size_t const order_first = order_.size();
-    for (size_t i = first; i < first + count; ++i) order_.push_back(static_cast<uint32_t>(i));
-    sort_candidates(order_first);
-
-    uint16_t threshold = 0;
-    for (size_t k = order_first; k < order_first + count; ++k) {
-      uint32_t const index = order_[k];
-      EndOffsetResultPartV2& candidate = candidates()[index];
-      if (candidate.end == 0 || candidate.score < threshold) continue;
-      uint16_t const score = candidate.score;
+    finder_.find(position, level, order_);
+    for (size_t k = order_first; k < order_.size(); ++k) {
+      EndOffsetResultPartV2& candidate = candidates()[order_[k]];
       const char* const next =
           candidate.end >= token_end_ - position ? token_end_ : position + candidate.end;
       // The text goes into the path and comes back when the part is popped;
@@ -124,9 +86,8 @@ class MatchSectionV2 {
       } else if (!descend(next, level + 1)) {
         return false;
       }
-      candidates()[index].text = std::move(memento_.path.back().text);
+      candidates()[order_[k]].text = std::move(memento_.path.back().text);
       memento_.path.pop_back();
-      threshold = score;
     }
     candidates().erase(candidates().begin() + static_cast<std::ptrdiff_t>(first),
                        candidates().end());
@@ -135,60 +96,12 @@ class MatchSectionV2 {
   }
 
  private:
-  using Candidates = std::vector<EndOffsetResultPartV2>;
+  using Candidates = ComponentFinder::Candidates;
   static constexpr size_t kReservedCandidates = 32;
   static constexpr size_t kReservedParts = 8;
 
-  Candidates& candidates() { return matcher_.collector().results(); }
+  Candidates& candidates() { return finder_.candidates(); }
   int64_t offset(const char* position) const { return position - token_begin_; }
-
-  // Appends the candidates of one level and applies the level's rules to
-  // them.
-  void find_candidates(const char* position, int level) {
-    Candidates& all = candidates();
-    size_t const first = all.size();
-    matcher_.match(position, token_end_);
-    if (level == 0) {
-      erase_from(first, [](const EndOffsetResultPartV2& c) { return has_invalid_tags(c.text); });
-    } else if (position != token_end_ && is_linking_character(*position)) {
-      size_t const behind = all.size();
-      matcher_.match(position + 1, token_end_);
-      for (size_t i = behind; i < all.size(); ++i) {
-        all[i].begin = 1;
-        all[i].end += 1;
-        all[i].score /= 2;
-      }
-    }
-    if (level >= 2) {
-      erase_from(first, [](const EndOffsetResultPartV2& c) { return has_prefix_tag(c.text); });
-    }
-    for (size_t i = first; i < all.size(); ++i) {
-      if (has_prefix_tag(all[i].text) || has_affix_tag(all[i].text)) all[i].text.clear();
-    }
-  }
-
-  template <class Predicate>
-  void erase_from(size_t first, Predicate predicate) {
-    Candidates& all = candidates();
-    all.erase(std::remove_if(all.begin() + static_cast<std::ptrdiff_t>(first), all.end(),
-                             predicate),
-              all.end());
-  }
-
-  // Longer first; then the first "#" further in; then the order found.
-  void sort_candidates(size_t order_first) {
-    Candidates const& all = candidates();
-    std::sort(order_.begin() + static_cast<std::ptrdiff_t>(order_first), order_.end(),
-              [&all](uint32_t x, uint32_t y) {
-                EndOffsetResultPartV2 const& a = all[x];
-                EndOffsetResultPartV2 const& b = all[y];
-                if (a.end != b.end) return a.end > b.end;
-                size_t const hash_a = first_hash(a.text);
-                size_t const hash_b = first_hash(b.text);
-                if (hash_a != hash_b) return hash_a > hash_b;
-                return x < y;
-              });
-  }
 
   // The search behind a component that ends at `next`.
   bool descend(const char* next, int level) {
@@ -234,7 +147,7 @@ class MatchSectionV2 {
     });
   }
 
-  BaseMatcher<AlwasyTrueEndPolicy, EndOffsetResultCollectorV2<>> matcher_;
+  ComponentFinder finder_;
   ResultsMementoV2& memento_;
   const char* const token_begin_;
   const char* const token_end_;
@@ -270,11 +183,9 @@ bool match_section_skip_numbers(ResultsMementoV2& memento, const AFst& lexicon, 
 }  // namespace utf8_iterator
 
 bool is_valid_compound(const ResultsMementoV2& memento, const EndOffsetResultPartV2& candidate) {
-  if (!ends_with(candidate.text, "Num-Std")) return true;
+  if (!is_number(candidate.text)) return true;
   return std::all_of(memento.path.begin(), memento.path.end(),
-                     [](const EndOffsetResultPartV2& part) {
-                       return ends_with(part.text, "Num-Std") || ends_with(part.text, "Conj-Coord");
-                     });
+                     [](const EndOffsetResultPartV2& part) { return joins_numbers(part.text); });
 }
 
 bool skip_characters(uint32_t c) {

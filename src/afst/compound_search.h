@@ -22,6 +22,13 @@
 // first "#" further in comes first, then the one the lexicon walk found
 // first, so a token always yields the same decompositions in the same order.
 //
+// The search remembers nothing: it walks the lexicon once per route, and the
+// routes multiply with the components of several analyses a token repeats
+// (exponentially with its length). The compound lookups therefore run
+// preferred_decompositions (afst/compound_ranking.h), which gives what they
+// read of this search's result in time linear in the positions; the tag
+// lookup runs match_section_skip_numbers, bounded in levels (below).
+//
 // Each lexicon walk is bounded by the matcher's step limit (afst/arc_matcher.h).
 // The search reads the lexicon only and writes the memento; it allocates no
 // more than its candidates and the decompositions it records need.

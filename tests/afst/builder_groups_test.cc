@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include <fst/concat.h>
 #include <fst/symbol-table.h>
 #include <fst/vector-fst.h>
 #include <gmock/gmock.h>
@@ -255,6 +259,104 @@ TEST(NestedClosureTest, TheProductOfNestedCountsIsLimited) {
     builder.close_rule();
     EXPECT_EQ(builder.build(true)->NumStates(), c.states) << c.text;
   }
+}
+
+// The network that counted closures built before: the unit appended to
+// itself with fst::Concat, the states that end an accepted count made final.
+fst::StdVectorFst concatenated(const fst::StdVectorFst& unit, unsigned min, unsigned max) {
+  fst::StdVectorFst repeated(unit);
+  std::vector<int> accepting;
+  // (A network without a start state has none to make final.)
+  if (min == 0 && repeated.Start() != fst::kNoStateId) accepting.push_back(repeated.Start());
+  for (unsigned i = 1; i < max; ++i) {
+    if (i >= min) accepting.push_back(repeated.NumStates() - 1);
+    fst::Concat(&repeated, unit);
+  }
+  repeated.SetFinal(repeated.NumStates() - 1, fst::StdArc::Weight::One());
+  for (int state : accepting) repeated.SetFinal(state, fst::StdArc::Weight::One());
+  return repeated;
+}
+
+// Every state, final weight and arc, in order, and the properties.
+std::string layout(const fst::StdVectorFst& net) {
+  std::ostringstream out;
+  out << "start " << net.Start() << " properties " << net.Properties(fst::kFstProperties, false)
+      << "\n";
+  for (int state = 0; state < net.NumStates(); ++state) {
+    out << state << " final " << net.Final(state);
+    for (fst::ArcIterator<fst::StdVectorFst> arcs(net, state); !arcs.Done(); arcs.Next()) {
+      fst::StdArc const& arc = arcs.Value();
+      out << " " << arc.ilabel << ":" << arc.olabel << "/" << arc.weight << "->" << arc.nextstate;
+    }
+    out << "\n";
+  }
+  return out.str();
+}
+
+TEST(ClosureRepetitionTest, BuildsWhatConcatenationBuilt) {
+  using fst::StdArc;
+  // A chain; several final states, weights, a loop and an arc that reads
+  // nothing; a network without a start state.
+  fst::StdVectorFst chain;
+  chain.SetStart(chain.AddState());
+  for (int label = 1; label <= 3; ++label) {
+    int const next = chain.AddState();
+    chain.AddArc(next - 1, StdArc(label, label, StdArc::Weight::One(), next));
+  }
+  fst::StdVectorFst branching;
+  branching.SetStart(branching.AddState());
+  branching.AddState();
+  branching.AddState();
+  branching.AddState();
+  branching.AddArc(0, StdArc(1, 2, 0.5, 1));
+  branching.AddArc(0, StdArc(0, 0, StdArc::Weight::One(), 2));
+  branching.AddArc(1, StdArc(3, 3, StdArc::Weight::One(), 1));
+  branching.AddArc(2, StdArc(4, 0, 2.0, 3));
+  branching.SetFinal(1, 1.5);
+  branching.SetFinal(2, StdArc::Weight::One());
+  fst::StdVectorFst startless;
+  startless.AddState();
+  startless.AddState();
+  startless.AddArc(0, StdArc(1, 1, StdArc::Weight::One(), 1));
+  struct Range {
+    unsigned min, max;
+  } const ranges[] = {{0, 1}, {1, 1}, {0, 3}, {2, 2}, {2, 5}, {5, 5}, {0, 0}, {3, 9}};
+  for (fst::StdVectorFst const* unit : {&chain, &branching, &startless}) {
+    for (Range const range : ranges) {
+      Builder builder;
+      builder.current->network = std::make_shared<fst::StdVectorFst>(*unit);
+      builder.set_final();  // as closure does first
+      fst::StdVectorFst const expected =
+          concatenated(*builder.current->network, range.min, std::max(range.max, 1u));
+      builder.closure(range.min, range.max);
+      EXPECT_EQ(layout(*builder.current->network), layout(expected))
+          << unit->NumStates() << " states, " << range.min << "," << range.max;
+    }
+  }
+}
+
+// A closure builds its count times the states of the network it repeats;
+// above a million it is refused, as a count above the limit is, before
+// anything is built.
+TEST(ClosureRepetitionTest, ClosuresOfTooManyStatesAreRefused) {
+  std::string const hundred(100, 'a');
+  std::string const ten(10, 'a');
+  Builder refused;
+  refused.open_rule();
+  EXPECT_THAT([&] { qor::afst::add_formatted_string(&refused, "(" + hundred + "){10000}"); },
+              testing::ThrowsMessage<std::runtime_error>(
+                  testing::StrEq("ERROR: AFST Closure out_of_range")));
+  Builder accepted;
+  accepted.open_rule();
+  qor::afst::add_formatted_string(&accepted, "(" + ten + "){1000}");
+  accepted.close_rule();
+  EXPECT_EQ(accepted.build(true)->NumStates(), 10001);
+  // Nested closures count the states of the inner one's result.
+  Builder nested;
+  nested.open_rule();
+  EXPECT_THAT([&] { qor::afst::add_formatted_string(&nested, "((" + hundred + "){100}){100}"); },
+              testing::ThrowsMessage<std::runtime_error>(
+                  testing::StrEq("ERROR: AFST Closure out_of_range")));
 }
 
 TEST_F(GroupTest, ApplyUnionUnitesTheRules) {
