@@ -1,11 +1,19 @@
 #include "afst/lexicon_source.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <set>
 #include <stdexcept>
+#include <utility>
+
+#include <fst/symbol-table.h>
+#include <fst/vector-fst.h>
 
 #include "afst/builder.h"
+#include "afst/minimal_acyclic.h"
 #include "afst/network_algorithms.h"
+#include "afst/network_paths.h"
 #include "afst/text_input.h"
 
 namespace qor {
@@ -109,27 +117,105 @@ SymbolPairs checked_pairs(const std::string& raw_line) {
   return pairs;
 }
 
-// Pushes each line that `next_line` gives (false at the end) as one rule and
-// finishes the network.
-template <class NextLine>
-std::shared_ptr<fst::StdVectorFst> build(NextLine next_line) {
-  Builder builder;
+// The most paths one regex line may add to the direct build; a line with more
+// leaves the lexicon to the builder's minimisation.
+constexpr std::size_t kMaxLinePaths = 4096;
+
+bool is_structural(const SymbolPairs& pairs) {
+  return std::any_of(pairs.begin(), pairs.end(),
+                     [](const auto& pair) { return pair.second == "format"; });
+}
+
+// The label pairs of one path with its epsilon pairs left out: the word that
+// minimisation over label pairs (after epsilon removal) reads.
+std::vector<uint64_t> pair_word(const std::vector<uint32_t>& input,
+                                const std::vector<uint32_t>& output) {
+  std::vector<uint64_t> word;
+  word.reserve(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    if (input[i] != 0 || output[i] != 0) word.push_back(pair_label(input[i], output[i]));
+  }
+  return word;
+}
+
+// Calls `next_line` (false at the end) for each line, giving `take` the
+// checked pairs of each non-empty one; errors carry the line number.
+template <class NextLine, class Take>
+void read_lines(NextLine next_line, Take take) {
   std::string line;
   for (size_t number = 1; next_line(line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     try {
-      SymbolPairs const pairs = checked_pairs(line);
-      builder.open_rule();
-      push_arc_pairs(builder, pairs);
-      builder.close_rule();
+      take(checked_pairs(line));
     } catch (const std::exception& e) {
       throw std::runtime_error("line " + std::to_string(number) + ": " + e.what());
     }
   }
+}
+
+// The lexicon through the builder: every line a rule, the union minimised
+// over label pairs. For lines whose paths cannot be listed.
+std::shared_ptr<fst::StdVectorFst> build_by_minimisation(const std::vector<SymbolPairs>& lines) {
+  Builder builder;
+  for (const SymbolPairs& pairs : lines) {
+    builder.open_rule();
+    push_arc_pairs(builder, pairs);
+    builder.close_rule();
+  }
   builder.applyUnion(0);
   minimize_label_pairs(builder.simple_copy().get());
   return builder.simple_copy();
+}
+
+// The same network built directly from the lines' paths (minimal_acyclic.h),
+// with the symbols added to the tables in the builder's order; null when a
+// regex line's paths cannot be listed or there are none.
+std::shared_ptr<fst::StdVectorFst> build_directly(const std::vector<SymbolPairs>& lines) {
+  Builder builder;
+  std::vector<std::vector<uint64_t>> words;
+  words.reserve(lines.size());
+  for (const SymbolPairs& pairs : lines) {
+    if (is_structural(pairs)) {
+      builder.open_rule();
+      push_arc_pairs(builder, pairs);
+      builder.close_rule();
+      bool const listed = for_each_path(
+          *builder.current->network, kMaxLinePaths,
+          [&](const std::vector<uint32_t>& input, const std::vector<uint32_t>& output) {
+            words.push_back(pair_word(input, output));
+          });
+      builder.pop();
+      if (!listed) return nullptr;
+      continue;
+    }
+    std::vector<uint64_t> word;
+    word.reserve(pairs.size());
+    for (const auto& [lower, upper] : pairs) {
+      auto const input = static_cast<uint32_t>(intern_symbol(*builder.lower_table, lower));
+      auto const output = static_cast<uint32_t>(intern_symbol(*builder.upper_table, upper));
+      if (input != 0 || output != 0) word.push_back(pair_label(input, output));
+    }
+    words.push_back(std::move(word));
+  }
+  if (words.empty()) return nullptr;
+  std::sort(words.begin(), words.end());
+  MinimalAcyclicBuilder minimal;
+  for (const std::vector<uint64_t>& word : words) minimal.add(word, 1);
+  std::vector<std::vector<uint64_t>>().swap(words);
+  MinimalAcyclic const automaton = std::move(minimal).finish();
+  builder.push_network(builder.newNetwork());
+  to_vector_fst(automaton, pair_label(0, 0), builder.current->network.get());
+  return builder.simple_copy();
+}
+
+// Reads every line, then builds the network directly when it can.
+template <class NextLine>
+std::shared_ptr<fst::StdVectorFst> build(NextLine next_line) {
+  std::vector<SymbolPairs> lines;
+  read_lines(next_line, [&](SymbolPairs pairs) { lines.push_back(std::move(pairs)); });
+  std::shared_ptr<fst::StdVectorFst> network = build_directly(lines);
+  return network ? network : build_by_minimisation(lines);
 }
 
 }  // namespace
