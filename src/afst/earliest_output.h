@@ -12,6 +12,9 @@
 //   an arc with nothing due writes epsilon;
 // - epsilon removal drops the arcs reading and writing epsilon, their source
 //   taking the arcs and the finality of the states they lead to.
+// Determinisation itself holds output back while several paths read the same
+// input, and writes what a path still owes at its end on subsequential arcs,
+// which then belong to the input; the words below follow it.
 // Both the factored network and the words below are minimal over label pairs,
 // so the incremental construction over the words, with the epsilon pair
 // removed afterwards (to_vector_fst), is that network up to state numbering.
@@ -36,23 +39,24 @@ class EarliestOutputPaths {
   std::size_t size() const { return starts_.size(); }
 
   // The network described above, as a minimal automaton whose epsilon pair
-  // is pair_label(0, 0). It is that network when no path writes anything
-  // before its input parts from every other path's: determinisation then
-  // writes each output where the path has it, and leaves nothing over for a
-  // subsequential arc (lexicon entries write their concept after their text
-  // and end marker). False, with nothing built, for paths that do not keep
-  // to this, and for two paths with the same input and different outputs,
-  // which determinisation refuses. The paths are released.
+  // is pair_label(0, 0). Determinisation writes on each arc at most the
+  // first label that every path still reading the same input has read and
+  // agrees on, and what a path's end still owes goes on arcs of the
+  // subsequential label 1, one label each: those arcs become part of the
+  // path's input. False, with nothing built, for two paths with the same
+  // input and different outputs, which determinisation refuses, for a path
+  // owing output where its input ends inside another's, and for inputs
+  // holding label 1. The paths are released.
   bool build(MinimalAcyclic* out);
 
  private:
   struct Path {
     std::uint32_t input_begin, input_end, output_begin, output_end;
-    std::uint32_t first_output;  // the index of the first arc that writes, or the length
   };
   std::vector<Path> starts_;
   std::vector<std::uint32_t> inputs_;
   std::vector<std::uint32_t> outputs_;
+  std::vector<std::uint32_t> output_arcs_;  // the index of the arc writing each output
 };
 
 }  // namespace afst

@@ -120,15 +120,17 @@ TEST(MinimalAcyclicTest, OrderAndFinalKinds) {
 }
 
 // Random functional paths, each an input and then an epsilon input for each
-// output label, which it writes: with epsilon inputs among the others and
-// shared prefixes and suffixes. Half of the rounds end every input with a
-// label of its own before its outputs, as lexicon entries do with their text
-// and end marker, and are built directly; the others let inputs share their
-// ends or be prefixes of others, and are compared whenever the direct build
-// takes them.
+// output label: with epsilon inputs among the others and shared prefixes and
+// suffixes. Half of the rounds end every input with a label of its own and
+// write the outputs on the epsilons after it, as lexicon entries do after
+// their text and end marker. A quarter let inputs be prefixes of others; a
+// quarter share their ends and write their outputs anywhere, so that
+// determinisation holds output back and writes some on subsequential arcs.
+// Every round the direct build takes is compared.
 TEST(MinimalAcyclicTest, EarliestOutputIsTheMinimisedUnion) {
   std::mt19937 random(5);
   int compared = 0;
+  int subsequential_arcs = 0;
   for (int round = 0; round < 200; ++round) {
     std::map<std::vector<int>, std::vector<int>> function;
     int const count = 1 + static_cast<int>(random() % 60);
@@ -148,7 +150,17 @@ TEST(MinimalAcyclicTest, EarliestOutputIsTheMinimisedUnion) {
       std::vector<int> input = base;
       input.insert(input.end(), output.size(), 0);
       std::vector<int> arcs(input.size(), 0);
-      std::copy(output.begin(), output.end(), arcs.end() - static_cast<long>(output.size()));
+      if (mode == 1) {
+        // Anywhere on the path, in order.
+        std::vector<size_t> at(input.size());
+        for (size_t a = 0; a < at.size(); ++a) at[a] = a;
+        std::shuffle(at.begin(), at.end(), random);
+        at.resize(output.size());
+        std::sort(at.begin(), at.end());
+        for (size_t o = 0; o < output.size(); ++o) arcs[at[o]] = output[o];
+      } else {
+        std::copy(output.begin(), output.end(), arcs.end() - static_cast<long>(output.size()));
+      }
       paths.add(std::vector<std::uint32_t>(input.begin(), input.end()),
                 std::vector<std::uint32_t>(arcs.begin(), arcs.end()));
       chains.emplace_back(input, arcs);
@@ -170,8 +182,14 @@ TEST(MinimalAcyclicTest, EarliestOutputIsTheMinimisedUnion) {
     qor::afst::sort_by_input_label(&reference);
     expect_same_states(reference, built(automaton, pair_label(0, 0)));
     ++compared;
+    for (fst::StateIterator<fst::StdVectorFst> s(reference); !s.Done(); s.Next()) {
+      for (fst::ArcIterator<fst::StdVectorFst> a(reference, s.Value()); !a.Done(); a.Next()) {
+        if (a.Value().ilabel == 1) ++subsequential_arcs;
+      }
+    }
   }
-  EXPECT_GT(compared, 110);
+  EXPECT_GT(compared, 170);
+  EXPECT_GT(subsequential_arcs, 5);
 }
 
 TEST(MinimalAcyclicTest, PathsThatAreNoFunctionAreRefused) {
@@ -187,11 +205,11 @@ TEST(MinimalAcyclicTest, PathsThatAreNoFunctionAreRefused) {
   EXPECT_TRUE(same.build(&automaton));
   EXPECT_EQ(automaton.states.size(), 3u);
 
-  // Output on an input prefix that another path shares.
-  EarliestOutputPaths early;
-  early.add({2, 3}, {4, 0});
-  early.add({2, 4}, {0, 5});
-  EXPECT_FALSE(early.build(&automaton));
+  // Output owed where the input ends inside another's.
+  EarliestOutputPaths owed;
+  owed.add({2}, {4});
+  owed.add({2, 0}, {0, 5});
+  EXPECT_FALSE(owed.build(&automaton));
 }
 
 }  // namespace
