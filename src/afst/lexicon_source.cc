@@ -126,20 +126,8 @@ bool is_structural(const SymbolPairs& pairs) {
                      [](const auto& pair) { return pair.second == "format"; });
 }
 
-// The label pairs of one path with its epsilon pairs left out: the word that
-// minimisation over label pairs (after epsilon removal) reads.
-std::vector<uint64_t> pair_word(const std::vector<uint32_t>& input,
-                                const std::vector<uint32_t>& output) {
-  std::vector<uint64_t> word;
-  word.reserve(input.size());
-  for (size_t i = 0; i < input.size(); ++i) {
-    if (input[i] != 0 || output[i] != 0) word.push_back(pair_label(input[i], output[i]));
-  }
-  return word;
-}
-
-// Calls `next_line` (false at the end) for each line, giving `take` the
-// checked pairs of each non-empty one; errors carry the line number.
+// Calls `next_line` (false at the end) for each line, giving `take` each
+// non-empty one with its checked pairs; errors carry the line number.
 template <class NextLine, class Take>
 void read_lines(NextLine next_line, Take take) {
   std::string line;
@@ -147,7 +135,7 @@ void read_lines(NextLine next_line, Take take) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     try {
-      take(checked_pairs(line));
+      take(line, checked_pairs(line));
     } catch (const std::exception& e) {
       throw std::runtime_error("line " + std::to_string(number) + ": " + e.what());
     }
@@ -156,11 +144,11 @@ void read_lines(NextLine next_line, Take take) {
 
 // The lexicon through the builder: every line a rule, the union minimised
 // over label pairs. For lines whose paths cannot be listed.
-std::shared_ptr<fst::StdVectorFst> build_by_minimisation(const std::vector<SymbolPairs>& lines) {
+std::shared_ptr<fst::StdVectorFst> build_by_minimisation(const std::vector<std::string>& lines) {
   Builder builder;
-  for (const SymbolPairs& pairs : lines) {
+  for (const std::string& line : lines) {
     builder.open_rule();
-    push_arc_pairs(builder, pairs);
+    push_arc_pairs(builder, checked_pairs(line));
     builder.close_rule();
   }
   builder.applyUnion(0);
@@ -169,52 +157,87 @@ std::shared_ptr<fst::StdVectorFst> build_by_minimisation(const std::vector<Symbo
 }
 
 // The same network built directly from the lines' paths (minimal_acyclic.h),
-// with the symbols added to the tables in the builder's order; null when a
-// regex line's paths cannot be listed or there are none.
-std::shared_ptr<fst::StdVectorFst> build_directly(const std::vector<SymbolPairs>& lines) {
-  Builder builder;
-  std::vector<std::vector<uint64_t>> words;
-  words.reserve(lines.size());
-  for (const SymbolPairs& pairs : lines) {
-    if (is_structural(pairs)) {
-      builder.open_rule();
-      push_arc_pairs(builder, pairs);
-      builder.close_rule();
-      bool const listed = for_each_path(
-          *builder.current->network, kMaxLinePaths,
-          [&](const std::vector<uint32_t>& input, const std::vector<uint32_t>& output) {
-            words.push_back(pair_word(input, output));
-          });
-      builder.pop();
-      if (!listed) return nullptr;
-      continue;
+// the symbols added to the tables in the builder's order. The words are kept
+// flat, one label pair each, so a large lexicon costs little more than its
+// labels.
+class DirectBuild {
+ public:
+  // Adds the paths of one line; false when a regex line's paths cannot be
+  // listed, after which the build is of no use.
+  bool add(const SymbolPairs& pairs) {
+    if (!is_structural(pairs)) {
+      for (const auto& [lower, upper] : pairs) {
+        add_label(static_cast<uint32_t>(intern_symbol(*builder_.lower_table, lower)),
+                  static_cast<uint32_t>(intern_symbol(*builder_.upper_table, upper)));
+      }
+      ends_.push_back(labels_.size());
+      return true;
     }
-    std::vector<uint64_t> word;
-    word.reserve(pairs.size());
-    for (const auto& [lower, upper] : pairs) {
-      auto const input = static_cast<uint32_t>(intern_symbol(*builder.lower_table, lower));
-      auto const output = static_cast<uint32_t>(intern_symbol(*builder.upper_table, upper));
-      if (input != 0 || output != 0) word.push_back(pair_label(input, output));
-    }
-    words.push_back(std::move(word));
+    builder_.open_rule();
+    push_arc_pairs(builder_, pairs);
+    builder_.close_rule();
+    bool const listed = for_each_path(
+        *builder_.current->network, kMaxLinePaths,
+        [&](const std::vector<uint32_t>& input, const std::vector<uint32_t>& output) {
+          for (size_t i = 0; i < input.size(); ++i) add_label(input[i], output[i]);
+          ends_.push_back(labels_.size());
+        });
+    builder_.pop();
+    return listed;
   }
-  if (words.empty()) return nullptr;
-  std::sort(words.begin(), words.end());
-  MinimalAcyclicBuilder minimal;
-  for (const std::vector<uint64_t>& word : words) minimal.add(word, 1);
-  std::vector<std::vector<uint64_t>>().swap(words);
-  MinimalAcyclic const automaton = std::move(minimal).finish();
-  builder.push_network(builder.newNetwork());
-  to_vector_fst(automaton, pair_label(0, 0), builder.current->network.get());
-  return builder.simple_copy();
-}
 
-// Reads every line, then builds the network directly when it can.
+  // The network; null when no line was added.
+  std::shared_ptr<fst::StdVectorFst> finish() {
+    if (ends_.empty()) return nullptr;
+    std::vector<uint32_t> order(ends_.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return std::lexicographical_compare(begin(a), end(a), begin(b), end(b));
+    });
+    MinimalAcyclicBuilder minimal;
+    std::vector<uint64_t> word;
+    for (uint32_t const i : order) {
+      word.assign(begin(i), end(i));
+      minimal.add(word, 1);
+    }
+    std::vector<uint64_t>().swap(labels_);
+    std::vector<size_t>().swap(ends_);
+    MinimalAcyclic const automaton = std::move(minimal).finish();
+    builder_.push_network(builder_.newNetwork());
+    to_vector_fst(automaton, pair_label(0, 0), builder_.current->network.get());
+    return builder_.simple_copy();
+  }
+
+ private:
+  // Epsilon pairs are left out: minimisation over label pairs reads the
+  // union after epsilon removal.
+  void add_label(uint32_t input, uint32_t output) {
+    if (input != 0 || output != 0) labels_.push_back(pair_label(input, output));
+  }
+  std::vector<uint64_t>::const_iterator begin(uint32_t word) const {
+    return labels_.begin() + static_cast<std::ptrdiff_t>(word == 0 ? 0 : ends_[word - 1]);
+  }
+  std::vector<uint64_t>::const_iterator end(uint32_t word) const {
+    return labels_.begin() + static_cast<std::ptrdiff_t>(ends_[word]);
+  }
+
+  Builder builder_;
+  std::vector<uint64_t> labels_;
+  std::vector<size_t> ends_;  // where each word's labels end
+};
+
+// Reads every line and builds the network directly when it can; the lines
+// are kept as text for the builder's minimisation otherwise.
 template <class NextLine>
 std::shared_ptr<fst::StdVectorFst> build(NextLine next_line) {
-  std::vector<SymbolPairs> lines;
-  read_lines(next_line, [&](SymbolPairs pairs) { lines.push_back(std::move(pairs)); });
-  std::shared_ptr<fst::StdVectorFst> network = build_directly(lines);
+  std::vector<std::string> lines;
+  DirectBuild direct;
+  bool direct_possible = true;
+  read_lines(next_line, [&](const std::string& line, const SymbolPairs& pairs) {
+    lines.push_back(line);
+    direct_possible = direct_possible && direct.add(pairs);
+  });
+  std::shared_ptr<fst::StdVectorFst> network = direct_possible ? direct.finish() : nullptr;
   return network ? network : build_by_minimisation(lines);
 }
 
