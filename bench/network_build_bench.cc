@@ -7,10 +7,17 @@
 // tags.
 // Each entry becomes one rule of symbol pairs, as the text input would push
 // it; the rules are united and the network is built and minimised.
+//
+//   BM_BuildAndMinimiseLexicon  the builder: rules united, determinised, minimised
+//   BM_MinimalAcyclicLexicon    the incremental minimal construction alone, over
+//                               the entries' label-pair words (sorted first)
+//   BM_BuildLexiconFromLines    the arc lines "word:reading" through build_lexicon,
+//                               as zentak_lexicon builds them
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -20,10 +27,13 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fst/symbol-table.h>
 #include <fst/vector-fst.h>
 
 #include "afst/builder.h"
 #include "afst/fsm_store.h"
+#include "afst/lexicon_source.h"
+#include "afst/minimal_acyclic.h"
 #include "afst/store.h"
 #include "peak_rss.h"
 
@@ -114,6 +124,64 @@ void BM_BuildAndMinimiseLexicon(benchmark::State& state) {
       zentak_bench::peak_rss_bytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
 }
 BENCHMARK(BM_BuildAndMinimiseLexicon)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MinimalAcyclicLexicon(benchmark::State& state) {
+  std::vector<Entry> const& entries = lexicon();
+  int states = 0;
+  for (auto _ : state) {
+    fst::SymbolTable lower, upper;
+    lower.AddSymbol("eps");
+    upper.AddSymbol("eps");
+    std::vector<std::vector<std::uint64_t>> words;
+    words.reserve(entries.size());
+    for (Entry const& entry : entries) {
+      std::vector<std::uint64_t> word;
+      size_t const length = std::max(entry.word.size(), entry.reading.size());
+      for (size_t i = 0; i < length; ++i) {
+        std::string const in = i < entry.word.size() ? std::string(1, entry.word[i]) : "eps";
+        std::string const& out = i < entry.reading.size() ? entry.reading[i] : "eps";
+        word.push_back(qor::afst::pair_label(static_cast<std::uint32_t>(lower.AddSymbol(in)),
+                                             static_cast<std::uint32_t>(upper.AddSymbol(out))));
+      }
+      words.push_back(std::move(word));
+    }
+    std::sort(words.begin(), words.end());
+    qor::afst::MinimalAcyclicBuilder builder;
+    for (auto const& word : words) builder.add(word, 1);
+    fst::StdVectorFst built;
+    qor::afst::to_vector_fst(std::move(builder).finish(), qor::afst::pair_label(0, 0), &built);
+    states = built.NumStates();
+    benchmark::DoNotOptimize(built.Start());
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(entries.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["states"] = states;
+  state.counters["peak_rss"] = benchmark::Counter(
+      zentak_bench::peak_rss_bytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+}
+BENCHMARK(BM_MinimalAcyclicLexicon)->Unit(benchmark::kMillisecond);
+
+void BM_BuildLexiconFromLines(benchmark::State& state) {
+  std::vector<std::string> lines;
+  for (Entry const& entry : lexicon()) {
+    std::string line = entry.word + ":";
+    for (std::string const& symbol : entry.reading) {
+      line += symbol.size() == 1 ? symbol : "[" + symbol + "]";
+    }
+    lines.push_back(std::move(line));
+  }
+  int states = 0;
+  for (auto _ : state) {
+    std::shared_ptr<fst::StdVectorFst> const built = qor::afst::build_lexicon(lines);
+    states = built->NumStates();
+  }
+  state.counters["lines/s"] = benchmark::Counter(static_cast<double>(lines.size()),
+                                                 benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["states"] = states;
+  state.counters["peak_rss"] = benchmark::Counter(
+      zentak_bench::peak_rss_bytes(), benchmark::Counter::kDefaults, benchmark::Counter::kIs1024);
+}
+BENCHMARK(BM_BuildLexiconFromLines)->Unit(benchmark::kMillisecond);
 
 // The store file for the read benchmark, removed when the program ends.
 class StoredLexicon {

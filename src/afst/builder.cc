@@ -33,14 +33,6 @@ std::shared_ptr<StdVectorFst> one_state_network() {
   return net;
 }
 
-// The key of `symbol`, added when missing. Finding first keeps a table whose
-// contents are shared with a network snapshot from being copied when nothing
-// is added.
-int intern(fst::SymbolTable& table, const std::string& symbol) {
-  int64_t const key = table.Find(symbol);
-  return static_cast<int>(key != fst::kNoSymbol ? key : table.AddSymbol(symbol));
-}
-
 // The key of `symbol` in a read-only table; `side` names the table in the
 // error.
 int find_existing(const fst::SymbolTable& table, const std::string& symbol, char const* side) {
@@ -247,8 +239,8 @@ void Builder::pushArcIDs(const long& in, const long& out) {
 }
 
 void Builder::pushUtf8Arc(const std::string& lower, const std::string& upper) {
-  int const input = intern(*lower_table, lower);
-  int const output = intern(*upper_table, upper);
+  int const input = intern_symbol(*lower_table, lower);
+  int const output = intern_symbol(*upper_table, upper);
   append_arc(input, output);
 }
 
@@ -257,24 +249,24 @@ void Builder::addArc(int from, int to, const std::string& lower, const std::stri
   if (from < 0 || from >= net.NumStates() || to < 0 || to >= net.NumStates()) {
     throw_exception("addArc: no such state.");
   }
-  int const input = intern(*lower_table, lower);
-  int const output = intern(*upper_table, upper);
+  int const input = intern_symbol(*lower_table, lower);
+  int const output = intern_symbol(*upper_table, upper);
   net.AddArc(from, StdArc(input, output, StdArc::Weight::One(), to));
 }
 
 void Builder::addEpsilon() {
-  intern(*lower_table, "eps");
-  intern(*upper_table, "eps");
+  intern_symbol(*lower_table, "eps");
+  intern_symbol(*upper_table, "eps");
 }
 
 void Builder::push_lable(const std::string& label) {
-  intern(*lower_table, label);
-  intern(*upper_table, label);
+  intern_symbol(*lower_table, label);
+  intern_symbol(*upper_table, label);
 }
 
-void Builder::push_upper_lable(const std::string& label) { intern(*upper_table, label); }
+void Builder::push_upper_lable(const std::string& label) { intern_symbol(*upper_table, label); }
 
-void Builder::push_lower_lable(const std::string& label) { intern(*lower_table, label); }
+void Builder::push_lower_lable(const std::string& label) { intern_symbol(*lower_table, label); }
 
 // ---- Symbol tables -----------------------------------------------------------
 
@@ -298,13 +290,18 @@ void Builder::print_upper(std::string title) {
   print_symbol_table(title, network().OutputSymbols());
 }
 
+int intern_symbol(fst::SymbolTable& table, const std::string& symbol) {
+  int64_t const key = table.Find(symbol);
+  return static_cast<int>(key != fst::kNoSymbol ? key : table.AddSymbol(symbol));
+}
+
 std::vector<std::pair<int, int>> merge_tables(fst::SymbolTable* target,
                                               const fst::SymbolTable* source) {
   std::vector<std::pair<int, int>> pairs;
   for (int key = 0;; ++key) {
     std::string const symbol = source->Find(key);
     if (symbol.empty()) break;
-    pairs.emplace_back(key, intern(*target, symbol));
+    pairs.emplace_back(key, intern_symbol(*target, symbol));
   }
   return pairs;
 }

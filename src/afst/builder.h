@@ -340,6 +340,11 @@ void foreach_child(Builder* builder, MemberVisitor fn, int first);
 void foreach_group(Builder* builder, std::shared_ptr<fst::StdVectorFst> target,
                    MemberVisitor fn);
 
+// The key of `symbol` in `table`, added when missing. Finding first keeps a
+// table whose contents are shared with a network's copy from being copied
+// when nothing is added.
+int intern_symbol(fst::SymbolTable& table, const std::string& symbol);
+
 // Adds the symbols of `source` (keys 0, 1, 2, ... up to the first key it
 // lacks) to `target` and returns the pairs (source key, target key).
 std::vector<std::pair<int, int>> merge_tables(fst::SymbolTable* target,

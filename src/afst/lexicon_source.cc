@@ -1,11 +1,19 @@
 #include "afst/lexicon_source.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <istream>
 #include <set>
 #include <stdexcept>
+#include <utility>
+
+#include <fst/symbol-table.h>
+#include <fst/vector-fst.h>
 
 #include "afst/builder.h"
+#include "afst/minimal_acyclic.h"
 #include "afst/network_algorithms.h"
+#include "afst/network_paths.h"
 #include "afst/text_input.h"
 
 namespace qor {
@@ -109,27 +117,128 @@ SymbolPairs checked_pairs(const std::string& raw_line) {
   return pairs;
 }
 
-// Pushes each line that `next_line` gives (false at the end) as one rule and
-// finishes the network.
-template <class NextLine>
-std::shared_ptr<fst::StdVectorFst> build(NextLine next_line) {
-  Builder builder;
+// The most paths one regex line may add to the direct build; a line with more
+// leaves the lexicon to the builder's minimisation.
+constexpr std::size_t kMaxLinePaths = 4096;
+
+bool is_structural(const SymbolPairs& pairs) {
+  return std::any_of(pairs.begin(), pairs.end(),
+                     [](const auto& pair) { return pair.second == "format"; });
+}
+
+// Calls `next_line` (false at the end) for each line, giving `take` each
+// non-empty one with its checked pairs; errors carry the line number.
+template <class NextLine, class Take>
+void read_lines(NextLine next_line, Take take) {
   std::string line;
   for (size_t number = 1; next_line(line); ++number) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty()) continue;
     try {
-      SymbolPairs const pairs = checked_pairs(line);
-      builder.open_rule();
-      push_arc_pairs(builder, pairs);
-      builder.close_rule();
+      take(line, checked_pairs(line));
     } catch (const std::exception& e) {
       throw std::runtime_error("line " + std::to_string(number) + ": " + e.what());
     }
   }
+}
+
+// The lexicon through the builder: every line a rule, the union minimised
+// over label pairs. For lines whose paths cannot be listed.
+std::shared_ptr<fst::StdVectorFst> build_by_minimisation(const std::vector<std::string>& lines) {
+  Builder builder;
+  for (const std::string& line : lines) {
+    builder.open_rule();
+    push_arc_pairs(builder, checked_pairs(line));
+    builder.close_rule();
+  }
   builder.applyUnion(0);
   minimize_label_pairs(builder.simple_copy().get());
   return builder.simple_copy();
+}
+
+// The same network built directly from the lines' paths (minimal_acyclic.h),
+// the symbols added to the tables in the builder's order. The words are kept
+// flat, one label pair each, so a large lexicon costs little more than its
+// labels.
+class DirectBuild {
+ public:
+  // Adds the paths of one line; false when a regex line's paths cannot be
+  // listed, after which the build is of no use.
+  bool add(const SymbolPairs& pairs) {
+    if (!is_structural(pairs)) {
+      for (const auto& [lower, upper] : pairs) {
+        add_label(static_cast<uint32_t>(intern_symbol(*builder_.lower_table, lower)),
+                  static_cast<uint32_t>(intern_symbol(*builder_.upper_table, upper)));
+      }
+      ends_.push_back(labels_.size());
+      return true;
+    }
+    builder_.open_rule();
+    push_arc_pairs(builder_, pairs);
+    builder_.close_rule();
+    bool const listed = for_each_path(
+        *builder_.current->network, kMaxLinePaths,
+        [&](const std::vector<uint32_t>& input, const std::vector<uint32_t>& output) {
+          for (size_t i = 0; i < input.size(); ++i) add_label(input[i], output[i]);
+          ends_.push_back(labels_.size());
+        });
+    builder_.pop();
+    return listed;
+  }
+
+  // The network; null when no line was added.
+  std::shared_ptr<fst::StdVectorFst> finish() {
+    if (ends_.empty()) return nullptr;
+    std::vector<uint32_t> order(ends_.size());
+    for (uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+      return std::lexicographical_compare(begin(a), end(a), begin(b), end(b));
+    });
+    MinimalAcyclicBuilder minimal;
+    std::vector<uint64_t> word;
+    for (uint32_t const i : order) {
+      word.assign(begin(i), end(i));
+      minimal.add(word, 1);
+    }
+    std::vector<uint64_t>().swap(labels_);
+    std::vector<size_t>().swap(ends_);
+    MinimalAcyclic const automaton = std::move(minimal).finish();
+    builder_.push_network(builder_.newNetwork());
+    to_vector_fst(automaton, pair_label(0, 0), builder_.current->network.get());
+    return builder_.simple_copy();
+  }
+
+ private:
+  // Epsilon pairs are left out: minimisation over label pairs reads the
+  // union after epsilon removal.
+  void add_label(uint32_t input, uint32_t output) {
+    if (input != 0 || output != 0) labels_.push_back(pair_label(input, output));
+  }
+  std::vector<uint64_t>::const_iterator begin(uint32_t word) const {
+    return labels_.begin() + static_cast<std::ptrdiff_t>(word == 0 ? 0 : ends_[word - 1]);
+  }
+  std::vector<uint64_t>::const_iterator end(uint32_t word) const {
+    return labels_.begin() + static_cast<std::ptrdiff_t>(ends_[word]);
+  }
+
+  Builder builder_;
+  std::vector<uint64_t> labels_;
+  std::vector<size_t> ends_;  // where each word's labels end
+};
+
+// Reads every line and builds the network directly when it can; the lines
+// are kept as text for the builder's minimisation otherwise.
+template <class NextLine>
+std::shared_ptr<fst::StdVectorFst> build(NextLine next_line) {
+  std::vector<std::string> lines;
+  DirectBuild direct;
+  bool direct_possible = true;
+  read_lines(next_line, [&](const std::string& line, const SymbolPairs& pairs) {
+    lines.push_back(line);
+    direct_possible = direct_possible && direct.add(pairs);
+  });
+  std::shared_ptr<fst::StdVectorFst> network = direct_possible ? direct.finish() : nullptr;
+  return network ? network : build_by_minimisation(lines);
 }
 
 }  // namespace

@@ -5,8 +5,12 @@
 //   new york:new york[+Prop]
 //   regex:(a|b)+c
 //
-// united into one transducer that is determinised and minimised over its
-// (input, output) symbol pairs, so a word may have several readings. Empty
+// united into one transducer that is minimal over its (input, output) symbol
+// pairs, so a word may have several readings. The network is built directly
+// from the lines' paths in sorted order (minimal_acyclic.h); a regex line
+// whose paths cannot be listed (a repeating closure) leaves the whole
+// lexicon to the builder's determinisation and minimisation, which give the
+// same network. Empty
 // lines (and a carriage return at the end of a line) are ignored. This is how
 // the project makes the transducer resources of its language modules and
 // tests; the zentak_lexicon program (tools/) wraps it for the build.

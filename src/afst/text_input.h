@@ -68,6 +68,12 @@ void add_formatted_string(Builder* builder, const std::string& text);
 void add_formatted_string(std::shared_ptr<Builder>& builder, char const* text);
 void add_formatted_string(std::shared_ptr<Builder>& builder, const std::string& text);
 
+// The input symbols add_formatted_string pushes for `text`, when the text
+// has no group: true, with the symbols appended to `symbols` in order. False
+// for a text holding "(", ")" or "|" (the symbols appended then are only
+// those before it). Errors as add_formatted_string's.
+bool formatted_string_symbols(const std::string& text, std::vector<std::string>* symbols);
+
 // ---- Arc lines -------------------------------------------------------------
 
 // Appends to `out` the lower and upper texts of `line`, split at its first

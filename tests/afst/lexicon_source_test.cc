@@ -11,7 +11,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "afst/builder.h"
+#include "afst/network_algorithms.h"
+#include "afst/text_input.h"
 #include "support/network_paths.h"
+#include "support/network_shapes.h"
 
 namespace {
 
@@ -31,6 +35,39 @@ TEST(LexiconSourceTest, WordsWithSeveralReadingsMinimised) {
             Strings({"haus:haus+Nn", "haus:haus+Verb", "maus:maus+Nn", "a:b:colon"}));
   EXPECT_EQ(network->InputSymbols()->Name(), "lower");
   EXPECT_EQ(network->OutputSymbols()->Name(), "upper");
+}
+
+// The network built directly equals the builder's minimisation over label
+// pairs of the lines' union: words with several readings, shared beginnings
+// and endings, non-ASCII, regex lines with and without a repeating closure.
+TEST(LexiconSourceTest, SameNetworkAsMinimisingTheUnion) {
+  std::vector<std::vector<std::string>> const lexicons{
+      {"haus:haus[+Nn]", "haus:haus[+Verb]", "maus:maus[+Nn]", "häuser:haus[+Nn][+Pl]",
+       "mäuse:maus[+Nn][+Pl]", "ran:run[+V][+Past]", "run:run[+V]", "runs:run[+V][+3sg]",
+       "東京:東京[+Prop]", "zeit:zeit[+Nn]", "zeiten:zeit[+Nn][+Pl]"},
+      {"walked:walk[+V][+Past]", "regex:(a|b)c", "regex:x(y)?z", "talked:talk[+V][+Past]",
+       "abc:abc"},
+      {"regex:(a)+b", "ab:ab[+X]", "b:b"},
+  };
+  for (auto const& lines : lexicons) {
+    qor::afst::Builder builder;
+    for (std::string const& line : lines) {
+      builder.open_rule();
+      qor::afst::push_arcs_line(builder, line);
+      builder.close_rule();
+    }
+    builder.applyUnion(0);
+    qor::afst::minimize_label_pairs(builder.simple_copy().get());
+    std::shared_ptr<fst::StdVectorFst> const expected = builder.simple_copy();
+    std::shared_ptr<fst::StdVectorFst> const actual = build_lexicon(lines);
+    EXPECT_EQ(actual->NumStates(), expected->NumStates()) << lines.front();
+    EXPECT_EQ(zentak_test::transductions_up_to(*actual, 12),
+              zentak_test::transductions_up_to(*expected, 12))
+        << lines.front();
+    if (lines.front().rfind("regex:(a)+", 0) == 0) continue;  // cyclic: no shapes
+    zentak_test::NetworkShapes shapes;
+    EXPECT_TRUE(shapes.of(*expected) == shapes.of(*actual)) << lines.front();
+  }
 }
 
 TEST(LexiconSourceTest, EqualEndingsShareTheirStates) {

@@ -11,6 +11,7 @@
 #include "afst/fsm_store.h"
 #include "afst/text_input.h"
 #include "compiler/builder/domain_database.h"
+#include "compiler/builder/lexicon_network.h"
 #include "compiler/builder/lexicon_threads.h"
 #include "compiler/builder/result_store.h"
 #include "compiler/builder/temp_files.h"
@@ -153,6 +154,27 @@ std::vector<std::string const*> const& BuildLexiconContext::keys_of_uri(std::str
   return found == keys_by_uri_.end() ? kNone : found->second;
 }
 
+void BuildLexiconContext::log_total() const {
+  wlog::log(kLexiconLog, wlog::kInfo, [&](std::ostream& out) {
+    out << "Total " << table_name << " " << added_count << " entries ...";
+  });
+}
+
+bool BuildLexiconContext::store_direct(ResultStore& result_store) {
+  LexiconNetwork direct;
+  for (auto const& entry : cache.entries) {
+    if (!direct.add(entry.second)) return false;
+  }
+  std::shared_ptr<fst::StdVectorFst> const network = direct.finish();
+  if (!network) return false;
+  log_total();
+  std::ostringstream attributes;
+  attributes << cache.attributes;
+  afst::serialization::store_fsm(*network, result_store.database()->db, table_name,
+                                 attributes.str());
+  return true;
+}
+
 void BuildLexiconContext::finalize(ResultStore& result_store) {
   auto builder = std::make_shared<afst::Builder>();
   for (std::string const& path : files) {
@@ -160,9 +182,7 @@ void BuildLexiconContext::finalize(ResultStore& result_store) {
     remove_temp_file(path);
   }
   unite_children(*builder);
-  wlog::log(kLexiconLog, wlog::kInfo, [&](std::ostream& out) {
-    out << "Total " << table_name << " " << added_count << " entries ...";
-  });
+  log_total();
   afst::serialization::store_fsm(builder, result_store.database()->db, table_name,
                                  cache.attributes);
   files.clear();
@@ -241,8 +261,10 @@ std::uint64_t ResultStore::build_lexicon_no_exceptions(std::string const& type) 
     context.add_deterministic_entry(entry);
     entry.added = true;
   }
-  build_lexicon_buckets(context, static_cast<std::int32_t>(threads_));
-  if (context.added_count != 0) context.finalize(*this);
+  if (context.added_count != 0 && !context.store_direct(*this)) {
+    build_lexicon_buckets(context, static_cast<std::int32_t>(threads_));
+    context.finalize(*this);
+  }
   return static_cast<std::uint64_t>(context.added_count);
 }
 

@@ -9,8 +9,10 @@
 //
 //   BuildLexiconContext context(store, "entities_literal", cache);
 //   for (each entry) context.add_deterministic_entry(entry);   // end markers
-//   context.files.insert(union_bucket_ptr(bucket, context.table_name));  // per bucket
-//   context.finalize(store);   // unites the buckets and stores the table
+//   if (!context.store_direct(store)) {   // the minimal network built directly
+//     context.files.insert(union_bucket_ptr(bucket, context.table_name));  // per bucket
+//     context.finalize(store);   // unites the buckets and stores the table
+//   }
 //
 // Entries that would leave two paths with the same input get an end marker
 // "[#end<hex>]", one more input symbol that the lookup matches only at the
@@ -58,6 +60,12 @@ struct BuildLexiconContext {
   // throws std::runtime_error.
   void add_deterministic_entry(EntryInfo& entry);
 
+  // Builds the table's network directly (lexicon_network.h) from every entry
+  // of the cache and stores it under the table name with the cache's
+  // attributes; false, with nothing stored, when the entries need the bucket
+  // build. Errors of the entries' texts and of the store pass through.
+  bool store_direct(ResultStore& store);
+
   // Reads and deletes the bucket files, unites their networks and stores
   // the result, determinised, minimised and epsilon-free, under the table
   // name with the cache's attributes. Builder and store errors pass through.
@@ -83,6 +91,7 @@ struct BuildLexiconContext {
   bool keys_indexed_ = false;
 
   std::vector<std::string const*> const& keys_of_uri(std::string const& uri);
+  void log_total() const;
 };
 
 // Adds the path of one entry to `builder` as a rule of its own (see above).

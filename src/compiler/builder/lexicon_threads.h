@@ -1,7 +1,8 @@
 // How the lexicon build spreads over threads: the thread count from the
 // compile option "threads", the input types built one after another (below 3
 // threads) or as parallel tasks, and the entries of one table cut into
-// buckets that are built in sequence or on threads of their own. Every task
+// buckets that are built in sequence or on threads of their own (for the
+// tables that the direct build, lexicon_network.h, cannot take). Every task
 // is awaited before its starter returns or throws, so no thread outlives the
 // lexicon build.
 

@@ -26,6 +26,10 @@ using qor::compiler::EntryInfo;
 using qor::compiler::EntryRefs;
 using ::testing::HasSubstr;
 
+// An entry whose paths cannot be listed: a table holding it is built in
+// buckets. Its texts share nothing with those of generated_texts.
+constexpr char kRepeatingPattern[] = "q(r)+";
+
 std::string threads_option(std::string const& threads) {
   return R"({"threads":")" + threads + "\"}";
 }
@@ -121,7 +125,9 @@ TEST(LexiconBuildThreadsTest, ModeAndBucketsFollowTheThreadCount) {
   for (Case const& c : cases) {
     TempDir const dir;
     LexiconTables tables(dir.file("d.dom"), threads_option(c.threads).c_str());
-    tables.add("literal", generated_texts("abcdefghijklmnopqrstuvwxyz", c.entries), "City");
+    std::vector<std::string> texts = generated_texts("abcdefghijklmnopqrstuvwxyz", c.entries);
+    texts.back() = kRepeatingPattern;  // the table goes to the bucket build
+    tables.add("literal", texts, "City");
     tables.add("stem", generated_texts("abcdefghijklmnopqrstuvwxyz", 3), "Stem");
     LogCapture const log(0);
     tables.build();
@@ -145,8 +151,11 @@ TEST(LexiconBuildThreadsTest, ModeAndBucketsFollowTheThreadCount) {
 TEST(LexiconBuildThreadsTest, BucketsUniteWithEveryPath) {
   std::vector<std::string> texts = generated_texts("abcde", 250);
   for (std::string const& text : generated_texts("vwxyz", 250)) texts.push_back(text);
+  texts.back() = kRepeatingPattern;  // the table goes to the bucket build
   std::set<std::string> expected;
-  for (std::string const& text : texts) expected.insert(text + ":City");
+  for (std::string const& text : texts) {
+    if (text != kRepeatingPattern) expected.insert(text + ":City");
+  }
 
   TempDir const dir;
   LexiconTables tables(dir.file("d.dom"), threads_option("2").c_str());
@@ -157,7 +166,11 @@ TEST(LexiconBuildThreadsTest, BucketsUniteWithEveryPath) {
                       "-- lunch bucket mt{ nrof_buckets: 2, name: entities_literal, entries: 500, "
                       "nr_of_threads: 2, bucket_size: 250}"),
             1);
-  EXPECT_EQ(tables.paths("literal"), expected);
+  std::set<std::string> paths;
+  for (std::string const& path : transductions_up_to(*tables.network("literal"), 9)) {
+    if (path[0] != 'q') paths.insert(path);  // the pattern's paths
+  }
+  EXPECT_EQ(paths, expected);
 }
 
 // Type tasks and bucket tasks at once store the tables of a build on one
