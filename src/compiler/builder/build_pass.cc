@@ -244,12 +244,13 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
       if (detector != nullptr) detector->finalize();
       store_variables_hash(blackboard);
       if (results::has_errors()) return false;
-      // The saved domain must not carry the open database's busy row.
-      store.reset();
-      detector.reset();
-      blackboard.domain_database.reset();
-      if (fs::exists(work)) guard.save();
     }
+    // The saved domain must not carry the open database's busy row.
+    store.reset();
+    detector.reset();
+    blackboard.domain_database.reset();
+    // A full build without sources still gives its (empty) domain.
+    if ((walked != 0 || full) && fs::exists(work)) guard.save();
   }
   detector.reset();
   blackboard.domain_database.reset();
