@@ -23,6 +23,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,6 +270,8 @@ struct KillCase {
   bool force;
   int edited_rules;  // alpha's rules after the change
 };
+
+void PrintTo(KillCase const& c, std::ostream* out) { *out << c.name; }
 
 class KilledCompileTest : public CompileFaultsTest,
                           public ::testing::WithParamInterface<KillCase> {};

@@ -75,7 +75,13 @@ void TempFileGuard::save() {
     throw fs::filesystem_error("cannot write the side-file mark", mark,
                                std::make_error_code(std::errc::io_error));
   }
-  fs::rename(work_, dom());
+  try {
+    fs::rename(work_, dom());
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(mark, ignored);
+    throw;
+  }
   fs::rename(work_inc_, dom_inc());
   // A mark that stays only makes the next build a full one.
   std::error_code ignored;
