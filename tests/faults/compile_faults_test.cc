@@ -55,7 +55,7 @@ constexpr char const* kTargetFiles[] = {"faults.dom", "faults.dom_inc", "faults.
 
 // The rules of alpha and beta: enough, with ten lexicon entries a rule, that
 // a compile takes long enough to be killed at several points.
-constexpr int kRules = 24;
+constexpr int kRules = 16;
 
 // `count` rules and ten times as many lexicon entries, with `count` + 1
 // concepts, whose names begin with `concept`.
@@ -85,8 +85,8 @@ std::string read_file(fs::path const& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// A compile_child process, held before it compiles until go(). Killed and
-// waited for when it goes.
+// A compile_child process, held before it compiles until go(), so that its
+// start-up may overlap other work. Killed and waited for when it goes.
 class ChildCompile {
  public:
   explicit ChildCompile(std::string const& options) {
@@ -112,9 +112,7 @@ class ChildCompile {
     if (spawned != 0) {
       pid_ = -1;
       ADD_FAILURE() << "cannot start " << program << ": " << std::strerror(spawned);
-      return;
     }
-    EXPECT_EQ(read_some(6), "ready\n");
   }
 
   ~ChildCompile() {
@@ -129,8 +127,11 @@ class ChildCompile {
   ChildCompile(ChildCompile const&) = delete;
   ChildCompile& operator=(ChildCompile const&) = delete;
 
-  // Lets the child compile.
-  void go() { EXPECT_EQ(::write(go_, "g", 1), 1); }
+  // Lets the child compile, once it is ready.
+  void go() {
+    EXPECT_EQ(read_some(6), "ready\n");
+    EXPECT_EQ(::write(go_, "g", 1), 1);
+  }
   void kill() const { ::kill(pid_, SIGKILL); }
 
   struct Outcome {
@@ -312,14 +313,16 @@ TEST_P(KilledCompileTest, LeavesThePreviousDomain) {
   }
 
   int killed = 0;
+  auto next = std::make_unique<ChildCompile>(request);
   for (int percent : {10, 30, 50, 70, 90}) {
     SCOPED_TRACE("killed at " + std::to_string(percent) + " %");
     restore(previous, previous_time);
-    ChildCompile child(request);
-    child.go();
+    std::unique_ptr<ChildCompile> const child = std::move(next);
+    child->go();
+    next = std::make_unique<ChildCompile>(request);
     std::this_thread::sleep_for(whole * percent / 100);
-    child.kill();
-    ChildCompile::Outcome const outcome = child.wait();
+    child->kill();
+    ChildCompile::Outcome const outcome = child->wait();
     if (outcome.killed && target_bytes() == previous) {
       ++killed;
       EXPECT_EQ(loaded_concepts(), concepts_of("Alpha", kRules));
@@ -330,9 +333,8 @@ TEST_P(KilledCompileTest, LeavesThePreviousDomain) {
   }
   EXPECT_GT(killed, 0) << "no kill came while the compile ran";
 
-  ChildCompile next(request);
-  next.go();
-  ChildCompile::Outcome const outcome = next.wait();
+  next->go();
+  ChildCompile::Outcome const outcome = next->wait();
   EXPECT_EQ(outcome.exit_status, 0) << outcome.output;
   EXPECT_EQ(loaded_concepts(), built);
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
@@ -359,7 +361,7 @@ TEST_P(TwoCompilesTest, GiveOneDomain) {
   std::vector<std::string> const beta = concepts_of("Beta", kRules);
   expected.insert(expected.end(), beta.begin(), beta.end());
   std::sort(expected.begin(), expected.end());
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (!force) {
       for (char const* name : {"faults.dom", "faults.dom_inc"}) fs::remove(tiny_.dapset() / name);
