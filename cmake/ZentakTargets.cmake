@@ -22,7 +22,7 @@ endfunction()
 # Builds src/<name>/*.cc into zentak_<name>; <name> may hold a slash
 # (compiler/frontend gives zentak_compiler_frontend).
 function(zentak_subsystem name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   string(REPLACE "/" "_" id "${name}")
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/${name}/*.cc")
   if(NOT sources)
@@ -53,7 +53,7 @@ endfunction()
 
 # zentak_test_folder(<name> DEPS <subsystems>... [LABELS <labels>...])
 # Builds tests/<name>/*.cc into one GoogleTest program zentak_<name>_tests,
-# whose tests carry the LABELS.
+# whose tests all carry the LABELS.
 function(zentak_test_folder name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS;LABELS" ${ARGN})
   string(REPLACE "/" "_" id "${name}")
@@ -83,7 +83,7 @@ function(zentak_test_folder name)
   set(labels "${CMAKE_CURRENT_BINARY_DIR}/zentak_${id}_tests_labels.cmake")
   file(WRITE "${labels}"
        "foreach(test IN LISTS zentak_${id}_tests_TESTS)\n"
-       "  set(labels \"${ARG_LABELS}\")\n"
+       "  set(labels ${ARG_LABELS})\n"
        "  if(test MATCHES \"Thread(s|ed)\")\n"
        "    list(APPEND labels threads)\n"
        "  endif()\n"
