@@ -129,6 +129,11 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.update_build_time();
   std::shared_ptr<sqlite3> const db = store::open_file(file);
   if (db == nullptr) return false;
+  // A build that died while it wrote the file in place left its mark.
+  if (store::has_binary_data(db.get(), keys::kBusy)) {
+    throw Exception("Unfinished domain file, its build did not complete: " +
+                    pipeline::quoted(file));
+  }
 
   load_lexicons(facade, db);
   load_lexicon_info(facade, db);

@@ -38,6 +38,9 @@ bool load_domain(DomainFacade& facade, std::vector<std::string> const& folders,
 //                                                  build; "no resource
 //                                                  folder" as the report
 //                                                  when `paths` is empty
+//   "Unfinished domain file, its build did not complete: \"<path>\""
+//                                                  the busy mark of a build
+//                                                  that died is still set
 //   "Corrupt Domain file, Could not find version nr. \"<path>\""
 //   "Invalid json lexicon info recorded"
 // and passes on the errors of domain_info.h, of the table readers, of the

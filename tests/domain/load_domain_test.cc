@@ -280,6 +280,13 @@ TEST_F(LoadDomainTest, FailuresOfTheFile) {
 
   EXPECT_EQ(error_of([&] { qor::load_domain(facade_, {d_.path().string()}, "nosuch"); }),
             "Domain file not found. nosuch");
+
+  // The busy mark of a build that died while it wrote the file.
+  domfix::DomainLayout unfinished;
+  unfinished.rules = {rule({"grammar"}, 1)};
+  unfinished.raw_rows["_BUSY_"] = "{}";
+  EXPECT_EQ(load_error(unfinished),
+            "Unfinished domain file, its build did not complete: \"" + d_.file("geo.dom") + "\"");
 }
 
 TEST_F(LoadDomainTest, ASourceFolderIsBuiltFirst) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "afst/store.h"
 #include "compiler/builder/build_pass.h"
+#include "compiler/builder/compile_lock.h"
 #include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/file_guard.h"
 #include "compiler/builder/id_tables.h"
@@ -157,13 +159,22 @@ char const* render(Blackboard& blackboard, bool no_sources) {
   return results::to_string(blackboard);
 }
 
+// The full build's pass writes fresh work files beside the target, which
+// replace it only when the pass succeeds, so the previous domain survives a
+// compile killed at any point. A request that names no target has nothing
+// to protect: the in-place guard keeps the error it always got.
+std::unique_ptr<FileGuard> full_build_guard(fs::path const& target) {
+  if (target.empty()) return std::make_unique<OriginalFileGuard>(target);
+  return std::make_unique<TempFileGuard>(target, TempFileGuard::kEmpty);
+}
+
+// A pass that fails leaves no target.
 char const* full_build(Blackboard& blackboard, fs::path const& target, bool unit_test,
                        bool no_sources) {
   try {
     log(wlog::kDebug, [&](std::ostream& out) { out << "Full build:" << target; });
-    if (!unit_test) remove_target(target);
-    OriginalFileGuard guard(target);
-    if (build_domain_file(blackboard, guard, blackboard.inputs, -1, true)) {
+    std::unique_ptr<FileGuard> const guard = full_build_guard(target);
+    if (build_domain_file(blackboard, *guard, blackboard.inputs, -1, true)) {
       log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
     } else if (!unit_test) {
       remove_target(target);
@@ -179,7 +190,7 @@ char const* full_build(Blackboard& blackboard, fs::path const& target, bool unit
 
 char const* fallback_build(Blackboard& blackboard, fs::path const& target, bool no_sources) {
   try {
-    TempFileGuard guard(target);
+    TempFileGuard guard(target, TempFileGuard::kCopyOfTarget);
     if (build_domain_file(blackboard, guard, blackboard.inputs, -1, true) &&
         fs::exists(guard.copy_to_work_on())) {
       log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
@@ -195,7 +206,7 @@ char const* fallback_build(Blackboard& blackboard, fs::path const& target, bool 
 char const* incremental_build(Blackboard& blackboard, fs::path const& target, bool no_sources) {
   log(wlog::kDebug, [&](std::ostream& out) { out << "Incremental build:" << target; });
   try {
-    TempFileGuard guard(target);
+    TempFileGuard guard(target, TempFileGuard::kCopyOfTarget);
     std::int64_t const timestamp = file_time_seconds(blackboard.output_file);
     log(wlog::kTrace, [&](std::ostream& out) {
       out << "timestamp:" << blackboard.output_file << " " << timestamp;
@@ -261,16 +272,26 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     options->add(kOutputFile, target.string());
   }
 
+  // From here on no other compile of the target, in this process or
+  // another, reads or writes it or its work files.
+  CompileLock const lock(target);
+  if (!target.empty()) remove_abandoned_work_files(target);
+
   ZekCachFiles temporary_sources;
   bool full = force;
   if (options->has(kZekBase64)) {
+    // A full build; the target stays until its result replaces it.
     blackboard.inputs.add_file(temporary_sources.add_base64(options->get(kZekBase64)));
-    remove_target(target);
     full = true;
   }
   bool const no_sources = blackboard.inputs.pending.empty();
   if (!fs::exists(target)) {
     log(wlog::kDebug, [&](std::ostream& out) { out << "output file does not exists :" << target; });
+    full = true;
+  } else if (!full && side_file_outdated(target)) {
+    log(wlog::kDebug, [&](std::ostream& out) {
+      out << "the side file may be older than the domain :" << target;
+    });
     full = true;
   } else if (!full && !side_file_lists_sources(target, blackboard.inputs)) {
     log(wlog::kDebug,

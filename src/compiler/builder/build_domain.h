@@ -2,6 +2,8 @@
 // and the target domain file; the driver gathers the sources, chooses a full
 // or an incremental build, runs one build pass under a file guard and
 // returns the diagnostics as the result text (compiler/frontend/results.h).
+// Compiles of one target take turns (compile_lock.h), and the target
+// changes only by the rename of a finished build (file_guard.h).
 //
 //   char const* result = build_domain(R"({"domains":"/src/geo"})");
 //   // {"return":true,"sink":{}} and /src/geo/domain.dom

@@ -232,10 +232,11 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
     }
   }
 
+  std::int64_t walked = 0;
   if (!parse_only) {
     get_ctx().set_blackboard(&blackboard);
-    std::shared_ptr<DomainBuilderInterface> store = get_visitor_builder(blackboard);
-    std::int64_t const walked = visitor->visit_ast(store, "Build", false, true);
+    std::shared_ptr<DomainBuilderInterface> const store = get_visitor_builder(blackboard);
+    walked = visitor->visit_ast(store, "Build", false, true);
     if (results::has_errors()) return false;
     if (walked == 0) {
       debug("Nothing to update");
@@ -244,15 +245,14 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
       if (detector != nullptr) detector->finalize();
       store_variables_hash(blackboard);
       if (results::has_errors()) return false;
-      // The saved domain must not carry the open database's busy row.
-      store.reset();
-      detector.reset();
-      blackboard.domain_database.reset();
-      if (fs::exists(work)) guard.save();
     }
   }
+  // The saved domain must not carry the open database's busy row.
   detector.reset();
   blackboard.domain_database.reset();
+  // A full pass gives its domain even when it built nothing (no sources, or
+  // "parse_only"), as a pass that wrote the target in place did.
+  if ((full || walked != 0) && fs::exists(work)) guard.save();
   if (!fs::exists(guard.dom())) return false;
   return run_unit_test_if_requested(blackboard, guard, pool);
 }

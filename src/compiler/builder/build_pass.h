@@ -68,7 +68,8 @@ class SourceVisitor {
 // source is parsed when the define variables differ from those of the build
 // that wrote the side file, whose hash the pass stores there. The domain
 // database is released before the guard saves, so that the saved domain
-// carries no busy row.
+// carries no busy row. A full pass saves also when it built nothing (no
+// sources, or "parse_only"): its domain is then empty.
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
                        std::int64_t timestamp, bool full);
 

@@ -1,14 +1,20 @@
 // Which domain file and side file a build pass writes, and how the result
 // reaches the target domain file.
 //
-// A full build writes the target in place (OriginalFileGuard). An
-// incremental build works on private copies in the temporary folder
-// (TempFileGuard), so the target changes only when the pass succeeds:
+// Builds work on private files beside the target (TempFileGuard), so the
+// target changes only when the pass succeeds, and then in one rename: a
+// compile killed at any point leaves the previous domain as it was. A full
+// build starts its work files empty, an incremental build from copies of
+// the target files:
 //
-//   TempFileGuard guard(target);
+//   TempFileGuard guard(target, TempFileGuard::kCopyOfTarget);
 //   DomainDatabase database(&blackboard, guard.copy_to_work_on().string(), timestamp, false);
 //   ...build...
-//   guard.save();  // only after success; the copies go when the guard ends
+//   guard.save();  // only after success; the work files go when the guard ends
+//
+// The in-place guard (OriginalFileGuard) lets a pass write the target
+// itself; a pass killed meanwhile leaves a partial target, so the compile
+// driver does not use it.
 
 #ifndef ZENTAK_COMPILER_BUILDER_FILE_GUARD_H_
 #define ZENTAK_COMPILER_BUILDER_FILE_GUARD_H_
@@ -54,25 +60,29 @@ class OriginalFileGuard : public FileGuard {
   std::filesystem::path const& copy_inc_to_work_on() const override;
 };
 
-// The work files are fresh files in the temporary folder: "vov-" + a random
-// UUID + ".dom", and that path followed by "_inc". Construction copies the
+// The work files are fresh files in the target's folder, so that saving is
+// a rename: the target's file name + "-" + a random UUID + ".building", and
+// that path followed by "_inc". With kCopyOfTarget construction copies the
 // target and its side file there, each when it exists; a missing one is
 // left for the build to create. Throws std::filesystem::filesystem_error
 // when a copy cannot be made (and leaves no copy behind).
 class TempFileGuard : public FileGuard {
  public:
-  explicit TempFileGuard(std::filesystem::path const& dom);
+  enum Start { kEmpty, kCopyOfTarget };
+
+  TempFileGuard(std::filesystem::path const& dom, Start start);
   // Removes both work files. One that cannot be removed stays, with a
   // warning in the compiler's log.
   ~TempFileGuard() override;
 
-  // Replaces the target by the work file, then the target's side file by the
-  // work side file. Each replacement copies into a fresh file beside the
-  // target and renames it over the target, so a reader never sees a partial
-  // file, and a process that has the old file open keeps reading it. Throws
-  // std::filesystem::filesystem_error when a work file is missing or a copy
-  // or rename fails, removing its partial copy; when the side file fails,
-  // the target is already replaced.
+  // Renames the work file over the target, then the work side file over the
+  // target's side file, so a reader never sees a partial file, and a process
+  // that has the old file open keeps reading it. Between the two renames the
+  // target's side file belongs to the earlier build: the side-file mark
+  // (side_file_outdated) says so until the second rename is done. Throws
+  // std::filesystem::filesystem_error when a work file is missing or a
+  // rename fails; when the side file fails, the target is already replaced
+  // and the mark stays.
   void save() override;
   std::filesystem::path const& copy_to_work_on() const override;
   std::filesystem::path const& copy_inc_to_work_on() const override;
@@ -83,6 +93,18 @@ class TempFileGuard : public FileGuard {
   std::filesystem::path const work_;
   std::filesystem::path const work_inc_;
 };
+
+// Whether the side file of `dom` may belong to an earlier build than `dom`:
+// a save was interrupted between its two renames. Only a full build, whose
+// save removes the mark, may then write the target.
+bool side_file_outdated(std::filesystem::path const& dom);
+
+// Removes the work files of `dom` (and their database journals) that guards
+// of compiles killed before their end left in the target's folder. Only for
+// the holder of the target's compile lock (compile_lock.h), when no other
+// guard of the target can be at work. A file that cannot be removed stays,
+// with a warning in the compiler's log.
+void remove_abandoned_work_files(std::filesystem::path const& dom);
 
 }  // namespace compiler
 }  // namespace qor

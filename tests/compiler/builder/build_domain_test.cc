@@ -385,4 +385,44 @@ TEST(BuildDomainThreadsTest, TwoDomainsAtOnce) {
   }
 }
 
+// What a compile killed while it saved left: a side file marked as older
+// than the target makes the next build a full one; work files go.
+TEST(BuildDomainTest, TheNextCompileClearsAfterAKilledOne) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA);
+  std::string const target = dir.file("d.dom");
+  json const options{{"input_files", source}, {"output_file", target}};
+  ASSERT_EQ(compile(options)["return"], true);
+  set_age(source, std::chrono::hours(1));
+  std::string const work = dir.write("d.dom-0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0.building", "x");
+  std::string const mark = dir.write("d.dom_inc.outdated", "");
+  zentak_test::LogCapture log(qor::wlog::kCompiler);
+  EXPECT_EQ(compile(options)["return"], true);
+  EXPECT_EQ(log.count(qor::wlog::kDebug, "Full build:\"" + target + "\""), 1);
+  EXPECT_FALSE(fs::exists(work));
+  EXPECT_FALSE(fs::exists(mark));
+  EXPECT_EQ(rule_keys(target).size(), 1u);
+}
+
+// Two threads compiling one target, forced, take turns: every compile
+// succeeds and the target is whole after each round.
+TEST(BuildDomainThreadsTest, OneTargetFromTwoThreads) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA + kRuleB);
+  std::string const target = dir.file("d.dom");
+  std::string const options =
+      json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
+  for (int round = 0; round < 3; ++round) {
+    std::string results[2];
+    std::vector<std::thread> threads;
+    for (std::string& result : results) {
+      threads.emplace_back([&] { result = compiler::build_domain(options); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::string const& result : results) EXPECT_EQ(json::parse(result)["return"], true) << result;
+    EXPECT_EQ(rule_keys(target).size(), 2u);
+    EXPECT_FALSE(has_row(target, "_BUSY_"));
+  }
+}
+
 }  // namespace

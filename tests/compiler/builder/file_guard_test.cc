@@ -36,7 +36,8 @@ void write(fs::path const& path, std::string const& content) {
 }
 
 // The temporary folder (TMPDIR) and the target's folder are folders of
-// their own, so that a test sees every file a guard leaves in either.
+// their own, so that a test sees every file a guard leaves in either; work
+// files go beside the target, none into the temporary folder.
 class FileGuardTest : public ::testing::Test {
  protected:
   FileGuardTest() : tmpdir_("TMPDIR", root_.file("tmp").c_str()) {
@@ -62,9 +63,9 @@ class FileGuardTest : public ::testing::Test {
 };
 
 TEST_F(FileGuardTest, MissingTargetGivesNoWorkFiles) {
-  TempFileGuard const guard(target());
+  TempFileGuard const guard(target(), TempFileGuard::kCopyOfTarget);
   EXPECT_EQ(guard.dom(), target());
-  EXPECT_EQ(guard.copy_to_work_on().parent_path(), tmp());
+  EXPECT_EQ(guard.copy_to_work_on().parent_path(), target().parent_path());
   EXPECT_EQ(guard.copy_inc_to_work_on(), guard.copy_to_work_on().string() + "_inc");
   EXPECT_THAT(names_in(tmp()), IsEmpty());
   EXPECT_THAT(names_in(target().parent_path()), IsEmpty());
@@ -72,26 +73,32 @@ TEST_F(FileGuardTest, MissingTargetGivesNoWorkFiles) {
 
 TEST_F(FileGuardTest, TargetWithoutSideFileIsCopiedAlone) {
   write(target(), std::string("SQLite\0bytes", 12));
-  TempFileGuard const guard(target());
+  TempFileGuard const guard(target(), TempFileGuard::kCopyOfTarget);
   EXPECT_EQ(read(guard.copy_to_work_on()), read(target()));
   EXPECT_FALSE(fs::exists(guard.copy_inc_to_work_on()));
-  EXPECT_THAT(names_in(tmp()), ElementsAre(guard.copy_to_work_on().filename().string()));
+  EXPECT_THAT(names_in(target().parent_path()),
+              ElementsAre("d.dom", guard.copy_to_work_on().filename().string()));
+  EXPECT_THAT(names_in(tmp()), IsEmpty());
 }
 
 TEST_F(FileGuardTest, EveryGuardWorksOnAFreshlyNamedCopy) {
   write(target(), "main");
   write(target_inc(), "side");
-  TempFileGuard const first(target());
-  TempFileGuard const second(target());
+  TempFileGuard const first(target(), TempFileGuard::kCopyOfTarget);
+  TempFileGuard const second(target(), TempFileGuard::kCopyOfTarget);
   for (TempFileGuard const* guard : {&first, &second}) {
     EXPECT_THAT(guard->copy_to_work_on().filename().string(),
-                ::testing::MatchesRegex("vov-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
-                                        "[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.dom"));
+                ::testing::MatchesRegex("d\\.dom-[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-"
+                                        "[89ab][0-9a-f]{3}-[0-9a-f]{12}\\.building"));
     EXPECT_EQ(read(guard->copy_to_work_on()), "main");
     EXPECT_EQ(read(guard->copy_inc_to_work_on()), "side");
   }
   EXPECT_NE(first.copy_to_work_on(), second.copy_to_work_on());
-  EXPECT_EQ(names_in(tmp()).size(), 4u);
+  EXPECT_EQ(names_in(target().parent_path()).size(), 6u);
+  // A full build starts from nothing.
+  TempFileGuard const empty(target(), TempFileGuard::kEmpty);
+  EXPECT_FALSE(fs::exists(empty.copy_to_work_on()));
+  EXPECT_FALSE(fs::exists(empty.copy_inc_to_work_on()));
 }
 
 TEST_F(FileGuardTest, TargetChangesOnlyWhenSaved) {
@@ -100,7 +107,7 @@ TEST_F(FileGuardTest, TargetChangesOnlyWhenSaved) {
     write(target(), "old main");
     write(target_inc(), "old side");
     {
-      TempFileGuard guard(target());
+      TempFileGuard guard(target(), TempFileGuard::kCopyOfTarget);
       write(guard.copy_to_work_on(), "new main");
       write(guard.copy_inc_to_work_on(), "new side");
       if (saved) guard.save();
@@ -123,7 +130,7 @@ TEST_F(FileGuardTest, ReaderOfTheOldTargetKeepsReadingItAfterSave) {
   };
   put(store::open_file(target()), "old");
 
-  TempFileGuard guard(target());
+  TempFileGuard guard(target(), TempFileGuard::kCopyOfTarget);
   put(store::open_file(guard.copy_to_work_on()), "new");
   put(store::open_file(guard.copy_inc_to_work_on()), "new side");
   auto const reader = store::open_file(target());
@@ -135,24 +142,66 @@ TEST_F(FileGuardTest, ReaderOfTheOldTargetKeepsReadingItAfterSave) {
 
 TEST_F(FileGuardTest, SaveWithoutAWorkFileFailsAndLeavesTheTarget) {
   write(target_inc(), "side");
-  TempFileGuard guard(target());
-  EXPECT_THROW(guard.save(), fs::filesystem_error);
+  {
+    TempFileGuard guard(target(), TempFileGuard::kCopyOfTarget);
+    EXPECT_THROW(guard.save(), fs::filesystem_error);
+  }
   EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom_inc"));
   EXPECT_EQ(read(target_inc()), "side");
+  EXPECT_FALSE(qor::compiler::side_file_outdated(target()));
+}
+
+// A save that replaced the target but not its side file leaves the mark
+// that the side file is older than the target; a whole save clears it.
+TEST_F(FileGuardTest, SaveWithoutTheSideFileMarksTheSideFileOutdated) {
+  write(target(), "old main");
+  write(target_inc(), "old side");
+  {
+    TempFileGuard guard(target(), TempFileGuard::kEmpty);
+    write(guard.copy_to_work_on(), "new main");
+    EXPECT_THROW(guard.save(), fs::filesystem_error);
+  }
+  EXPECT_EQ(read(target()), "new main");
+  EXPECT_EQ(read(target_inc()), "old side");
+  EXPECT_TRUE(qor::compiler::side_file_outdated(target()));
+  {
+    TempFileGuard guard(target(), TempFileGuard::kEmpty);
+    write(guard.copy_to_work_on(), "newer main");
+    write(guard.copy_inc_to_work_on(), "newer side");
+    guard.save();
+  }
+  EXPECT_FALSE(qor::compiler::side_file_outdated(target()));
+  EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom", "d.dom_inc"));
+}
+
+// What guards of killed compiles left beside the target goes; the target
+// files, the lock file and other names stay.
+TEST_F(FileGuardTest, AbandonedWorkFilesAreRemoved) {
+  std::string const uuid = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
+  for (std::string const& name :
+       std::vector<std::string>{"d.dom", "d.dom_inc", "d.dom.lock", "d.dom-" + uuid + ".building",
+        "d.dom-" + uuid + ".building_inc", "d.dom-" + uuid + ".building-journal",
+        "e.dom-" + uuid + ".building", "d.dom-short.building"}) {
+    write(target().parent_path() / name, "x");
+  }
+  qor::compiler::remove_abandoned_work_files(target());
+  EXPECT_THAT(names_in(target().parent_path()),
+              ElementsAre("d.dom", "d.dom-short.building", "d.dom.lock", "d.dom_inc",
+                          "e.dom-" + uuid + ".building"));
 }
 
 TEST_F(FileGuardTest, FailedCopyLeavesNoWorkFile) {
   write(target(), "main");
   fs::create_directory(target_inc());  // a side file that cannot be copied
-  EXPECT_THROW(TempFileGuard{target()}, fs::filesystem_error);
-  EXPECT_THAT(names_in(tmp()), IsEmpty());
+  EXPECT_THROW((TempFileGuard{target(), TempFileGuard::kCopyOfTarget}), fs::filesystem_error);
+  EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom", "d.dom_inc"));
 }
 
 TEST_F(FileGuardTest, WorkFileThatCannotBeRemovedStaysWithAWarning) {
   zentak_test::LogCapture const log(qor::wlog::kCompiler);
   fs::path work;
   {
-    TempFileGuard const guard(target());
+    TempFileGuard const guard(target(), TempFileGuard::kCopyOfTarget);
     work = guard.copy_to_work_on();
     fs::create_directories(work / "blocker");
   }
