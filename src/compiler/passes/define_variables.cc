@@ -1,6 +1,5 @@
 #include "compiler/passes/define_variables.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <utility>
@@ -47,9 +46,6 @@ ResolveLocationResult resolve(std::string const& text, VariableTable const& tabl
   auto const begin = text.begin();
   auto copy = begin;
   auto search = begin;
-  // Counted incrementally, so long texts with many references stay linear.
-  auto counted = begin;
-  std::int32_t line = 1;
   std::int64_t difference = 0;
   while (search != text.end()) {
     SMatch match;
@@ -57,11 +53,11 @@ ResolveLocationResult resolve(std::string const& text, VariableTable const& tabl
     ++result.count;
     auto const match_begin = match[0].first;
     auto const match_end = match[0].second;
-    line += static_cast<std::int32_t>(std::count(counted, match_begin, '\n'));
-    counted = match_begin;
+    // Resolution ends at its first error: the walk to its position runs once.
     auto const file_error = [&](std::string message) {
       if (located) {
-        compiler_error(std::move(message), line, column_of(begin, match_begin), "", 0);
+        auto const [line, column] = text_location(text, match_begin);
+        compiler_error(std::move(message), line, column, "", 0);
       } else {
         compiler_error(std::move(message), -1, 0, "", 0);
       }
