@@ -1,6 +1,7 @@
 # What `cmake --install` puts under the prefix:
 #
 #   lib/libzentak.so*           the library and its version links
+#   bin/zentak_lexicon          the lexicon network builder (tools/)
 #   lib/pkgconfig/zentak.pc     for pkg-config
 #   lib/cmake/zentak/           find_package(zentak), target zentak::zentak
 #   include/zentak/*.h          the public headers
@@ -19,7 +20,9 @@ install(DIRECTORY "${PROJECT_SOURCE_DIR}/include/zentak" DESTINATION include
   FILES_MATCHING PATTERN "*.h")
 install(DIRECTORY DESTINATION dapset/zentak)
 
-# pkg-config: relocatable, paths relative to the .pc file's own folder.
+# pkg-config: relocatable, paths relative to the .pc file's own folder. A
+# sanitizer build's clients link with its sanitizer flags.
+list(JOIN ZENTAK_SANITIZER_LINK_FLAGS " " ZENTAK_PC_LINK_FLAGS)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/zentak.pc.in" "${PROJECT_BINARY_DIR}/zentak.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/zentak.pc" DESTINATION lib/pkgconfig)
 

@@ -6,15 +6,26 @@
 
 set(ZENTAK_WARNINGS -Wall -Wextra)
 
+# What every program linked with a sanitizer build needs, the clients of the
+# installed library among them (the CMake package and the .pc pass it on):
+# the sanitizer runtime must come first in the initial library list.
+set(ZENTAK_SANITIZER_LINK_FLAGS "")
+if(ZENTAK_SANITIZE STREQUAL "thread")
+  set(ZENTAK_SANITIZER_LINK_FLAGS -fsanitize=thread)
+elseif(ZENTAK_SANITIZE)
+  set(ZENTAK_SANITIZER_LINK_FLAGS -fsanitize=address,undefined)
+endif()
+
 function(zentak_apply_options target)
   target_compile_options(${target} PRIVATE ${ZENTAK_WARNINGS})
   if(ZENTAK_SANITIZE STREQUAL "thread")
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
-    target_link_options(${target} PUBLIC -fsanitize=thread)
   elseif(ZENTAK_SANITIZE)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
                                              -fno-sanitize-recover=undefined)
-    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+  if(ZENTAK_SANITIZER_LINK_FLAGS)
+    target_link_options(${target} PUBLIC ${ZENTAK_SANITIZER_LINK_FLAGS})
   endif()
 endfunction()
 

@@ -1,13 +1,13 @@
 # Installs the build into a fresh temporary prefix and builds and runs the C
-# client (client.c) against it twice: with the flags of `pkg-config --cflags
-# --libs zentak`, and as a CMake project (consumer/) through
-# find_package(zentak) and zentak::zentak. The CMake project also builds the
+# client (client.c) against it twice: as the README builds it, with the flags
+# of `pkg-config --cflags --libs zentak` alone and a run path, and as a CMake
+# project (consumer/) through find_package(zentak) and zentak::zentak. The CMake project also builds the
 # C++ client of the class wrapper (client.cc), which runs over a copy of the
 # tiny installation's resource folder.
 #
 #   cmake -DBUILD_DIR=<build tree> -DWORK_DIR=<scratch folder> -DCC=<C compiler>
 #         -DCXX=<C++ compiler> -DTINY_DAPSET=<tiny dapset folder>
-#         "-DSANITIZER_FLAGS=<flags>" -DGENERATOR=<generator> -P install_test.cmake
+#         -DGENERATOR=<generator> -P install_test.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -32,10 +32,10 @@ set(prefix "${WORK_DIR}/prefix")
 run("${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${prefix}")
 file(REAL_PATH "${prefix}" root)
 
-foreach(path IN ITEMS lib/libzentak.so include/zentak/api.h include/zentak/exception.h
+foreach(path IN ITEMS lib/libzentak.so bin/zentak_lexicon include/zentak/api.h include/zentak/exception.h
                       include/zentak/plugin.h include/zentak/plugin_api.h
                       include/zentak/common.h include/zentak/engine.h include/zentak/analyzer.h
-                      include/zentak/domain.h
+                      include/zentak/domain.h include/zentak/compiler.h
                       include/zentak/raw_ptr_list.h include/zentak/string_split.h
                       lib/pkgconfig/zentak.pc
                       lib/cmake/zentak/zentakConfig.cmake
@@ -67,12 +67,17 @@ run("${CMAKE_COMMAND}" -E env "PKG_CONFIG_PATH=${root}/lib/pkgconfig"
     "${PKG_CONFIG}" --cflags --libs zentak)
 string(STRIP "${run_output}" pkg_flags)
 separate_arguments(pkg_flags UNIX_COMMAND "${pkg_flags}")
-separate_arguments(sanitizer_flags UNIX_COMMAND "${SANITIZER_FLAGS}")
 set(client "${WORK_DIR}/pkg-config-client")
 get_filename_component(source "${CMAKE_CURRENT_LIST_DIR}/client.c" ABSOLUTE)
-run("${CC}" -std=c11 -Wall -Wextra -pedantic -Werror ${sanitizer_flags} "${source}"
-    ${pkg_flags} -o "${client}")
-run(${clean_env} "LD_LIBRARY_PATH=${root}/lib" "${client}" "${root}")
+run("${CC}" -std=c11 -Wall -Wextra -pedantic -Werror "${source}" ${pkg_flags}
+    "-Wl,-rpath,${root}/lib" -o "${client}")
+run(${clean_env} --unset=LD_LIBRARY_PATH "${client}" "${root}")
+
+# The lexicon builder runs from bin/.
+run("${root}/bin/zentak_lexicon" --help)
+if(NOT run_output MATCHES "^usage: zentak_lexicon")
+  message(FATAL_ERROR "zentak_lexicon --help printed: ${run_output}")
+endif()
 
 # find_package.
 set(consumer "${WORK_DIR}/consumer")
@@ -85,4 +90,4 @@ file(COPY "${TINY_DAPSET}/" DESTINATION "${tiny_root}/dapset")
 run(${clean_env} "${consumer}/cpp_client" "${tiny_root}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")
-message(STATUS "Installed into ${root}; the three clients ran")
+message(STATUS "Installed into ${root}; the three clients and zentak_lexicon ran")

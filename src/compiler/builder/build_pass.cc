@@ -21,6 +21,7 @@
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/parse_entry.h"
 #include "compiler/frontend/results.h"
+#include "compiler/frontend/source_position.h"
 #include "compiler/passes/define_variables.h"
 #include "compiler/passes/input_stream.h"
 #include "compiler/passes/rule_tests.h"
@@ -30,7 +31,6 @@
 #include "foundation/input_pool.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
-#include "foundation/utf8.h"
 
 namespace qor {
 namespace compiler {
@@ -188,13 +188,12 @@ void check_sources(Blackboard& blackboard, InputPool const& pool) {
   get_ctx().set_blackboard(&blackboard);
   for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
     blackboard.set_source_filename(provider->get_id());
-    try {
-      if (!string::unicode::is_utf8(file::load(provider->get_id().c_str()))) {
-        compiler_error("Invalid utf8 character in zek file, ", -1, 0, "", 0);
-        return;
-      }
-    } catch (utf8::not_enough_room const&) {
-      compiler_error("Invalid utf8 zek file, ", -1, 0, "", 0);
+    std::string const text = file::load(provider->get_id().c_str());
+    auto const invalid = utf8::find_invalid(text.begin(), text.end());
+    if (invalid != text.end()) {
+      auto const [line, column] = text_location(text, invalid);
+      compiler_error("Invalid utf8 character in zek file, ", line, column, provider->get_id(), 0);
+      return;
     }
   }
 }

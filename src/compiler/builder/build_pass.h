@@ -73,8 +73,9 @@ class SourceVisitor {
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
                        std::int64_t timestamp, bool full);
 
-// Files "Invalid utf8 character in zek file, " under the first source that
-// is not UTF-8 and stops there.
+// Files "Invalid utf8 character in zek file, " followed by the source's name
+// under the first source that is not UTF-8, at the line and column of its
+// first bad byte, and stops there.
 void check_sources(Blackboard& blackboard, InputPool const& pool);
 
 // True when the option "unit_test" is true (default false), else true when

@@ -17,10 +17,9 @@ struct AppendDefine {
 }  // namespace
 
 DefineParser::DefineParser()
-    : DefineParser::base_type(duriviroz_, "define_duriviroz"), variable_(false) {
+    : DefineParser::base_type(duriviroz_, "define_duriviroz"), variable_(true) {
   duriviroz_ = +(variable_[AppendDefine()] | qi::char_);
   duriviroz_.name("duriviroz");
-  attach_fail_handler(duriviroz_);
 }
 
 }  // namespace compiler

@@ -16,9 +16,9 @@ namespace compiler {
 
 // The start rule "duriviroz" appends each define to the Root's statements.
 // It matches nothing in a source of only white space and comments. A broken
-// define ends the scan: it is filed under "duriviroz" (with the thread's
-// message for that name, if any) and the rule fails, keeping the defines
-// read before it. Registers no message of its own.
+// define is filed as the statement grammar files it, "Could not parse
+// Variable", whatever grammars the thread built before, and the scan goes on
+// after its first character.
 class DefineParser : public qi::grammar<SourceIterator, ast::node::Root(), Skipper> {
  public:
   DefineParser();

@@ -69,8 +69,9 @@ bool cleanup_location_lexicon_entry(SourceRange const& range, std::string& text)
   string::unicode::ErrorCode error;
   string::clean_and_trim(text, lexicon_entry_escape_set, &error);
   if (error.code != 0) {
-    compiler_warning(error.message + " in '" + trim_blank_bytes(raw) + "'",
-                     static_cast<std::int32_t>(range.begin().position()), 0, kRefusedEscapeCode);
+    auto const location = get_location(range);
+    compiler_warning(error.message + " in '" + trim_blank_bytes(raw) + "'", location.first,
+                     location.second, kRefusedEscapeCode);
   }
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <boost/spirit/home/support/info.hpp>
 
+#include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/parser_messages.h"
 #include "compiler/frontend/source_position.h"
 #include "foundation/utf8.h"
@@ -49,7 +50,9 @@ void ErrorHandlerImpl::operator()(Diagnostics const& messages, std::string const
       ' ');
   std::string const caret = std::string(4 + (position - excerpt_begin), '-') + "^";
 
-  std::int32_t const column = column_of(rule_start, failure);
+  // The rule may have begun anywhere on the line: the column counts from the
+  // line's start in the text.
+  std::int32_t const column = column_of(get_ctx().input_start, failure);
   compiler_error(select_message(messages, rule_name, expected),
                  static_cast<std::int32_t>(failure.position()), column, "", 0);
   compiler_error_marker(excerpt, -1, column);

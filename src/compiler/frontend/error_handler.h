@@ -33,8 +33,9 @@ class ErrorHandlerImpl {
   // (never before `rule_start`, not past `end` nor past a line end) and a
   // caret line under it. The message is the one `messages` registers for the
   // expected item's tag, else for `rule_name`, else "Invalid syntax:
-  // expected <tag> in <rule_name>". The column counts from `rule_start` when
-  // the rule began later on the failure's line.
+  // expected <tag> in <rule_name>". The line and column are those of
+  // `failure` in the text that starts at the thread's parse start
+  // (grammar_context.h), which the caller has set to that text.
   void operator()(Diagnostics const& messages, std::string const& rule_name,
                   SourceIterator rule_start, SourceIterator end, SourceIterator failure,
                   boost::spirit::info const& expected) const;

@@ -32,7 +32,8 @@ bool starts_with(std::string const& text, std::string_view prefix) {
 }
 
 void file_error(std::string const& message, SourceRange const& range) {
-  compiler_error(message, static_cast<std::int32_t>(range.begin().position()), 0, "", 0);
+  auto const [line, column] = get_location(range);
+  compiler_error(message, line, column, "", 0);
 }
 
 }  // namespace

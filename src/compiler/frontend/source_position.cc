@@ -1,6 +1,7 @@
 #include "compiler/frontend/source_position.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
@@ -9,9 +10,7 @@
 namespace qor {
 namespace compiler {
 
-std::int32_t column_of(SourceIterator bound, SourceIterator position) {
-  auto const begin = bound.base();
-  auto const end = position.base();
+std::int32_t column_of(std::string::const_iterator begin, std::string::const_iterator end) {
   auto line_start = end;
   while (line_start != begin && line_start[-1] != '\n' && line_start[-1] != '\r') --line_start;
   std::int32_t column = 1;
@@ -19,6 +18,18 @@ std::int32_t column_of(SourceIterator bound, SourceIterator position) {
     column += *byte == '\t' ? 4 - (column - 1) % 4 : 1;
   }
   return column;
+}
+
+std::int32_t column_of(SourceIterator bound, SourceIterator position) {
+  return column_of(bound.base(), position.base());
+}
+
+std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
+                                                    std::string::const_iterator position) {
+  SourceIterator const begin(text.begin());
+  SourceIterator at = begin;
+  std::advance(at, position - text.begin());
+  return {static_cast<std::int32_t>(at.position()), column_of(begin, at)};
 }
 
 std::pair<std::int32_t, std::int32_t> get_location(SourceRange const& range) {

@@ -21,8 +21,14 @@ namespace compiler {
 using SourceRange = boost::iterator_range<SourceIterator>;
 
 // The column of `position`, whose line starts no earlier than `bound` (the
-// start of the text, or of the rule being read).
+// start of the text).
+std::int32_t column_of(std::string::const_iterator bound, std::string::const_iterator position);
 std::int32_t column_of(SourceIterator bound, SourceIterator position);
+
+// The line and column of `position` in `text`, lines broken as the parser
+// breaks them.
+std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
+                                                    std::string::const_iterator position);
 
 // The line and column of the first character of `range`; the line start is
 // bounded by the calling thread's parse start (grammar context).

@@ -1,6 +1,5 @@
 #include "compiler/passes/define_variables.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <utility>
@@ -8,6 +7,7 @@
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/define_scan.h"
 #include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/source_position.h"
 #include "foundation/exception.h"
 #include "foundation/input_pool.h"
 #include "foundation/logging.h"
@@ -30,8 +30,10 @@ Regex const& reference_pattern() {
 }
 
 // resolve_variables, telling the define handler whether it stopped at the
-// size limit.
-ResolveLocationResult resolve(std::string const& text, VariableTable const& table,
+// size limit. Errors are filed at the reference's line and column in `text`
+// when `text` is a whole source (`located`); a define's value does not know
+// where it stands in its file, so its errors carry no position.
+ResolveLocationResult resolve(std::string const& text, VariableTable const& table, bool located,
                               bool& too_long) {
   too_long = false;
   ResolveLocationResult result;
@@ -44,9 +46,6 @@ ResolveLocationResult resolve(std::string const& text, VariableTable const& tabl
   auto const begin = text.begin();
   auto copy = begin;
   auto search = begin;
-  // Counted incrementally, so long texts with many references stay linear.
-  auto counted = begin;
-  std::int32_t line = 0;
   std::int64_t difference = 0;
   while (search != text.end()) {
     SMatch match;
@@ -54,19 +53,24 @@ ResolveLocationResult resolve(std::string const& text, VariableTable const& tabl
     ++result.count;
     auto const match_begin = match[0].first;
     auto const match_end = match[0].second;
-    line += static_cast<std::int32_t>(std::count(counted, match_end, '\n'));
-    counted = match_end;
+    // Resolution ends at its first error: the walk to its position runs once.
+    auto const file_error = [&](std::string message) {
+      if (located) {
+        auto const [line, column] = text_location(text, match_begin);
+        compiler_error(std::move(message), line, column, "", 0);
+      } else {
+        compiler_error(std::move(message), -1, 0, "", 0);
+      }
+    };
     if (!match[1].matched) {
       std::string const& name = match[2].str;
-      compiler_error(
-          "Variables are defined with curly brackets. $(" + name + ") -> ${" + name + "}", line, 0,
-          "", 0);
+      file_error("Variables are defined with curly brackets. $(" + name + ") -> ${" + name + "}");
       return result;
     }
     std::string const& name = match[1].str;
     auto const found = table.find(name);
     if (found == table.end()) {
-      compiler_error("Variable ${" + name + "} has not been defined.", line, 0, "", 0);
+      file_error("Variable ${" + name + "} has not been defined.");
       return result;
     }
     std::string const& value = found->second.value;
@@ -76,9 +80,8 @@ ResolveLocationResult resolve(std::string const& text, VariableTable const& tabl
         static_cast<std::int64_t>(text.size()) - difference + value_size - reference_size;
     if (value_size > reference_size &&
         final_size > static_cast<std::int64_t>(kMaxResolvedTextSize)) {
-      compiler_error("Variable ${" + name + "} expands the text beyond " +
-                         std::to_string(kMaxResolvedTextSize) + " bytes.",
-                     line, 0, "", 0);
+      file_error("Variable ${" + name + "} expands the text beyond " +
+                 std::to_string(kMaxResolvedTextSize) + " bytes.");
       too_long = true;
       return result;
     }
@@ -110,7 +113,7 @@ void trim_trailing(std::string& text) {
 
 ResolveLocationResult resolve_variables(std::string const& text, VariableTable const& table) {
   bool too_long;
-  return resolve(text, table, too_long);
+  return resolve(text, table, true, too_long);
 }
 
 bool substitute_variables(std::string& text, VariableTable const& table) {
@@ -136,7 +139,7 @@ void CollectVariables::operator()(ast::node::Variable const& variable) {
   string::cleanup_crlf(value);
   for (int pass = 0; pass < kMaxDefinePasses; ++pass) {
     bool too_long;
-    ResolveLocationResult resolved = resolve(value, table_, too_long);
+    ResolveLocationResult resolved = resolve(value, table_, false, too_long);
     if (too_long) return;
     if (resolved.count == 0) {
       trim_trailing(value);

@@ -49,8 +49,8 @@ inline constexpr std::size_t kMaxResolvedTextSize = 16777216;
 //   a value longer than its reference whose substitution would make the
 //     resolved text longer than kMaxResolvedTextSize files "Variable ${name}
 //     expands the text beyond 16777216 bytes.".
-// Each error is filed at the 0-based line of the reference, column 0, code
-// 0. A name is two or more ASCII letters, digits or underscores, not
+// Each error is filed at the line and column of the reference's "$" in
+// `text`, code 0. A name is two or more ASCII letters, digits or underscores, not
 // beginning with an underscore; "${a}" and "${_a}" stay as written.
 //
 // The result's count includes a failing reference; its text is empty when
@@ -80,7 +80,8 @@ class CollectVariables {
   // [<its value>]" and changes nothing. Otherwise the value loses its line
   // breaks and is resolved in up to ten passes (a substituted value may form
   // a new reference), its trailing white space and control bytes removed
-  // after each; the result is entered. A reference that fails cuts the value
+  // after each; the result is entered. A reference that fails is filed
+  // without a position (the value does not know where it stands) and cuts the value
   // back to what was resolved before it, and the rest is entered; a value
   // that would exceed kMaxResolvedTextSize, or still holds references after
   // ten passes, is not entered.

@@ -109,7 +109,7 @@ bool StatementDecoratorsVisitor::enter(ast::node::StatementDecorator const& deco
       compiler_error(
           "Invalid test statement '@not_expected' only accepts a URI, ex: '@not_expected: "
           "Person'",
-          0, 0, "", 0);
+          line, 0, "", 0);
     } else {
       tests_[current_].not_expected.emplace_back(text);
     }

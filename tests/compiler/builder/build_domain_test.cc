@@ -126,7 +126,7 @@ TEST(BuildDomainTest, SourceErrorsAreDiagnosticsAndLeaveNoTarget) {
     std::string message;
   } const cases[] = {
       {"rule: { <\"a\" ;\n", ""},
-      {"rule: { <\"a\xff\"> } = Aa;\n", "Invalid utf8 character in zek file, "},
+      {"rule: { <\"a\xff\"> } = Aa;\n", "Invalid utf8 character in zek file, " + dir.file("s.zek")},
       {"rule: { ${nope} } = Aa;\n", "Variable ${nope} has not been defined."},
   };
   for (Case const& c : cases) {
@@ -138,8 +138,7 @@ TEST(BuildDomainTest, SourceErrorsAreDiagnosticsAndLeaveNoTarget) {
     if (!c.message.empty()) {
       EXPECT_EQ(first["msg"], c.message);
     }
-    // A whole-file error has no position.
-    EXPECT_EQ(first.contains("line"), c.message.rfind("Invalid utf8", 0) != 0) << result;
+    EXPECT_TRUE(first.contains("line")) << result;
     EXPECT_FALSE(fs::exists(target));
   }
 }

@@ -87,7 +87,7 @@ TEST(AttributesGrammarTest, StrictKeysAreReportedAndKept) {
                                               attributes, qor::compiler::Skipper(), pairs));
   EXPECT_EQ(pairs, (AttributeList{{"myKey", R"("v")"}}));
   EXPECT_EQ(zentak_test::diagnostic_lines(strict),
-            (std::vector<std::string>{"0 1,0 0 Invalid strict syntax attribute key name: [myKey] "
+            (std::vector<std::string>{"0 1,1 0 Invalid strict syntax attribute key name: [myKey] "
                                       "attribute key should be in lowercase."}));
 }
 

@@ -103,12 +103,14 @@ TEST(DefineScanTest, EmptyAndPlainSources) {
   }
 }
 
-TEST(DefineScanTest, BrokenDefineEndsTheScan) {
+TEST(DefineScanTest, BrokenDefineIsReportedAndTheScanGoesOn) {
   BoundBlackboard const bound;
   SourceParseResult const kept = qor::compiler::parse_variable_data(
       *bound.blackboard, "define: a = b; define: c d; define: e = f;", "a.zek");
   EXPECT_FALSE(kept.ok);
-  EXPECT_EQ(defines(kept.root), (std::vector<std::string>{"a=b"}));
+  EXPECT_EQ(error_messages(kept.diagnostics.at("a.zek")),
+            (std::vector<std::string>{"Could not parse Variable"}));
+  EXPECT_EQ(defines(kept.root), (std::vector<std::string>{"a=b", "e=f"}));
   // The next scan starts from no diagnostics.
   SourceParseResult const next =
       qor::compiler::parse_variable_data(*bound.blackboard, "define: a = b;", "a.zek");
@@ -116,27 +118,22 @@ TEST(DefineScanTest, BrokenDefineEndsTheScan) {
   EXPECT_TRUE(next.diagnostics.empty());
 }
 
-TEST(DefineScanTest, MessageOfTheScanRule) {
-  // A fresh thread has no message for the scan rule "duriviroz"; the source
-  // grammar registers one.
+TEST(DefineScanTest, MessageDoesNotDependOnEarlierGrammars) {
+  // A fresh thread has built no other grammar; the source grammar registers
+  // a message for the start rule's name that must not change the report.
   std::vector<std::string> fresh, registered;
-  std::size_t statements = 1;
   std::thread([&] {
     BoundBlackboard const bound;
     std::string const source = "x; define: a b; define: c = d;";
-    SourceParseResult const result =
-        qor::compiler::parse_variable_data(*bound.blackboard, source, "a.zek");
-    EXPECT_FALSE(result.ok);
-    statements = result.root.statements.size();
-    fresh = error_messages(result.diagnostics.at("a.zek"));
+    fresh = error_messages(qor::compiler::parse_variable_data(*bound.blackboard, source, "a.zek")
+                               .diagnostics.at("a.zek"));
     qor::compiler::get_parser_diagnostics().add("duriviroz", "Invalid zentakian syntax ");
     registered = error_messages(
         qor::compiler::parse_variable_data(*bound.blackboard, source, "a.zek")
             .diagnostics.at("a.zek"));
   }).join();
-  EXPECT_EQ(statements, 0u);
-  EXPECT_EQ(fresh, (std::vector<std::string>{"Invalid syntax: expected literal-char in duriviroz"}));
-  EXPECT_EQ(registered, (std::vector<std::string>{"Invalid zentakian syntax "}));
+  EXPECT_EQ(fresh, (std::vector<std::string>{"Could not parse Variable"}));
+  EXPECT_EQ(registered, fresh);
 }
 
 }  // namespace

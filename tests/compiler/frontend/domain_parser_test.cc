@@ -135,8 +135,8 @@ TEST(DomainParserTest, MixedOperatorsReportWithoutPositionThenAtTheOperator) {
   EXPECT_EQ(parsed.records[0].column, 0);
   EXPECT_EQ(parsed.records[1].message, kBadElement);
   EXPECT_EQ(parsed.records[1].line, 1);
-  // At the "|" left unread, counted from the element's "(".
-  EXPECT_EQ(parsed.records[1].column, 18);
+  // At the "|" left unread.
+  EXPECT_EQ(parsed.records[1].column, 25);
 }
 
 TEST(DomainParserTest, StatementErrors) {

@@ -54,7 +54,7 @@ TEST(EntryTextTest, TokenEntryKeepsItsEscapesAndReportsOthersWhereWritten) {
   EXPECT_EQ(diagnostic_lines(bound).size(), 1u);
 }
 
-TEST(EntryTextTest, LexiconEntryReportsAtColumnZero) {
+TEST(EntryTextTest, LexiconEntryReportsWhereWritten) {
   BoundBlackboard const bound;
   bound->code_mask = 64;
   std::string const source = "x\n  \\= \\.";
@@ -62,7 +62,7 @@ TEST(EntryTextTest, LexiconEntryReportsAtColumnZero) {
   EXPECT_TRUE(action::cleanup_location_lexicon_entry(range_of(source, "\\= \\."), text));
   EXPECT_EQ(text, "= \\.");
   EXPECT_EQ(diagnostic_lines(bound),
-            (Lines{"1 2,0 64 Invalid escaped character [0x3d(=)] in '\\= \\.'"}));
+            (Lines{"1 2,3 64 Invalid escaped character [0x3d(=)] in '\\= \\.'"}));
 }
 
 TEST(EntryTextTest, RefusedEscapeWarningFollowsTheCodeMask) {

@@ -37,6 +37,7 @@ struct Report {
 Report report(std::string const& text, std::size_t rule_start, std::size_t failure,
               qor::compiler::Diagnostics const& messages = {}, char const* tag = "literal-char") {
   BoundBlackboard const bound;
+  qor::compiler::get_ctx().input_start = at(text, 0);
   qor::compiler::parser::ErrorHandlerImpl const handler;
   handler(messages, "r", at(text, rule_start), at(text, text.size()), at(text, failure),
           boost::spirit::info(tag));
@@ -68,13 +69,15 @@ TEST(ErrorHandlerTest, PositionExcerptAndCaret) {
       {"q\n\tX", 0, 3, 2, 5, "... q \tX ...", "-------^"},
       {"abc\tX", 0, 4, 1, 5, "... abc X ...", "--------^"},
       {long_line, 0, 20, 1, 21, "... lmnopqrstuvwxyz012 ...", "-------------^"},
-      {"ab", 2, 2, 1, 1, "...  ...", "----^"},
+      {"ab", 2, 2, 1, 3, "...  ...", "----^"},
       {"abcdefgh\xC3\xA9\xC3\xA9X", 0, 12, 1, 13, "... bcdefgh\xC3\xA9\xC3\xA9X ...",
        "---------------^"},
       {"ab\tc\nde", 0, 0, 1, 1, "... ab c  ...", "----^"},
       {"ab\r\ncd", 0, 1, 1, 2, "... ab  ...", "-----^"},
-      // The rule began later on the line: columns and excerpt start there.
-      {"abcdef", 3, 5, 1, 3, "... def ...", "------^"},
+      // The rule began later on the line: the excerpt starts there, the
+      // column still counts from the line's start.
+      {"abcdef", 3, 5, 1, 6, "... def ...", "------^"},
+      {"ab\ncdef", 4, 6, 2, 4, "... def ...", "------^"},
   };
   for (Case const& c : cases) {
     Report const r = report(c.text, c.rule_start, c.failure);

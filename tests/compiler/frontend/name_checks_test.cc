@@ -19,10 +19,12 @@ using Lines = std::vector<std::string>;
 using zentak_test::BoundBlackboard;
 using zentak_test::diagnostic_lines;
 
-// The checked text sits on line 3 of its source, after some text.
+// The checked text sits on line 3, column 3 of its source, which the
+// thread parses.
 struct Source {
   explicit Source(std::string name) : text("a\nb\n  " + name) {}
   SourceRange range() const {
+    qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
     SourceIterator first(text.begin());
     std::advance(first, 6);
     return SourceRange(first, SourceIterator(text.end()));
@@ -61,7 +63,7 @@ TEST(NameChecksTest, ConceptNames) {
   for (Case const& c : cases) {
     BoundBlackboard const bound;
     EXPECT_EQ(concept_name(c.name), c.accepted) << c.name;
-    Lines const expected = c.error.empty() ? Lines{} : Lines{"0 3,0 0 " + c.error};
+    Lines const expected = c.error.empty() ? Lines{} : Lines{"0 3,3 0 " + c.error};
     EXPECT_EQ(diagnostic_lines(bound), expected) << c.name;
   }
 }
@@ -72,7 +74,7 @@ TEST(NameChecksTest, PluginUrisAreAcceptedAndReportedUnlessCallsAreAllowed) {
     ASSERT_TRUE(bound->plugin_calls_disabled);
     EXPECT_TRUE(concept_name("::p::m::f"));
     EXPECT_EQ(diagnostic_lines(bound),
-              (Lines{"0 3,0 0 The option disable_plugin_calls is set to False, cannot use this uri "
+              (Lines{"0 3,3 0 The option disable_plugin_calls is set to False, cannot use this uri "
                      "[::p::m::f]"}));
   }
   {
@@ -84,7 +86,7 @@ TEST(NameChecksTest, PluginUrisAreAcceptedAndReportedUnlessCallsAreAllowed) {
   zentak_test::StreamCapture const errors(std::cerr);
   EXPECT_TRUE(concept_name("::p::m::f"));
   EXPECT_EQ(errors.text(),
-            "(3,0): The option disable_plugin_calls is set to False or context not set., cannot "
+            "(3,3): The option disable_plugin_calls is set to False or context not set., cannot "
             "use this uri [::p::m::f]\n");
 }
 
@@ -103,7 +105,7 @@ TEST(NameChecksTest, StrictKeysAreReportedButAccepted) {
     BoundBlackboard const strict(R"({"strict":"true"})");
     EXPECT_TRUE(action::check_attribute_key_names(Source(key).range()));
     EXPECT_EQ(diagnostic_lines(strict),
-              (Lines{"0 3,0 0 Invalid strict syntax attribute key name: [" + key +
+              (Lines{"0 3,3 0 Invalid strict syntax attribute key name: [" + key +
                      "] attribute key should be in lowercase."}));
   }
 }
@@ -140,7 +142,7 @@ TEST(NameChecksTest, UnknownTagsListTheTable) {
   EXPECT_FALSE(action::is_valid_pos_iter(Source("Xyz").range()));
   EXPECT_EQ(action::check_pos("Xyz"), "");
   EXPECT_EQ(diagnostic_lines(bound),
-            (Lines{"0 3,0 0 Invalid POS : [Xyz] List of valid POS's:[" + sorted + "]",
+            (Lines{"0 3,3 0 Invalid POS : [Xyz] List of valid POS's:[" + sorted + "]",
                    "0 -1,0 0 Invalid POS : Xyz\nlist of valid POS's\n" + in_table_order}));
 }
 

@@ -58,7 +58,7 @@ TEST(ParseEntryTest, ParseDataIsStrict) {
   auto const strict = parse_data("rule:{ <+Plural> };");
   EXPECT_FALSE(strict.ok);
   ASSERT_FALSE(strict.errors.empty());
-  EXPECT_EQ(strict.errors[0], "(1,2): Properties should be in lowercase in strict mode.");
+  EXPECT_EQ(strict.errors[0], "(1,10): Properties should be in lowercase in strict mode.");
 
   auto const lenient = zentak_test::parse_source("rule:{ <+Plural> };");
   EXPECT_TRUE(lenient.result.ok);

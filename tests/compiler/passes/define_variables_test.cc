@@ -74,19 +74,19 @@ TEST(ResolveVariablesTest, TextsAgainstOneVariable) {
       {"x ${ab} z", 1, "x x y z", true, {}},
       {"${a} ${_ab}", 0, "", true, {}},
       {"${ab}${ab}", 2, "x yx y", true, {}},
-      {"${ab} ${zz}", 2, "x y", false, {"error 0,0,0: " + undefined}},
-      {"${ab} ${zz} ${ab}", 2, "x y", false, {"error 0,0,0: " + undefined}},
-      {"l1\nl2\n${zz}", 1, "", false, {"error 2,0,0: " + undefined}},
+      {"${ab} ${zz}", 2, "x y", false, {"error 1,7,0: " + undefined}},
+      {"${ab} ${zz} ${ab}", 2, "x y", false, {"error 1,7,0: " + undefined}},
+      {"l1\nl2\n\t${zz}", 1, "", false, {"error 3,5,0: " + undefined}},
       {"$(ab)",
        1,
        "",
        false,
-       {"error 0,0,0: Variables are defined with curly brackets. $(ab) -> ${ab}"}},
+       {"error 1,1,0: Variables are defined with curly brackets. $(ab) -> ${ab}"}},
       {"${ab}\n$(no)",
        2,
        "x y",
        false,
-       {"error 1,0,0: Variables are defined with curly brackets. $(no) -> ${no}"}},
+       {"error 2,1,0: Variables are defined with curly brackets. $(no) -> ${no}"}},
       // Resolution works on the raw text: comments and literals too.
       {"// ${ab}\n<\"${ab}\">", 2, "// x y\n<\"x y\">", true, {}},
   };
@@ -127,7 +127,7 @@ TEST(ResolveVariablesTest, ExpansionBeyondTheLimitStops) {
   EXPECT_LE(result.text.size(), qor::compiler::kMaxResolvedTextSize);
   EXPECT_EQ(records(*bound.blackboard, "a.zek"),
             (std::vector<std::string>{
-                "error 1,0,0: Variable ${mb} expands the text beyond 16777216 bytes."}));
+                "error 2,76,0: Variable ${mb} expands the text beyond 16777216 bytes."}));
 
   // A text that is long already may still shrink.
   std::string const long_text = std::string(qor::compiler::kMaxResolvedTextSize, 'y') + "${mb}";
@@ -193,8 +193,8 @@ TEST(DefineDataTest, AFailingReferenceCutsTheValue) {
                                    table, "one.zek");
   EXPECT_EQ(values(table), (std::vector<std::string>{"early=", "late=x", "mixed=x"}));
   EXPECT_EQ(records(*bound.blackboard, "a.zek"),
-            (std::vector<std::string>{"error 0,0,0: Variable ${late} has not been defined.",
-                                      "error 0,0,0: Variable ${none} has not been defined."}));
+            (std::vector<std::string>{"error -1,0,0: Variable ${late} has not been defined.",
+                                      "error -1,0,0: Variable ${none} has not been defined."}));
 }
 
 TEST(DefineDataTest, EmptyAndBrokenSources) {
@@ -226,8 +226,8 @@ TEST(DefineDataTest, ExpansionChainEndsAtOnce) {
   EXPECT_EQ(table.count("v7"), 0u);
   std::vector<std::string> const filed = records(*bound.blackboard, "a.zek");
   ASSERT_FALSE(filed.empty());
-  EXPECT_EQ(filed[0], "error 0,0,0: Variable ${v6} expands the text beyond 16777216 bytes.");
-  EXPECT_EQ(filed[1], "error 0,0,0: Variable ${v7} has not been defined.");
+  EXPECT_EQ(filed[0], "error -1,0,0: Variable ${v6} expands the text beyond 16777216 bytes.");
+  EXPECT_EQ(filed[1], "error -1,0,0: Variable ${v7} has not been defined.");
 }
 
 TEST(CollectVariablesTest, ASecondDefinitionThrowsAndKeepsTheFirst) {
@@ -259,14 +259,14 @@ TEST(CollectVariablesTest, ErrorsOfEverySourceAreKept) {
   EXPECT_EQ(values(table), (std::vector<std::string>{"aa=", "bb=1"}));
   EXPECT_EQ(table.at("bb").filename, "second.zek");
   EXPECT_EQ(records(*bound.blackboard, "first.zek"),
-            (std::vector<std::string>{"error 0,0,0: Variable ${zz} has not been defined."}));
+            (std::vector<std::string>{"error -1,0,0: Variable ${zz} has not been defined."}));
   EXPECT_TRUE(qor::compiler::results::has_errors());
   std::string const result = qor::compiler::results::to_string(*bound.blackboard);
   EXPECT_THAT(result, ::testing::StartsWith("{\"return\":false,"));
   EXPECT_THAT(result,
               ::testing::HasSubstr(
-                  "\"first.zek\":[{\"column\":0,\"line\":0,\"msg\":\"Variable ${zz} has not "
-                  "been defined.\",\"type\":\"error\"}]"));
+                  "\"first.zek\":[{\"msg\":\"Variable ${zz} has not been defined.\",\"type\":"
+                  "\"error\"}]"));
 }
 
 TEST(CollectVariablesTest, ADuplicateAcrossSourcesKeepsTheDiagnostics) {

@@ -117,7 +117,7 @@ TEST(TestDecoratorsTest, NotExpectedOnlyTakesAUri) {
   for (char const* bad : {"Person Name", "uri=Person"}) {
     auto const result = walk({decorator("test", "x"), decorator("not_expected", bad, 3), a_rule(4)});
     EXPECT_EQ(result.records,
-              std::vector<std::string>{"error 0 0: Invalid test statement '@not_expected' only "
+              std::vector<std::string>{"error 0 3: Invalid test statement '@not_expected' only "
                                        "accepts a URI, ex: '@not_expected: Person'"})
         << bad;
     EXPECT_TRUE(result.seen[0].second[0].not_expected.empty());

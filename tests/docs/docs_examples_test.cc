@@ -1,0 +1,214 @@
+// The examples of the pages under docs/ run as written, so that the pages
+// cannot drift from the code. Each page is read from top to bottom over its
+// own copy of the tiny installation; fenced blocks whose info string begins
+// with one of these words are taken, all others are prose:
+//
+//   ```file dapset/mini.language    written to that path below the root
+//   ```run                          each line a command run in dapset/, a
+//                                   leading "zentak_lexicon" being the
+//                                   build's program; all must succeed
+//   ```zek [language=L] [file=F]    a rule source, written to F (default
+//                                   "example.zek") in the page's work
+//                                   folder and compiled with "unit_test" and
+//                                   "language" L (default "tiny"): the
+//                                   compilation succeeds, and it has at
+//                                   least one "@test", all of which pass
+//   ```compile                      compile options (JSON), run in the work
+//                                   folder with ZENTAK_ROOT naming the copy:
+//                                   the compilation succeeds
+//
+// The expected concepts stand in the examples themselves, as "@expected"
+// decorators that the compiler's rule tests check.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "support/scoped_env.h"
+#include "support/temp_dir.h"
+#include "zentak/api.h"
+
+#if !defined(ZENTAK_DOCS) || !defined(ZENTAK_TINY_DAPSET) || !defined(ZENTAK_LEXICON_TOOL)
+#error "docs_examples_test.cc needs ZENTAK_DOCS, ZENTAK_TINY_DAPSET and ZENTAK_LEXICON_TOOL"
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+struct Block {
+  std::string kind;
+  // The info string's words after the kind, "key=value".
+  std::vector<std::string> arguments;
+  std::string text;
+  int line = 0;
+};
+
+std::vector<std::string> words(std::string const& text) {
+  std::istringstream in(text);
+  std::vector<std::string> result;
+  for (std::string word; in >> word;) result.push_back(word);
+  return result;
+}
+
+std::vector<Block> recognised_blocks(fs::path const& page) {
+  static char const* const kKinds[] = {"file", "run", "zek", "compile"};
+  std::ifstream in(page);
+  std::vector<Block> blocks;
+  Block current;
+  bool inside = false;
+  bool taken = false;
+  int number = 0;
+  for (std::string line; std::getline(in, line);) {
+    ++number;
+    if (line.rfind("```", 0) != 0) {
+      if (inside && taken) current.text += line + "\n";
+      continue;
+    }
+    if (inside) {
+      if (taken) blocks.push_back(current);
+      inside = false;
+      continue;
+    }
+    inside = true;
+    std::vector<std::string> info = words(line.substr(3));
+    taken = !info.empty() && std::find(std::begin(kKinds), std::end(kKinds), info[0]) != std::end(kKinds);
+    if (!taken) continue;
+    current = Block();
+    current.kind = info[0];
+    current.arguments.assign(info.begin() + 1, info.end());
+    current.line = number;
+  }
+  EXPECT_FALSE(inside) << page << ": a fenced block is not closed";
+  return blocks;
+}
+
+std::string argument(Block const& block, std::string const& key, std::string fallback) {
+  for (std::string const& word : block.arguments) {
+    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
+  }
+  return fallback;
+}
+
+// The page's installation root, work folder and the state of its run.
+class PageRun {
+ public:
+  explicit PageRun(fs::path page) : page_(std::move(page)) {
+    fs::create_directories(root() / "dapset");
+    fs::copy(ZENTAK_TINY_DAPSET, root() / "dapset", fs::copy_options::recursive);
+    fs::create_directories(root() / "dapset" / "zentak");
+    fs::create_directories(work());
+  }
+
+  void run(Block const& block) {
+    std::string const where = page_.filename().string() + ":" + std::to_string(block.line);
+    if (block.kind == "file") {
+      ASSERT_EQ(block.arguments.size(), 1u) << where << ": ```file <path>";
+      fs::path const path = root() / block.arguments[0];
+      fs::create_directories(path.parent_path());
+      std::ofstream(path, std::ios::binary) << block.text;
+    } else if (block.kind == "run") {
+      run_commands(block, where);
+    } else if (block.kind == "zek") {
+      check_example(block, where);
+    } else {
+      json const options = json::parse(block.text, nullptr, false);
+      ASSERT_TRUE(options.is_object()) << where << ": the compile options are no JSON object";
+      json const result = compile(options);
+      EXPECT_EQ(result.value("return", false), true) << where << "\n" << result.dump(1);
+    }
+  }
+
+ private:
+  fs::path root() const { return tmp_.path() / "root"; }
+  fs::path work() const { return tmp_.path() / "work"; }
+
+  void run_commands(Block const& block, std::string const& where) {
+    std::istringstream lines(block.text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;
+      std::string command = line;
+      std::string const tool = "zentak_lexicon";
+      if (command.rfind(tool, 0) == 0) {
+        command = fs::absolute(ZENTAK_LEXICON_TOOL).string() + command.substr(tool.size());
+      }
+      std::string const shell = "cd '" + (root() / "dapset").string() + "' && " + command;
+      EXPECT_EQ(std::system(shell.c_str()), 0) << where << ": " << line;
+    }
+  }
+
+  void check_example(Block const& block, std::string const& where) {
+    std::string const name = argument(block, "file", "example.zek");
+    std::string const source = (work() / name).string();
+    std::ofstream(source, std::ios::binary) << block.text;
+    json const result = compile({{"input_files", source},
+                                 {"output_file", (work() / "example.dom").string()},
+                                 {"language", argument(block, "language", "tiny")},
+                                 {"unit_test", "true"},
+                                 {"force", "true"}});
+    std::string const shown = "\n" + block.text + result.dump(1);
+    EXPECT_EQ(result.value("return", false), true) << where << shown;
+    std::size_t tests = 0;
+    for (std::size_t at = block.text.find("@test:"); at != std::string::npos;
+         at = block.text.find("@test:", at + 1)) {
+      ++tests;
+    }
+    std::size_t passed = 0;
+    for (json const& record : result.value("sink", json::object()).value(source, json::array())) {
+      if (record.value("msg", "").rfind("@test(ok):", 0) == 0) ++passed;
+    }
+    EXPECT_GT(tests, 0u) << where << ": an example without a test shows nothing" << shown;
+    EXPECT_EQ(passed, tests) << where << shown;
+  }
+
+  json compile(json const& options) {
+    zentak_test::ScopedEnv const installation("ZENTAK_ROOT", root().c_str());
+    fs::path const previous = fs::current_path();
+    fs::current_path(work());
+    std::string const text = options.dump();
+    qor_exception error = {0, {0}};
+    char const* const result = qor_api_compile_domain(text.c_str(), text.size(), &error);
+    fs::current_path(previous);
+    if (result == nullptr) {
+      ADD_FAILURE() << "qor_api_compile_domain: " << error.code << " " << error.message;
+      return json::object();
+    }
+    return json::parse(result, nullptr, false);
+  }
+
+  fs::path page_;
+  zentak_test::TempDir tmp_;
+};
+
+std::vector<fs::path> pages() {
+  std::vector<fs::path> result;
+  for (auto const& entry : fs::directory_iterator(ZENTAK_DOCS)) {
+    if (entry.path().extension() == ".md") result.push_back(entry.path());
+  }
+  std::sort(result.begin(), result.end());
+  return result;
+}
+
+TEST(DocsExamplesTest, EveryExampleOfEveryPageRuns) {
+  std::size_t examples = 0;
+  for (fs::path const& page : pages()) {
+    SCOPED_TRACE(page.string());
+    PageRun run(page);
+    for (Block const& block : recognised_blocks(page)) {
+      run.run(block);
+      if (block.kind == "zek") ++examples;
+    }
+  }
+  EXPECT_GT(examples, 0u) << "no rule example found under " << ZENTAK_DOCS;
+}
+
+}  // namespace
