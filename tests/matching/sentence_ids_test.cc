@@ -8,11 +8,12 @@
 
 namespace {
 
-// Sets of token and concept ids of many sizes, some larger than the bit
-// filter, so that ids share bits: the copy holds exactly what the set holds.
+// Sets of token and concept ids of many sizes, held inline and not, some
+// larger than the bit filter, so that ids share bits: the copy holds exactly
+// what the set holds.
 TEST(SentenceIdsTest, HoldsWhatTheSetHolds) {
   std::mt19937 random(3);
-  for (int size : {0, 1, 2, 30, 300, 3000}) {
+  for (int size : {0, 1, 2, 30, 64, 65, 300, 3000}) {
     std::set<std::uint32_t> ids;
     while (static_cast<int>(ids.size()) < size) {
       std::uint32_t const kind = random() % 2 == 0 ? 0x10000000u : 0x20000000u;
