@@ -16,13 +16,8 @@
 //
 // tokens/s counts the tokens of the results; "allocs/token" the calls of
 // operator new per token (counted by this program's own operator new, which
-// the library's calls reach as well); "instr/token" the instructions the
-// thread ran in user space per token, which the load of a shared machine
-// does not change (absent where the kernel refuses the counter).
+// the library's calls reach as well).
 
-#include <linux/perf_event.h>
-#include <sys/ioctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -59,35 +54,6 @@ __attribute__((noinline)) void* operator new(std::size_t size) {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The calling thread's count of instructions retired in user space.
-class InstructionCounter {
- public:
-  InstructionCounter() {
-    perf_event_attr attributes{};
-    attributes.type = PERF_TYPE_HARDWARE;
-    attributes.size = sizeof attributes;
-    attributes.config = PERF_COUNT_HW_INSTRUCTIONS;
-    attributes.exclude_kernel = 1;
-    attributes.exclude_hv = 1;
-    descriptor_ = static_cast<int>(::syscall(SYS_perf_event_open, &attributes, 0, -1, -1, 0));
-  }
-  ~InstructionCounter() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  InstructionCounter(InstructionCounter const&) = delete;
-  InstructionCounter& operator=(InstructionCounter const&) = delete;
-
-  bool available() const { return descriptor_ >= 0; }
-  std::uint64_t read() const {
-    std::uint64_t count = 0;
-    if (descriptor_ < 0 || ::read(descriptor_, &count, sizeof count) != sizeof count) return 0;
-    return count;
-  }
-
- private:
-  int descriptor_ = -1;
-};
 
 void check(qor_exception const& error, char const* call) {
   if (error.code != 0) throw std::runtime_error(std::string(call) + ": " + error.message);
@@ -179,13 +145,8 @@ Road const& road_workload() {
   return made;
 }
 
-void report(benchmark::State& state, Road const& road, std::size_t allocated,
-            InstructionCounter const& counter, std::uint64_t instructions) {
+void report(benchmark::State& state, Road const& road, std::size_t allocated) {
   auto const runs = static_cast<double>(state.iterations());
-  if (counter.available()) {
-    state.counters["instr/token"] =
-        static_cast<double>(instructions) / (static_cast<double>(road.tokens) * runs);
-  }
   state.counters["tokens"] = static_cast<double>(road.tokens);
   state.counters["tokens/s"] =
       benchmark::Counter(static_cast<double>(road.tokens) * runs, benchmark::Counter::kIsRate);
@@ -196,34 +157,28 @@ void report(benchmark::State& state, Road const& road, std::size_t allocated,
 
 void BM_Analysis(benchmark::State& state) {
   Road const& road = road_workload();
-  InstructionCounter const counter;
   std::size_t const before = allocations;
-  std::uint64_t const start = counter.read();
   for (auto _ : state) {
     for (std::string const& text : road.documents) qor_api_dec_ref(road.analyse(text), nullptr);
   }
-  report(state, road, allocations - before, counter, counter.read() - start);
+  report(state, road, allocations - before);
 }
 BENCHMARK(BM_Analysis)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_DomainJson(benchmark::State& state) {
   Road const& road = road_workload();
   std::vector<qor_object*> results;
-  InstructionCounter const counter;
   std::size_t allocated = 0;
-  std::uint64_t instructions = 0;
   for (auto _ : state) {
     state.PauseTiming();
     for (std::string const& text : road.documents) results.push_back(road.analyse(text));
     std::size_t const before = allocations;
-    std::uint64_t const start = counter.read();
     state.ResumeTiming();
     for (qor_object* result : results) road.domain_json(result);
-    instructions += counter.read() - start;
     allocated += allocations - before;
     results.clear();
   }
-  report(state, road, allocated, counter, instructions);
+  report(state, road, allocated);
   state.counters["JSON MB/s"] = benchmark::Counter(
       static_cast<double>(road.json_bytes) * static_cast<double>(state.iterations()) / 1e6,
       benchmark::Counter::kIsRate);
@@ -232,13 +187,11 @@ BENCHMARK(BM_DomainJson)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_Road(benchmark::State& state) {
   Road const& road = road_workload();
-  InstructionCounter const counter;
   std::size_t const before = allocations;
-  std::uint64_t const start = counter.read();
   for (auto _ : state) {
     for (std::string const& text : road.documents) road.domain_json(road.analyse(text));
   }
-  report(state, road, allocations - before, counter, counter.read() - start);
+  report(state, road, allocations - before);
 }
 BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
