@@ -1,7 +1,7 @@
 // zentak_bench_lexicon: writes the arc lines of a lexicon shaped like a real
 // one, and the words a benchmark looks up in it, for the lookup benchmarks.
 //
-//   zentak_bench_lexicon LINES QUERIES
+//   zentak_bench_lexicon LINES QUERIES [STEMS]
 //
 // The lexicon is English-like: stems of one to three syllables built from
 // onsets, vowels and codas (so words share prefixes unevenly, as real ones
@@ -16,12 +16,14 @@
 // QUERIES gets 1,200,000 words, one a line, shuffled: 1,000,000 drawn from
 // the lexicon with a Zipf-like frequency (the word of rank r with weight
 // 1/(r+3)) and 200,000 that it does not hold (new stems, known words with a
-// letter changed or an ending added).
+// letter changed or an ending added). STEMS (35,000 when not given) sets the
+// size: a smaller lexicon gets proportionally fewer queries.
 //
 // Everything follows from a fixed seed: the same files on every build.
 // Exit status: 0 written, 1 a file could not be written, 2 usage.
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -36,7 +38,6 @@ namespace {
 
 constexpr int kStems = 35000;
 constexpr int kKnownQueries = 1000000;
-constexpr int kUnknownQueries = kKnownQueries / 5;
 
 using Random = std::mt19937_64;
 
@@ -183,12 +184,12 @@ class Lexicon {
   std::unordered_set<std::string> seen_;
 };
 
-Lexicon make_lexicon(Random& random) {
+Lexicon make_lexicon(Random& random, int stem_count) {
   Lexicon lexicon;
   std::unordered_set<std::string> used;
   std::vector<std::string> stems;
   static const char* const kPrefixes[] = {"un", "re", "dis", "over", "pre", "mis", "out"};
-  while (static_cast<int>(stems.size()) < kStems) {
+  while (static_cast<int>(stems.size()) < stem_count) {
     std::string const s = stem(random);
     if (s.size() < 2 || !used.insert(s).second) continue;
     stems.push_back(s);
@@ -212,7 +213,7 @@ Lexicon make_lexicon(Random& random) {
     }
   }
   // Compounds of two stems, and names made of them.
-  for (int i = 0; i < kStems / 5; ++i) {
+  for (int i = 0; i < stem_count / 5; ++i) {
     std::string const compound = stems[random() % stems.size()] + stems[random() % stems.size()];
     if (compound.size() > 12) continue;
     lexicon.noun(random, compound);
@@ -256,7 +257,7 @@ std::string unknown_word(Random& random, const Lexicon& lexicon) {
   }
 }
 
-std::vector<std::string> make_queries(Random& random, const Lexicon& lexicon) {
+std::vector<std::string> make_queries(Random& random, const Lexicon& lexicon, int known_queries) {
   // Frequency ranks in no relation to the order of the lines.
   std::vector<std::string> ranked = lexicon.words();
   std::shuffle(ranked.begin(), ranked.end(), random);
@@ -265,14 +266,15 @@ std::vector<std::string> make_queries(Random& random, const Lexicon& lexicon) {
   for (size_t r = 0; r < ranked.size(); ++r) cumulative[r] = total += 1.0 / (r + 3.0);
   std::uniform_real_distribution<double> uniform(0, total);
   std::vector<std::string> queries;
-  queries.reserve(kKnownQueries + kUnknownQueries);
-  for (int i = 0; i < kKnownQueries; ++i) {
+  int const unknown_queries = known_queries / 5;
+  queries.reserve(static_cast<size_t>(known_queries + unknown_queries));
+  for (int i = 0; i < known_queries; ++i) {
     size_t const rank =
         std::upper_bound(cumulative.begin(), cumulative.end(), uniform(random)) -
         cumulative.begin();
     queries.push_back(ranked[std::min(rank, ranked.size() - 1)]);
   }
-  for (int i = 0; i < kUnknownQueries; ++i) queries.push_back(unknown_word(random, lexicon));
+  for (int i = 0; i < unknown_queries; ++i) queries.push_back(unknown_word(random, lexicon));
   std::shuffle(queries.begin(), queries.end(), random);
   return queries;
 }
@@ -288,12 +290,15 @@ bool write_lines(const std::string& path, const std::vector<std::string>& lines)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: zentak_bench_lexicon LINES QUERIES\n";
+  int stems = kStems;
+  if (argc == 4) stems = std::atoi(argv[3]);
+  if ((argc != 3 && argc != 4) || stems < 1 || stems > kStems) {
+    std::cerr << "usage: zentak_bench_lexicon LINES QUERIES [STEMS, 1 to " << kStems << "]\n";
     return 2;
   }
   Random random(20261212);
-  Lexicon const lexicon = make_lexicon(random);
-  std::vector<std::string> const queries = make_queries(random, lexicon);
+  Lexicon const lexicon = make_lexicon(random, stems);
+  std::vector<std::string> const queries =
+      make_queries(random, lexicon, static_cast<int>(static_cast<long long>(kKnownQueries) * stems / kStems));
   return write_lines(argv[1], lexicon.lines()) && write_lines(argv[2], queries) ? 0 : 1;
 }

@@ -1,5 +1,8 @@
 #include "domain/output_filter.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "document/annotation.h"
 #include "document/annotation_filter.h"
 #include "document/blackboard.h"
@@ -14,6 +17,20 @@ void filter_concept(Annotation* annotation, OutputFilter const& filter) {
   if (!concept->state.test(Concept::deleted) && !filter.has(concept->uri)) {
     concept->state.reset(Concept::import);
   }
+}
+
+// A name that the expression matches only by equality.
+bool is_literal(std::string const& name) {
+  return std::all_of(name.begin(), name.end(), [](char c) {
+    auto const byte = static_cast<unsigned char>(c);
+    return std::isalnum(byte) || byte == '_' || byte == ':' || byte == '-' || byte >= 0x80;
+  });
+}
+
+// A name that is one alternative of the joined expression on its own: no
+// group, class, repetition bounds, alternation or escape can reach beyond it.
+bool stands_alone(std::string const& name) {
+  return name.find_first_of("()[]{}|\\") == std::string::npos;
 }
 
 OutputFilter filter_of(std::string const& text, char separator) {
@@ -32,13 +49,34 @@ std::pair<OutputFilter::const_iterator, bool> OutputFilter::add(std::string cons
 
 void OutputFilter::build() {
   std::string pattern = string::join(names_, "|");
-  if (pattern.size() > 1 && pattern.front() == '/' && pattern.back() == '/') {
-    pattern = pattern.substr(1, pattern.size() - 2);
+  bool const slashed = pattern.size() > 1 && pattern.front() == '/' && pattern.back() == '/';
+  if (!slashed && !names_.empty() && std::all_of(names_.begin(), names_.end(), stands_alone)) {
+    auto literals = std::make_shared<std::unordered_set<std::string>>();
+    std::set<std::string> patterns;
+    for (std::string const& name : names_) {
+      if (is_literal(name)) {
+        literals->insert(name);
+      } else {
+        patterns.insert(name);
+      }
+    }
+    std::shared_ptr<RegexFilter const> matcher;
+    if (!patterns.empty()) {
+      matcher = std::make_shared<RegexFilter const>(string::join(patterns, "|"));
+    }
+    matcher_ = std::move(matcher);
+    literals_ = std::move(literals);
+    return;
   }
+  if (slashed) pattern = pattern.substr(1, pattern.size() - 2);
   matcher_ = std::make_shared<RegexFilter const>(pattern);
+  literals_ = nullptr;
 }
 
 bool OutputFilter::has(std::string const& name) const {
+  if (literals_ != nullptr) {
+    return literals_->count(name) != 0 || (matcher_ != nullptr && (*matcher_)(name));
+  }
   return matcher_ == nullptr || (*matcher_)(name);
 }
 

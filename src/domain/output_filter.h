@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 namespace qor {
@@ -46,6 +47,12 @@ class OutputFilter {
  private:
   std::set<std::string> names_;
   std::shared_ptr<RegexFilter const> matcher_;
+  // When every name is a whole alternative of the expression on its own
+  // (the usual list of concept names), the names without pattern characters
+  // are tested by equality, which gives what the expression gives, and the
+  // expression holds only the others (null when there are none): matching
+  // an alternation of a thousand names took longer than the rules.
+  std::shared_ptr<std::unordered_set<std::string> const> literals_;
 };
 
 // The names of `text` split at "|" (a domain's "annotation_filter"

@@ -15,9 +15,17 @@ namespace qor {
 namespace {
 
 Regex compile(std::shared_ptr<LanguageModuleData> const& data,
-              std::string LanguageModuleData::*expression) {
+              std::string LanguageModuleData::*expression,
+              LanguageModuleData::CompiledExpression LanguageModuleData::*compiled) {
   if (data == nullptr || (*data.*expression).empty()) return Regex();
-  return Regex(zek::convert_range(*data.*expression), false);
+  std::string const& text = *data.*expression;
+  LanguageModuleData::CompiledExpression& last = (*data).*compiled;
+  std::lock_guard<std::mutex> lock(last.mutex);
+  if (last.regex.empty() || last.text != text) {
+    last.regex = Regex(zek::convert_range(text), false);
+    last.text = text;
+  }
+  return last.regex;
 }
 
 }  // namespace
@@ -35,15 +43,18 @@ std::string LanguageModuleData::get_config_option(std::string const& key) const 
 }
 
 Regex LanguageModule::get_abbreviations() const {
-  return compile(data, &LanguageModuleData::abbreviation_expression);
+  return compile(data, &LanguageModuleData::abbreviation_expression,
+                 &LanguageModuleData::compiled_abbreviations);
 }
 
 Regex LanguageModule::get_apostrophes() const {
-  return compile(data, &LanguageModuleData::apostrophe_expression);
+  return compile(data, &LanguageModuleData::apostrophe_expression,
+                 &LanguageModuleData::compiled_apostrophes);
 }
 
 Regex LanguageModule::get_measures() const {
-  return compile(data, &LanguageModuleData::measure_expression);
+  return compile(data, &LanguageModuleData::measure_expression,
+                 &LanguageModuleData::compiled_measures);
 }
 
 std::shared_ptr<TokenizerFacade> LanguageModule::get_tokenizer() const {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,17 @@ struct LanguageModuleData {
   std::string abbreviation_expression;
   std::string apostrophe_expression;
   std::string measure_expression;
+  // The three as last compiled by LanguageModule's getters, with the text
+  // they were compiled from, for every document of the language: compiling
+  // them for each document cost more than analysing a short one.
+  struct CompiledExpression {
+    std::mutex mutex;
+    std::string text;
+    Regex regex;
+  };
+  mutable CompiledExpression compiled_abbreviations;
+  mutable CompiledExpression compiled_apostrophes;
+  mutable CompiledExpression compiled_measures;
   core::hmm::Resource hmm;
   // The part-of-speech disambiguator; empty when the language has none.
   std::shared_ptr<afst::AFst> postagger;
@@ -91,8 +103,9 @@ struct LanguageModuleData {
 // The handle an engine gives for one request of a language.
 struct LanguageModule {
   // The expressions of the data, compiled case-sensitively; empty when the
-  // language has none. Errors of the pattern conversion or the compilation
-  // propagate.
+  // language has none. An expression is compiled again only when its text
+  // has changed since the last request. Errors of the pattern conversion or
+  // the compilation propagate.
   Regex get_abbreviations() const;
   Regex get_apostrophes() const;
   Regex get_measures() const;

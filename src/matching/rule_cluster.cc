@@ -3,7 +3,9 @@
 #include <unordered_map>
 #include <utility>
 
+#include "document/annotation.h"
 #include "foundation/environment.h"
+#include "matching/sentence_ids.h"
 
 namespace qor {
 namespace {
@@ -78,10 +80,11 @@ RuleCandidateCollection::RuleCandidateCollection(RuleCollectionBase const& clust
 
 RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence const* sentence) {
   RuleCandidateCollectionBase candidates = make_new_collection(*this);
+  SentenceIds const ids(sentence->encoded_ids);
   // The rules that stay move to the front in order, the others go out.
   auto kept = rules_.begin();
   for (RuleInterface* rule : rules_) {
-    if (rule->is_candidate(sentence)) {
+    if (rule->is_candidate_with(sentence, ids)) {
       candidates.rules().push_back(rule);
     } else {
       *kept++ = rule;
@@ -100,8 +103,9 @@ PriorityGroupRuleCandidateCollection::PriorityGroupRuleCandidateCollection(
 RuleCandidateCollectionBase PriorityGroupRuleCandidateCollection::get_candidates(
     Sentence const* sentence) {
   RuleCandidateCollectionBase candidates = make_new_collection(*this);
+  SentenceIds const ids(sentence->encoded_ids);
   for (RuleInterface* rule : rules_) {
-    if (rule->is_candidate(sentence)) candidates.rules().push_back(rule);
+    if (rule->is_candidate_with(sentence, ids)) candidates.rules().push_back(rule);
   }
   rules_.clear();
   return candidates;

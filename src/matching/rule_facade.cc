@@ -16,6 +16,7 @@
 #include "matching/backtracking_matcher.h"
 #include "matching/forward_matcher.h"
 #include "matching/rule_cluster.h"
+#include "matching/sentence_ids.h"
 
 namespace qor {
 namespace {
@@ -85,7 +86,11 @@ struct BitMatcherScratch {
 // The pre-filter search: depth first over the arcs whose labels the
 // sentence holds; a state is pushed at most once per test, so the answer
 // depends on the id set alone and the step limit only bounds the work.
-bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
+bool holds(std::set<uint32_t> const& ids, uint32_t id) { return ids.count(id) != 0; }
+bool holds(SentenceIds const& ids, uint32_t id) { return ids.contains(id); }
+
+template <class Ids>
+bool bit_match(afst::ArcList const& arcs, Ids const& ids) {
   constexpr int kMaxSteps = 10000;
   int32_t const start = arcs.start();
   if (start < 0) return false;
@@ -94,7 +99,7 @@ bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
   bool leads_on = false;
   for (uint32_t i = arcs.first(start); i != arcs.last(start); ++i) {
     afst::ArcList::Arc const arc = arcs.arc(i);
-    if (ids.count(arc.ilabel) == 0) continue;
+    if (!holds(ids, arc.ilabel)) continue;
     if (arcs.is_final(arc.next)) return true;
     leads_on = true;
   }
@@ -117,7 +122,7 @@ bool bit_match(afst::ArcList const& arcs, std::set<uint32_t> const& ids) {
       continue;
     }
     afst::ArcList::Arc const arc = arcs.arc(top.next_arc++);
-    if (scratch.pushed[arc.next] == test || ids.count(arc.ilabel) == 0) continue;
+    if (scratch.pushed[arc.next] == test || !holds(ids, arc.ilabel)) continue;
     if (arcs.is_final(arc.next)) return true;
     scratch.pushed[arc.next] = test;
     stack.push_back({arcs.first(arc.next), arcs.last(arc.next)});
@@ -165,6 +170,10 @@ std::string const& RuleBaseFacade::attribute(std::string const& name) const {
 
 bool RuleBaseFacade::is_candidate(Sentence const* sentence) const {
   return bit_match(bitset_arcs_, sentence->encoded_ids);
+}
+
+bool RuleBaseFacade::is_candidate_with(Sentence const*, SentenceIds const& ids) const {
+  return bit_match(bitset_arcs_, ids);
 }
 
 namespace matcher {

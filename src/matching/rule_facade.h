@@ -53,6 +53,7 @@ class RuleBaseFacade : public RuleInterface {
   // with any repetition. Allocates nothing once a thread has tested its
   // largest network.
   bool is_candidate(Sentence const* sentence) const override;
+  bool is_candidate_with(Sentence const* sentence, SentenceIds const& ids) const override;
   std::shared_ptr<afst::AFst> bitset_fsm() const override { return bitset_fsm_; }
 
  protected:

@@ -13,6 +13,7 @@
 namespace qor {
 
 class Sentence;
+class SentenceIds;
 
 namespace afst {
 class AFst;
@@ -31,6 +32,13 @@ class RuleInterface {
   virtual std::string const& attribute(std::string const& name) const = 0;
   // The pre-filter: false when the sentence lacks the ids the rule needs.
   virtual bool is_candidate(Sentence const* sentence) const = 0;
+  // The same answer, with `ids` a copy of the sentence's id set that a
+  // rule may read instead (rule clusters make one per pass for all their
+  // rules); by default the sentence's own set is read.
+  virtual bool is_candidate_with(Sentence const* sentence, SentenceIds const& ids) const {
+    static_cast<void>(ids);
+    return is_candidate(sentence);
+  }
   // A new matcher of this rule, owned by the caller.
   virtual std::shared_ptr<matcher::MatcherInterface> get_matcher() = 0;
   virtual ~RuleInterface() = default;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/annotation.h"
+#include "document/annotation_filter.h"
 #include "domain/concept_filter.h"
 #include "support/domfix/doc_builder.h"
 
@@ -44,6 +45,31 @@ TEST(OutputFilterTest, WholeNamesMatch) {
   qor::OutputFilter unbuilt;
   unbuilt.add("Person");
   EXPECT_THAT(passed(unbuilt, names), names);
+}
+
+// Names without pattern characters are tested apart from the others; the
+// answers stay those of the one expression of all names.
+TEST(OutputFilterTest, NamesAndPatternsAnswerAsOneExpression) {
+  std::vector<std::string> const candidates{
+      "Person", "zek::filter", "$R4", "R4",       "City",    "Ciay", "Org-Unit",
+      "Org",    "Personal",    "",    "Caf\xC3\xA9", "person", "C.y",  "Cty"};
+  std::vector<std::vector<std::string>> const lists{
+      {"Person", "zek::filter", "$R4", "Ci.y", "Org-Unit", "Caf\xC3\xA9"},
+      {"Person", "Pers.*", "C?ty", ""},
+      {"Person", "City"},
+      {"Pers(on|onal)", "City"},
+      {"C[h-j]ty", "Org"},
+  };
+  for (auto const& names : lists) {
+    std::string joined;
+    for (auto const& name : names) joined += (joined.empty() ? "" : "|") + name;
+    qor::RegexFilter const expression(joined);
+    std::vector<std::string> expected;
+    for (auto const& candidate : candidates) {
+      if (expression(candidate)) expected.push_back(candidate);
+    }
+    EXPECT_EQ(passed(built(names), candidates), expected) << joined;
+  }
 }
 
 TEST(OutputFilterTest, AFailedBuildKeepsTheEarlierMatcher) {

@@ -12,6 +12,7 @@
 #include "afst/fsm_store.h"
 #include "foundation/exception.h"
 #include "matching/rule_fixture.h"
+#include "matching/sentence_ids.h"
 #include "support/domfix/doc_builder.h"
 
 namespace {
@@ -20,10 +21,14 @@ constexpr char kAnyRule[] = "0 1 cap:1\n1 2 any\n2 3 capend:1\nfinal 3";
 
 class RuleFacadeTest : public ::testing::Test {
  protected:
-  // Whether the rule with pre-filter `bitset` passes a sentence with `ids`.
+  // Whether the rule with pre-filter `bitset` passes a sentence with `ids`;
+  // the rule clusters' form of the test must agree.
   bool passes(std::string const& bitset, std::set<uint32_t> const& ids) {
     sentence_.encoded_ids = ids;
-    return files_.rule(kAnyRule, bitset)->is_candidate(&sentence_);
+    auto const rule = files_.rule(kAnyRule, bitset);
+    bool const answer = rule->is_candidate(&sentence_);
+    EXPECT_EQ(rule->is_candidate_with(&sentence_, qor::SentenceIds(ids)), answer);
+    return answer;
   }
 
   zentak_test::RuleFiles files_;
