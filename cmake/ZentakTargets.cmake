@@ -51,10 +51,11 @@ function(zentak_subsystem name)
   set_property(GLOBAL APPEND PROPERTY ZENTAK_SUBSYSTEMS zentak_${id})
 endfunction()
 
-# zentak_test_folder(<name> DEPS <subsystems>...)
-# Builds tests/<name>/*.cc into one GoogleTest program zentak_<name>_tests.
+# zentak_test_folder(<name> DEPS <subsystems>... [LABELS <labels>...])
+# Builds tests/<name>/*.cc into one GoogleTest program zentak_<name>_tests,
+# whose tests all carry the LABELS.
 function(zentak_test_folder name)
-  cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;LIBS;LABELS" ${ARGN})
   string(REPLACE "/" "_" id "${name}")
   file(GLOB sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${name}/*.cc")
   if(NOT sources)
@@ -82,8 +83,12 @@ function(zentak_test_folder name)
   set(labels "${CMAKE_CURRENT_BINARY_DIR}/zentak_${id}_tests_labels.cmake")
   file(WRITE "${labels}"
        "foreach(test IN LISTS zentak_${id}_tests_TESTS)\n"
+       "  set(labels ${ARG_LABELS})\n"
        "  if(test MATCHES \"Thread(s|ed)\")\n"
-       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS threads)\n"
+       "    list(APPEND labels threads)\n"
+       "  endif()\n"
+       "  if(labels)\n"
+       "    set_tests_properties(\"\${test}\" PROPERTIES LABELS \"\${labels}\")\n"
        "  endif()\n"
        "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels}")
