@@ -35,8 +35,9 @@ struct ComponentSplitter {
   // the component as it was.
   //
   // The version "latest" lists the folder joined with the component's folder
-  // part (a leading "/" of that part is dropped), in file-name order, over the regular ".dom" and ".language" files
-  // named "[<language>-]<base_name>[@<version>]<extension>": the highest
+  // part (without a leading "/"), in file-name order, over the regular ".dom"
+  // and ".language" files named
+  // "[<language>-]<base_name>[@<version>]<extension>": the highest
   // version wins, later files among equals; "dev" wins at once when allowed;
   // an unversioned file is chosen only until a versioned one follows; a
   // version that is not a version is never chosen. Any other version tries

@@ -21,8 +21,11 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 void write(std::string const& path, std::string const& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
@@ -128,7 +131,7 @@ TEST_F(TokenizerCacheTest, ARefusedCacheIsCompiledAgainAndReplaced) {
     EXPECT_EQ(qor::file::load(cache_.c_str()), file);
     EXPECT_EQ(qor::file::load(old_cache.c_str()), bad);
     std::filesystem::remove(old_cache);
-    EXPECT_THAT(listing(tiny_.dapset()), ::testing::Not(::testing::Contains(::testing::HasSubstr(".saving"))));
+    EXPECT_THAT(listing(tiny_.dapset()), Not(Contains(HasSubstr(".saving"))));
   }
 }
 

@@ -106,8 +106,8 @@ TEST_F(CApiFaultsTest, ADamagedTokenizerCacheIsCompiledAgain) {
       {"extended", good + zeros},
       {"7 bytes inserted at 128", good.substr(0, 128) + insert + good.substr(128)},
       {"8 zeros inserted at 64", good.substr(0, 64) + zeros + good.substr(64)},
-      {"8 zeros inserted near the end", good.substr(0, good.size() - 40) + zeros +
-                                            good.substr(good.size() - 40)},
+      {"8 zeros inserted near the end",
+       good.substr(0, good.size() - 40) + zeros + good.substr(good.size() - 40)},
       {"truncated", good.substr(0, good.size() / 2)},
       {"one byte short", good.substr(0, good.size() - 1)},
       {"a byte changed", changed},
@@ -141,7 +141,9 @@ TEST_F(CApiFaultsTest, NullTextsWithALengthFailWithCode4) {
              return qor_api_engine_property(engine_, nullptr, 5, buffer, sizeof buffer, e) == 0;
            }},
           {"engine_release_domain",
-           [&](qor_exception* e) { return !qor_api_engine_release_domain(engine_, nullptr, 5, e); }},
+           [&](qor_exception* e) {
+             return !qor_api_engine_release_domain(engine_, nullptr, 5, e);
+           }},
           {"engine_purge_domains",
            [&](qor_exception* e) { return !qor_api_engine_purge_domains(engine_, nullptr, 5, e); }},
           {"compile_domain",
@@ -184,8 +186,8 @@ TEST_F(CApiFaultsTest, TextsOf2GiBAreRefusedUnread) {
   // The length alone decides: the 2 GiB behind "x" are never read.
   expect_failures({{"analyze_document",
                     [&](qor_exception* e) {
-                      return qor_api_analyze_document(analyzer_, "x", std::size_t{1} << 31, "{}",
-                                                      0, e) == nullptr;
+                      return qor_api_analyze_document(analyzer_, "x", std::size_t{1} << 31, "{}", 0,
+                                                      e) == nullptr;
                     }}},
                   1, "Texts of 2 GiB or more are not supported.");
 }
@@ -207,7 +209,9 @@ TEST_F(CApiFaultsTest, DeeplyNestedOptionsAreRefused) {
              return !qor_api_engine_purge_domains(engine_, options, deep.size(), e);
            }},
           {"get_analyzer",
-           [&](qor_exception* e) { return qor_api_get_analyzer(engine_, options, 0, e) == nullptr; }},
+           [&](qor_exception* e) {
+             return qor_api_get_analyzer(engine_, options, 0, e) == nullptr;
+           }},
           {"analyze_document",
            [&](qor_exception* e) {
              return qor_api_analyze_document(analyzer_, "x", 1, options, 0, e) == nullptr;
@@ -217,7 +221,9 @@ TEST_F(CApiFaultsTest, DeeplyNestedOptionsAreRefused) {
              return qor_api_load_domain(engine_, "geo", options, 0, e) == nullptr;
            }},
           {"get_lid_engine",
-           [&](qor_exception* e) { return qor_api_get_lid_engine(engine_, options, 0, e) == nullptr; }},
+           [&](qor_exception* e) {
+             return qor_api_get_lid_engine(engine_, options, 0, e) == nullptr;
+           }},
           {"compile_domain",
            [&](qor_exception* e) {
              return qor_api_compile_domain(options, deep.size(), e) == nullptr;
