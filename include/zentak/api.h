@@ -18,10 +18,12 @@
  * Options. Every `options` parameter is a JSON object of string values, read
  * up to its NUL; the length parameter beside it is ignored. Null, "" and text
  * that is not JSON give empty options (the last after the line
- * "Invalid json stream:" and the text on standard output).
+ * "Invalid json stream:" and the text on standard output). Options that nest
+ * arrays and objects deeper than 100 levels fail with code 1 and
+ * "Options nested deeper than 100 levels.".
  *
- * Texts. Where a function makes a string from a pointer and a length, a null
- * pointer with a nonzero length fails with code 4 and
+ * Texts. Where a function takes a pointer and a length, a null pointer with a
+ * nonzero length fails with code 4 and
  * "basic_string::_S_construct null not valid". Returned texts follow one of
  * these conventions, named at each function:
  *   bounded copy   (char* buffer, size_t capacity): the text is copied as
@@ -156,7 +158,8 @@ ZENTAK_EXPORT void qor_api_compile_tokenizer_file(char const* path, qor_exceptio
 ZENTAK_EXPORT qor_object* qor_api_get_analyzer(qor_object* engine, char const* options,
                                                size_t options_length, qor_exception* error);
 /* A new result: the analysis of `text_length` bytes of UTF-8 `text`. Null on
- * failure. */
+ * failure; code 1 "Texts of 2 GiB or more are not supported." for a length of
+ * 2^31 or more. */
 ZENTAK_EXPORT qor_object* qor_api_analyze_document(qor_object* analyzer, char const* text,
                                                    size_t text_length, char const* options,
                                                    size_t options_length, qor_exception* error);
@@ -236,7 +239,9 @@ ZENTAK_EXPORT char const* qor_api_domain_info(qor_object* domain, qor_exception*
  * written, *length becomes the room needed and 0 is returned; a null buffer
  * only asks for that room. A null `length`: 0, nothing written, no error.
  * A domain file that does not exist: 0, code 1 "Cannot open domain file:"
- * and the file. */
+ * and the file; one that is no domain file: 0, code 3 "Damaged database "
+ * and the file (no database, or a damaged one) or code 1 "Corrupt Domain
+ * file, Could not find version nr. " and the quoted file (no domain rows). */
 ZENTAK_EXPORT int qor_api_get_domain_concept_list(char const* domains, char* buffer, int* length,
                                                   qor_exception* error);
 ZENTAK_EXPORT int qor_api_get_domain_concepts(char const* domains, char* buffer, int* length,
@@ -297,7 +302,8 @@ ZENTAK_EXPORT qor_object* qor_api_create_filter(char const* names, size_t names_
 /* Applies the filter to `result`: empties the result's JSON text (a text
  * returned before becomes empty) and, when the filter has names, stops
  * exporting every concept it does not name. Returns `result` (no new
- * reference); a null filter or result changes nothing. Null on failure. */
+ * reference); a null filter or result changes nothing, while a handle of
+ * another kind fails. Null on failure. */
 ZENTAK_EXPORT qor_object* qor_api_filter_process(qor_object* filter, qor_object* result,
                                                  qor_exception* error);
 /* The filter's names joined by "|" (per-thread). Null on failure. */

@@ -136,6 +136,7 @@ qor_object* qor_api_analyze_document(qor_object* analyzer, char const* text, siz
                                      char const* options, size_t, qor_exception* error) {
   return qor::api::guarded(error, static_cast<qor_object*>(nullptr), [&]() -> qor_object* {
     auto& handle = handle_of<qor::api::Analyzer>(analyzer);
+    qor::api::require_text(text, length);
     auto result = std::make_unique<qor::api::Blackboard>(
         &handle, qor::convert_string_to_api_options(options), text, length);
     handle.get()->generate(*result->get(), text, length);

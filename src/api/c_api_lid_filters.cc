@@ -6,6 +6,7 @@
 
 #include "api/error_record.h"
 #include "api/handle_cast.h"
+#include "api/handles.h"
 #include "api/lid.h"
 #include "api/runtime_objects.h"
 #include "api/text_copy.h"
@@ -72,9 +73,9 @@ qor_object* qor_api_create_filter(char const* names, size_t names_length, qor_ex
 
 qor_object* qor_api_filter_process(qor_object* filter, qor_object* result, qor_exception* error) {
   return qor::api::guarded(error, kNoHandle, [&] {
-    auto const* const names = qor::api::handle_cast<qor::Filter>(filter);
-    qor::Blackboard* const document = get_blackboard(result);
-    if (names != nullptr && document != nullptr) names->process(*document);
+    auto const* const names = qor::api::optional_handle<qor::Filter>(filter);
+    auto const* const document = qor::api::optional_handle<qor::api::Blackboard>(result);
+    if (names != nullptr && document != nullptr) names->process(*document->get());
     return result;
   });
 }

@@ -34,6 +34,13 @@ Handle& handle_of(qor_object* handle) {
   return *object;
 }
 
+// For a handle that a function may do without: null for null; otherwise
+// as handle_of.
+template <class Handle>
+Handle* optional_handle(qor_object* handle) {
+  return handle == nullptr ? nullptr : &handle_of<Handle>(handle);
+}
+
 }  // namespace api
 }  // namespace qor
 

@@ -43,6 +43,16 @@ std::string escape_literal(std::string const& text) {
   return escaped;
 }
 
+// Searches look inside the resource folders only: a component whose name,
+// joined to a folder, climbs out of it ("../x", "a/../../x") is refused,
+// whatever lies there.
+void refuse_escape(std::string const& relative, Component const& component) {
+  fs::path const normal = fs::path(relative).relative_path().lexically_normal();
+  if (!normal.empty() && *normal.begin() == "..") {
+    throw pipeline_error("Component names may not leave the resource folders.", component);
+  }
+}
+
 }  // namespace
 
 std::string quoted(fs::path const& path) {
@@ -63,8 +73,10 @@ bool ComponentSplitter::exact_search(Component& component, fs::path const& folde
   for (std::string const& extension : component.extensions) {
     for (bool const with_language : {true, false}) {
       if (with_language && language.empty()) continue;
-      std::string const candidate =
-          prefix + (with_language ? language + "-" : std::string()) + versioned + extension;
+      std::string const relative =
+          (with_language ? language + "-" : std::string()) + versioned + extension;
+      refuse_escape(relative, component);
+      std::string const candidate = prefix + relative;
       bool const found = exists(candidate);
       wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
         out << "[PIPELINE]     -- check:" << candidate << ":" << found;
@@ -85,7 +97,11 @@ bool ComponentSplitter::exact_search(Component& component, fs::path const& folde
 }
 
 bool ComponentSplitter::latest_search(Component& component, fs::path const& folder) const {
-  fs::path const search_folder = component.folder.empty() ? folder : folder / component.folder;
+  // The folder part joins the folder as text does in an exact search: a
+  // leading "/" does not replace the folder.
+  refuse_escape(component.folder, component);
+  fs::path const search_folder =
+      component.folder.empty() ? folder : folder / fs::path(component.folder).relative_path();
   if (!fs::is_directory(search_folder)) return false;
 
   // Listed entries are "<search_folder>/<file name>"; joining an empty name

@@ -35,15 +35,20 @@ struct ComponentSplitter {
   // the component as it was.
   //
   // The version "latest" lists the folder joined with the component's folder
-  // part, in file-name order, over the regular ".dom" and ".language" files
-  // named "[<language>-]<base_name>[@<version>]<extension>": the highest
+  // part (without a leading "/"), in file-name order, over the regular ".dom"
+  // and ".language" files named
+  // "[<language>-]<base_name>[@<version>]<extension>": the highest
   // version wins, later files among equals; "dev" wins at once when allowed;
   // an unversioned file is chosen only until a versioned one follows; a
   // version that is not a version is never chosen. Any other version tries
   // "<folder>/[<language>-]<name>[@<version>]<extension>" per extension.
   //
-  // Throws std::filesystem::filesystem_error for a path that cannot be
-  // queried (other than a missing one) or a folder that cannot be listed.
+  // The name, and the language prefix with it, stay inside `folder`: a name
+  // whose ".." parts climb out of it after lexical normalisation throws
+  // pipeline_error "Component names may not leave the resource folders.";
+  // subfolders inside ("sub/x", "sub/../x") are searched. Throws
+  // std::filesystem::filesystem_error for a path that cannot be queried
+  // (other than a missing one) or a folder that cannot be listed.
   bool add_identifier(Component& component, std::filesystem::path const& folder);
 
   // When the component's text names an existing entry (relative to the

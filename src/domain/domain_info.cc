@@ -38,18 +38,16 @@ bool hidden_capture(std::string const& name) {
          string::starts_with(name, "::zek::");
 }
 
-// Adds the capture names of the domain file; a file that is no store adds
-// none.
+// Adds the capture names of the domain file. A file that is no domain file
+// throws rather than passing for one without captures: the store's
+// FileFormatException when it is no database or a damaged one, and
+// require_sdk_version's error when it lacks the rows every build writes.
 void add_capture_names(fs::path const& file, bool filter, std::set<std::string>& names) {
   if (!entry_exists(file)) throw Exception("Could not find Domain file" + file.string());
-  try {
-    auto const db = afst::serialization::open_file(file);
-    if (db == nullptr) return;
-    for (auto const& capture : load_capture_groups_pairs(db, true)) {
-      if (!filter || !hidden_capture(capture.second)) names.insert(capture.second);
-    }
-  } catch (afst::serialization::FileFormatException const&) {
-    // Not a domain file: it names no captures.
+  auto const db = afst::serialization::open_file(file);
+  require_sdk_version(db, file);
+  for (auto const& capture : load_capture_groups_pairs(db, true)) {
+    if (!filter || !hidden_capture(capture.second)) names.insert(capture.second);
   }
 }
 

@@ -6,6 +6,8 @@
 #include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/id_tables.h"
 #include "compiler/builder/table_rows.h"
+#include "domain/component_splitter.h"
+#include "foundation/exception.h"
 
 namespace qor {
 namespace core {
@@ -47,6 +49,15 @@ std::string load_sdk_version(std::shared_ptr<sqlite3> const& db) {
   if (!store::has_binary_data(db.get(), keys::kSdkVersion)) return "";
   return store::get_object<compiler::StreamObjectInfo<std::string>>(db.get(), keys::kSdkVersion)
       .value;
+}
+
+std::string require_sdk_version(std::shared_ptr<sqlite3> const& db,
+                                std::filesystem::path const& file) {
+  std::string version = load_sdk_version(db);
+  if (version.empty()) {
+    throw Exception("Corrupt Domain file, Could not find version nr. " + pipeline::quoted(file));
+  }
+  return version;
 }
 
 IdMap load_concept_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all) {

@@ -11,6 +11,7 @@
 #define ZENTAK_DOMAIN_DOMAIN_TABLES_H_
 
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,11 @@ using ReverseIdMap = std::map<std::string, std::uint32_t>;
 // The first word of the row "sdk_version" (the builder's version); "" when
 // the row is missing or holds no word.
 std::string load_sdk_version(std::shared_ptr<sqlite3> const& db);
+// The same for the domain file `file`, which every build gives a version:
+// throws qor::Exception "Corrupt Domain file, Could not find version nr. "
+// and the quoted file name when there is none.
+std::string require_sdk_version(std::shared_ptr<sqlite3> const& db,
+                                std::filesystem::path const& file);
 
 // Id to name from "uniq_concept_map" / "uniq_capture_map", ids taken as 32
 // bits. Names beginning with "$" (internal) are left out unless `all`. When

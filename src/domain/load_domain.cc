@@ -144,10 +144,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.concept_definitions = core::load_concept_definitions(db);
   facade.namespace_actions = dispatch_concept_definitions(facade.concept_definitions);
 
-  std::string const version = core::load_sdk_version(db);
-  if (version.empty()) {
-    throw Exception("Corrupt Domain file, Could not find version nr. " + pipeline::quoted(file));
-  }
+  std::string const version = core::require_sdk_version(db, file);
   json& info = (*facade.info)[domain_info::kDom];
   info[domain_info::kSdkVersion] = version;
   info[domain_info::kRules] = static_cast<std::int64_t>(count_rule(facade));

@@ -26,6 +26,10 @@ namespace {
 
 constexpr char kPluginFunctions[] = "::python::zentak.plugin::";
 
+// Offsets into a document are 32-bit, and annotations compare them as signed
+// values.
+constexpr std::size_t kMaxTextLength = 0x7FFFFFFF;
+
 std::string option_or(IOptions const* options, char const* key, std::string default_value) {
   return options != nullptr ? options->get(key, std::move(default_value)) : default_value;
 }
@@ -74,13 +78,18 @@ std::string const& Analyzer::filename() const {
 }
 
 bool Analyzer::generate(Blackboard& blackboard, char const* text, std::size_t length) {
+  if (length > kMaxTextLength) throw Exception("Texts of 2 GiB or more are not supported.");
   SetAnalyzerGuard const guard(shared_from_this(), &blackboard);
   try {
-    if (!open_document(blackboard)) return false;
+    OpenDocument document(blackboard);
+    if (!document.accepted()) return false;
     std::string const input_type =
         blackboard.options != nullptr ? blackboard.options->get(analyzer_keys::kInputType) : "";
     if (input_type.empty() || input_type == "text") {
-      if (blackboard.language_module == nullptr) return true;
+      if (blackboard.language_module == nullptr) {
+        document.close();
+        return true;
+      }
       blackboard.text = text;
       blackboard.text_length = length;
       blackboard.offset_table = generate_offset_mappings(text, length);
@@ -94,7 +103,7 @@ bool Analyzer::generate(Blackboard& blackboard, char const* text, std::size_t le
     } else {
       throw Exception("Input type not supported: [text,json]");
     }
-    close_document(blackboard);
+    document.close();
   } catch (utf8::exception const&) {
     throw Exception("Invalid utf8 character.");
   }
@@ -105,11 +114,12 @@ bool Analyzer::generate(Blackboard& blackboard, char const* text, std::size_t le
 bool Analyzer::generate(Blackboard& blackboard) {
   SetAnalyzerGuard const guard(shared_from_this(), &blackboard);
   try {
-    if (!open_document(blackboard)) return false;
+    OpenDocument document(blackboard);
+    if (!document.accepted()) return false;
     wlog::log_runtime(wlog::kTrace, [](std::ostream& out) { out << "BEGIN process document"; });
     additional_dictionary_lookup_information(blackboard);
     disambiguate_and_tag(blackboard);
-    close_document(blackboard);
+    document.close();
   } catch (utf8::exception const&) {
     throw Exception("Invalid utf8 character.");
   }

@@ -82,19 +82,23 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
   // the blackboard is used) into `blackboard`: the document's open hook;
   // then, by the document option "input_type":
   //   "" or "text"  offsets, sentences and tokens, lookups, sentence repair,
-  //                 disambiguation and tagging (nothing at all, not even the
-  //                 close hook, without a language);
+  //                 disambiguation and tagging (nothing but the close hook
+  //                 without a language);
   //   "document"    the lookups of the annotations the blackboard holds
   //                 (the text is not read);
   //   "json"        the text read as a results document
   //                 (engine/json_document.h), then generate(blackboard);
   // the close hook; and the annotation dump of the debug flag
   // "print_annotations". Returns false when the open hook declines the
-  // document. Throws std::bad_weak_ptr when no shared pointer owns the
-  // analyzer, qor::Exception "Input type not supported: [text,json]" for
-  // another input type and "Invalid utf8 character." for malformed text;
-  // the errors of the stages propagate ("Invalid zek/json format,..." of
-  // the JSON reader among them).
+  // document, which is then not closed; a document that was opened is
+  // closed whatever error ends its analysis (engine/document_hooks.h).
+  // Throws qor::Exception "Texts of 2 GiB or more are not supported." for
+  // a `length` of 2^31 or more before anything else runs,
+  // std::bad_weak_ptr when no shared pointer owns the analyzer,
+  // qor::Exception "Input type not supported: [text,json]" for another
+  // input type and "Invalid utf8 character." for malformed text; the errors
+  // of the stages propagate ("Invalid zek/json format,..." of the JSON
+  // reader among them).
   bool generate(Blackboard& blackboard, char const* text, std::size_t length);
 
   // Runs the stages of a document already in the blackboard: the open

@@ -1,9 +1,11 @@
 #include "engine/document_hooks.h"
 
+#include <exception>
 #include <string>
 
 #include "document/blackboard.h"
 #include "engine/plugin_calls.h"
+#include "foundation/logging.h"
 
 namespace qor {
 namespace {
@@ -33,6 +35,29 @@ bool open_document(Blackboard& blackboard) {
 void close_document(Blackboard& blackboard) {
   std::string ignored;
   call_hook(blackboard, "close_document", &plugins::close_document, ignored);
+}
+
+OpenDocument::OpenDocument(Blackboard& blackboard)
+    : blackboard_(blackboard), accepted_(open_document(blackboard)) {}
+
+OpenDocument::~OpenDocument() {
+  if (!accepted_ || closed_) return;
+  try {
+    close_document(blackboard_);
+  } catch (std::exception const& error) {
+    wlog::log(wlog::kRuntime, wlog::kError, [&](std::ostream& out) {
+      out << "[PLUGIN]:close_document failed: " << error.what();
+    });
+  } catch (...) {
+    wlog::log(wlog::kRuntime, wlog::kError,
+              [](std::ostream& out) { out << "[PLUGIN]:close_document failed"; });
+  }
+}
+
+void OpenDocument::close() {
+  if (!accepted_ || closed_) return;
+  closed_ = true;
+  close_document(blackboard_);
 }
 
 }  // namespace qor

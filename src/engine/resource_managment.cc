@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
+#include "foundation/options.h"
 #include "language/language_module.h"
 
 namespace qor {
@@ -87,6 +88,11 @@ std::vector<std::string> beyond_top(Map const& entries, std::uint32_t top,
   return keys;
 }
 
+nlohmann::json parse_policy(std::string const& config) {
+  check_options_nesting(config.c_str());
+  return nlohmann::json::parse(config);
+}
+
 std::int64_t language_last_access(LanguageModuleData const& data) {
   return data.last_access.load(std::memory_order_acquire);
 }
@@ -97,7 +103,7 @@ std::int64_t domain_last_access(DomainFacade const& facade) { return facade.last
 
 ResourceManagment::ResourceManagment(Engine* engine, std::string const& config)
     : engine_(engine),
-      config_(std::make_unique<nlohmann::json>(nlohmann::json::parse(config))) {
+      config_(std::make_unique<nlohmann::json>(parse_policy(config))) {
   log(wlog::kInfo, [&](std::ostream& out) { out << "Options= " << config; });
   for (auto const& member : config_->items()) {
     std::string const key = member.key();

@@ -40,7 +40,8 @@ class ResourceManagment {
   //   "Unkown section [<key>] in purge info option:"
   //   "Unkown section in [<section>][<member>]  in purge info option:"
   //   "Purge [<section>][<member>] should be a integer."
-  // for a top-level key, a section member or a limit that is not allowed.
+  // for a top-level key, a section member or a limit that is not allowed;
+  // a policy nested too deeply throws as qor::check_options_nesting().
   ResourceManagment(Engine* engine, std::string const& config);
   ~ResourceManagment();
 

@@ -12,10 +12,12 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <boost/crc.hpp>
 #include <unicode/parseerr.h>
 #include <unicode/rbbi.h>
 #include <unicode/unistr.h>
 
+#include "compiler/builder/temp_files.h"
 #include "engine/afst_file.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
@@ -38,8 +40,37 @@ void drop_owned_rules(LanguageModuleData& data) {
   data.tokenizer_rules_owned = false;
 }
 
-// Reads the cache into `data` when ICU accepts its image; false when it
-// refuses it. Throws std::runtime_error when the cache cannot be read.
+// The cache file is the image followed by its CRC-32, four bytes in
+// little-endian order. ICU checks an image's header, not its tables: an image
+// with bytes changed, inserted or cut behind the header passes that check and
+// crashes the first document.
+constexpr std::size_t kChecksumSize = 4;
+
+std::uint32_t checksum(std::uint8_t const* bytes, std::size_t size) {
+  boost::crc_32_type crc;
+  crc.process_bytes(bytes, size);
+  return crc.checksum();
+}
+
+std::uint32_t stored_checksum(std::uint8_t const* bytes) {
+  std::uint32_t value = 0;
+  for (std::size_t i = kChecksumSize; i-- > 0;) value = (value << 8) | bytes[i];
+  return value;
+}
+
+// True when `image` holds exactly one image that ICU accepts.
+bool valid_image(std::uint8_t const* image, std::uint32_t size) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::RuleBasedBreakIterator trial(image, size, status);
+  if (U_FAILURE(status)) return false;
+  std::uint32_t length = 0;
+  trial.getBinaryRules(length);
+  return length == size;
+}
+
+// Reads the cache into `data` when its checksum matches and ICU accepts its
+// image; false otherwise. Throws std::runtime_error when the cache cannot be
+// read.
 bool read_cache(std::string const& cache, LanguageModuleData& data) {
   auto const unreadable = [&] {
     return std::runtime_error("can not read tokenizer cache file." + cache);
@@ -48,41 +79,62 @@ bool read_cache(std::string const& cache, LanguageModuleData& data) {
   // length or block.
   std::error_code error;
   if (!std::filesystem::is_regular_file(cache, error)) throw unreadable();
-  std::unique_ptr<std::uint8_t[]> image;
-  std::uint32_t size = 0;
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
   try {
     std::ifstream input;
     input.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
     input.open(cache, std::ios::binary);
     input.seekg(0, std::ios::end);
     std::streamoff const length = input.tellg();
-    if (length > std::numeric_limits<std::uint32_t>::max()) return false;
-    size = static_cast<std::uint32_t>(length);
-    image = std::make_unique<std::uint8_t[]>(size);
+    if (length < static_cast<std::streamoff>(kChecksumSize) ||
+        length - kChecksumSize > std::numeric_limits<std::uint32_t>::max()) {
+      return false;
+    }
+    size = static_cast<std::size_t>(length);
+    bytes = std::make_unique<std::uint8_t[]>(size);
     input.seekg(0, std::ios::beg);
-    input.read(reinterpret_cast<char*>(image.get()), size);
+    input.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
   } catch (std::ios::failure const&) {
     throw unreadable();
   }
-  UErrorCode status = U_ZERO_ERROR;
-  { icu::RuleBasedBreakIterator const trial(image.get(), size, status); }
-  if (U_FAILURE(status)) return false;
+  auto const image_size = static_cast<std::uint32_t>(size - kChecksumSize);
+  if (stored_checksum(bytes.get() + image_size) != checksum(bytes.get(), image_size) ||
+      !valid_image(bytes.get(), image_size)) {
+    return false;
+  }
   drop_owned_rules(data);
-  data.tokenizer_rules = image.release();
-  data.tokenizer_rules_size = size;
+  data.tokenizer_rules = bytes.release();
+  data.tokenizer_rules_size = image_size;
   data.tokenizer_rules_owned = true;
   return true;
 }
 
+// Writes the cache beside its place and renames it there, so that a reader,
+// or a process that is killed while writing, never leaves a partial cache.
 void write_cache(std::string const& cache, LanguageModuleData const& data) {
+  std::filesystem::path const staged =
+      std::filesystem::path(cache).parent_path() /
+      compiler::generate_uniq_name(std::filesystem::path(cache).filename().string() + "-",
+                                   ".saving");
   try {
     std::ofstream output;
     output.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
-    output.open(cache, std::ios::binary | std::ios::trunc);
+    output.open(staged, std::ios::binary | std::ios::trunc);
     log(wlog::kInfo, "Write cached : " + cache);
     output.write(reinterpret_cast<char const*>(data.tokenizer_rules), data.tokenizer_rules_size);
+    std::uint32_t sum = checksum(data.tokenizer_rules, data.tokenizer_rules_size);
+    char trailer[kChecksumSize];
+    for (char& byte : trailer) {
+      byte = static_cast<char>(sum & 0xFF);
+      sum >>= 8;
+    }
+    output.write(trailer, kChecksumSize);
     output.close();
+    std::filesystem::rename(staged, cache);
   } catch (std::exception const&) {
+    std::error_code ignored;
+    std::filesystem::remove(staged, ignored);
     log(wlog::kWarning, "Can not write cache file : " + cache);
   }
 }
@@ -102,13 +154,13 @@ void check_tokenizer_cache_file(std::string const& path, std::string const& name
         << " <= " << cache << ":" << file_time_seconds(cache);
   });
   log(wlog::kTrace, "Read cached : " + cache);
-  bool accepted = false;
   try {
-    accepted = read_cache(cache, data);
+    if (read_cache(cache, data)) return;
+    log(wlog::kWarning, "Invalid cache file, compiled again : " + cache);
   } catch (std::runtime_error const& unreadable) {
     log(wlog::kWarning, unreadable.what());
   }
-  if (!accepted) create_tokenizer_cache_file(path, name, data);
+  create_tokenizer_cache_file(path, name, data);
 }
 
 void create_tokenizer_cache_file(std::string const& path, std::string const& name,

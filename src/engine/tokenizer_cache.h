@@ -2,10 +2,12 @@
 //
 // Compiling ICU break rules is slow, so the compiled image is kept next to
 // the rule file, in the rule file's name followed by "_cache": the bytes
-// exactly as ICU hands them out, with no header of our own. A cache that ICU
-// accepts is used as it is, even when the rule file is newer; a rule change
-// takes effect once the cache is removed. A cache that ICU refuses, or that
-// cannot be read, is compiled again and overwritten.
+// exactly as ICU hands them out, followed by their CRC-32 (four bytes,
+// little-endian). A cache whose checksum matches and whose image ICU accepts
+// at its exact length is used as it is, even when the rule file is newer; a
+// rule change takes effect once the cache is removed. Any other cache is
+// warned about, compiled again and replaced; one that cannot be read too.
+// The cache is written beside its place and renamed there.
 
 #ifndef ZENTAK_ENGINE_TOKENIZER_CACHE_H_
 #define ZENTAK_ENGINE_TOKENIZER_CACHE_H_

@@ -101,11 +101,22 @@ class Options : public IOptions {
   std::shared_ptr<nlohmann::json> json_;
 };
 
+// How deeply option texts may nest arrays and objects. Options are flat; the
+// limit only keeps the JSON library's recursive writer and comparisons from
+// exhausting the stack on hostile input.
+constexpr int kMaxOptionsNesting = 100;
+
+// Throws qor::Exception "Options nested deeper than 100 levels." when the
+// first JSON value of `text` nests arrays and objects deeper than
+// kMaxOptionsNesting. Text that is not JSON passes: its parser reports it.
+void check_options_nesting(char const* text);
+
 // Options from client text: empty options for a null pointer or empty text;
 // otherwise the text must be exactly one JSON value (only white space may
 // follow it). Text that does not parse writes "Invalid json stream:" and the
-// text as one line on standard output and gives empty options; nothing is
-// thrown. A JSON array or scalar gives options without keys.
+// text as one line on standard output and gives empty options. A JSON array
+// or scalar gives options without keys. Throws as check_options_nesting(),
+// and nothing else.
 std::shared_ptr<IOptions> convert_string_to_api_options(char const* text);
 std::shared_ptr<IOptions> convert_string_to_api_options(std::string const& text);
 

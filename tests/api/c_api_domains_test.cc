@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -129,6 +131,40 @@ TEST_F(CApiConceptListTest, Failures) {
         << error.message;
     EXPECT_EQ(length, 8);
     EXPECT_STREQ(buffer, "#######");
+  }
+}
+
+TEST_F(CApiConceptListTest, FilesThatAreNoDomainFilesAreErrors) {
+  std::string const good = domain("good", std::nullopt);
+  std::ifstream in(good + ".dom", std::ios::binary);
+  std::string const bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  domfix::DomainLayout unversioned;
+  unversioned.sdk_version.reset();
+  unversioned.side_file = false;
+  domfix::write_domain(unversioned, tmp_.file("unversioned.dom"));
+  struct Case {
+    char const* name;
+    int code;
+    char const* message;
+  } const cases[] = {
+      {"truncated", 3, "Damaged database "},
+      {"text", 3, "Damaged database "},
+      {"empty", 1, "Corrupt Domain file, Could not find version nr. "},
+      {"unversioned", 1, "Corrupt Domain file, Could not find version nr. "},
+  };
+  tmp_.write("truncated.dom", bytes.substr(0, bytes.size() / 2));
+  tmp_.write("text.dom", "John Zorvex lives in New York.");
+  tmp_.write("empty.dom", "");
+  for (ConceptFunction function : {qor_api_get_domain_concept_list, qor_api_get_domain_concepts}) {
+    for (Case const& c : cases) {
+      qor_exception error = sentinel_record();
+      std::string buffer(16, '#');
+      int length = 16;
+      EXPECT_EQ(function(tmp_.file(c.name).c_str(), buffer.data(), &length, &error), 0) << c.name;
+      EXPECT_EQ(error.code, c.code) << c.name;
+      EXPECT_EQ(std::string(error.message).rfind(c.message, 0), 0u) << c.name << error.message;
+      EXPECT_EQ(buffer, std::string(16, '#')) << c.name;
+    }
   }
 }
 

@@ -1,7 +1,10 @@
 // Reference counts of C API handles and the runtime objects behind them,
 // seen through a weak pointer to the engine that get_engine returns.
 
+#include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -117,6 +120,76 @@ TEST_F(CApiHandlesThreadsTest, SharedHandleIsDestroyedOnceByItsCreator) {
   EXPECT_FALSE(engine.expired());
   qor_api_dec_ref(handle, nullptr);
   EXPECT_TRUE(engine.expired());
+}
+
+TEST_F(CApiHandlesTest, EveryFunctionRefusesAHandleOfAnotherKind) {
+  qor_object* const engine = root_.engine();
+  qor_exception error = zentak_test::sentinel_record();
+  qor_object* const filter = qor_api_create_filter("Person", 6, &error);
+  ASSERT_NE(filter, nullptr) << error.message;
+  // Every function is given the filter where it needs another kind, and the
+  // engine where it needs a filter.
+  qor_object* const wrong = filter;
+  char buffer[8];
+  std::size_t length = sizeof buffer;
+  struct Case {
+    char const* kind;
+    std::function<void(qor_exception*)> call;
+  } const cases[] = {
+      {"Engine", [&](qor_exception* e) { qor_api_engine_property(wrong, "x", 1, buffer, 8, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_engine_release_domain(wrong, "x", 1, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_engine_purge_domains(wrong, "{}", 2, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_engine_init_plugins(wrong, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_engine_info(wrong, &length, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_engine_languages(wrong, &length, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_get_analyzer(wrong, "{}", 0, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_load_domain(wrong, "geo", "{}", 0, e); }},
+      {"Engine", [&](qor_exception* e) { qor_api_get_lid_engine(wrong, "{}", 0, e); }},
+      {"Analyzer", [&](qor_exception* e) { qor_api_analyze_document(wrong, "x", 1, "{}", 0, e); }},
+      {"Analyzer", [&](qor_exception* e) { qor_api_analyze_result(wrong, wrong, e); }},
+      {"Analyzer", [&](qor_exception* e) { qor_api_analyze_filename(wrong, buffer, &length, e); }},
+      {"Result Object",
+       [&](qor_exception* e) { qor_api_get_result_json_buffer(wrong, &length, e); }},
+      {"Result Object",
+       [&](qor_exception* e) { qor_api_get_result_json_metadata_buffer(wrong, &length, e); }},
+      {"Result Object",
+       [&](qor_exception* e) { qor_api_get_result_language_buffer(wrong, &length, e); }},
+      {"Result Object",
+       [&](qor_exception* e) { qor_api_get_internal_result_json_buffer(wrong, &length, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_get_result_id_buffer(wrong, &length, e); }},
+      {"Result Object",
+       [&](qor_exception* e) { qor_api_get_profiling_json_buffer(wrong, &length, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_get_result_annotations(wrong, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_get_concept(wrong, 0, 1, "X", false, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_add_concept(wrong, 0, 1, "X", false, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_get_byte_offset(wrong, 0, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_remove_pos(wrong, 0, 1, "N", false, e); }},
+      {"Domain", [&](qor_exception* e) { qor_api_domain_filename(wrong, buffer, &length, e); }},
+      {"Domain", [&](qor_exception* e) { qor_api_domain_info(wrong, e); }},
+      // The failure of a missing domain names the result, as it always has.
+      {"Result Object", [&](qor_exception* e) { qor_api_domain_process(wrong, wrong, e); }},
+      {"Language identifier",
+       [&](qor_exception* e) { qor_api_language_identification(wrong, "x", 1, buffer, 8, e); }},
+      {"Language identifier",
+       [&](qor_exception* e) { qor_api_language_identification_section(wrong, "x", 1, e); }},
+      {"Filter", [&](qor_exception* e) { qor_api_filter_info(engine, &length, e); }},
+      {"Filter", [&](qor_exception* e) { qor_api_filter_process(engine, wrong, e); }},
+      {"Result Object", [&](qor_exception* e) { qor_api_filter_process(filter, engine, e); }},
+  };
+  for (Case const& c : cases) {
+    error = zentak_test::sentinel_record();
+    c.call(&error);
+    EXPECT_EQ(error.code, 1) << c.kind << " #" << (&c - cases);
+    EXPECT_EQ(error.message, std::string(c.kind) + " has not been initialized.")
+        << " #" << (&c - cases);
+  }
+  // A null filter or result is no failure there: nothing is filtered.
+  error = zentak_test::sentinel_record();
+  EXPECT_EQ(qor_api_filter_process(nullptr, nullptr, &error), nullptr);
+  EXPECT_EQ(qor_api_filter_process(filter, nullptr, &error), nullptr);
+  EXPECT_EQ(error.code, 0);
+  qor_api_dec_ref(filter, nullptr);
+  qor_api_dec_ref(engine, nullptr);
 }
 
 }  // namespace

@@ -217,14 +217,17 @@ TEST_F(CApiFilterTest, EmptyAndNullFilters) {
   std::map<std::string, bool> const before = imports(result_);
   std::string const text = json();
 
-  // A null filter, or a handle of another kind, changes nothing at all.
-  for (qor_object* none : {static_cast<qor_object*>(nullptr), engine_}) {
-    qor_exception error = sentinel_record();
-    EXPECT_EQ(qor_api_filter_process(none, result_, &error), result_);
-    EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(error.message[0], '#');
-    EXPECT_EQ(kept_json(), text);
-  }
+  // A null filter changes nothing at all; a handle of another kind fails,
+  // changing nothing either.
+  qor_exception error = sentinel_record();
+  EXPECT_EQ(qor_api_filter_process(nullptr, result_, &error), result_);
+  EXPECT_EQ(error.code, 0);
+  EXPECT_EQ(error.message[0], '#');
+  EXPECT_EQ(kept_json(), text);
+  EXPECT_EQ(qor_api_filter_process(engine_, result_, &error), nullptr);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_STREQ(error.message, "Filter has not been initialized.");
+  EXPECT_EQ(kept_json(), text);
 
   // No names: no concept changes, but the text is emptied.
   qor_object* const empty = filter("");

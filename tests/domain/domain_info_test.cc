@@ -176,11 +176,13 @@ TEST_F(DomainInfoTest, CaptureNames) {
 
   std::string const none = domain("none", qor::compiler::Id2Info{});
   EXPECT_EQ(core::get_output_filter(none), nullptr);
-  // A file that is no store names no captures.
+  // A file that is no store is no domain file without captures.
   std::string const text = d_.file("text.dom");
   d_.write("text.dom", "not a database, long enough to be read as one......................");
   d_.write("text.dom_info", R"({"concepts":["A"]})");
-  EXPECT_THAT(core::get_domain_concepts(text, true), ElementsAre("A"));
+  EXPECT_EQ(error_of([&] { core::get_domain_concepts(text, true); })
+                .rfind("Damaged database " + text, 0),
+            0u);
 
   EXPECT_EQ(error_of([&] { core::get_domain_concepts(d_.file("gone.dom"), true); }),
             "Cannot open domain file:" + d_.file("gone.dom"));

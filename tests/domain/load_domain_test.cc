@@ -275,8 +275,9 @@ TEST_F(LoadDomainTest, FailuresOfTheFile) {
   no_version.rules = {rule({"grammar"}, 1)};
   EXPECT_EQ(load_error(no_version),
             "Corrupt Domain file, Could not find version nr. \"" + d_.file("geo.dom") + "\"");
-  // Clusters and tables were read before the version.
-  EXPECT_EQ(qor::count_rule(facade_), 1u);
+  // Refused before its clusters are read: the concept names, which the
+  // loader reads first, come from domain files only.
+  EXPECT_EQ(qor::count_rule(facade_), 0u);
 
   EXPECT_EQ(error_of([&] { qor::load_domain(facade_, {d_.path().string()}, "nosuch"); }),
             "Domain file not found. nosuch");

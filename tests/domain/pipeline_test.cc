@@ -152,6 +152,38 @@ TEST_F(ExpandTest, ErrorsBecomeJsonExceptions) {
                qor::pipeline::pipeline_error);
 }
 
+TEST_F(ExpandTest, NamesMayNotLeaveTheResourceFolders) {
+  // The resource folder res/ beside files that no name may reach from it.
+  touch(dir_, {"secret.dom", "secret@2.dom", "x-secret.dom", "res/sub/inner.dom", "res/y.dom"});
+  std::vector<std::string> const res = {dir_.file("res")};
+  nlohmann::json const refused = {
+      {"exception_msg", "Component names may not leave the resource folders."},
+      {"exception_type", "pipeline_error"}};
+  struct Case {
+    char const* description;
+    char const* language;
+  } const escapes[] = {
+      {"../secret", ""},          {"../secret.dom", ""},  {"sub/../../secret.dom", ""},
+      {"../secret@latest", ""},   {"../secret@2", ""},    {"y,../secret", ""},
+      {"secret", "../x"},         {"/../secret.dom", ""},
+  };
+  for (bool const allow_paths : {true, false}) {
+    for (Case const& c : escapes) {
+      nlohmann::json error = thrown(
+          [&] { qor::pipeline::expand(c.description, res, allow_paths, false, c.language); });
+      error.erase("name");
+      EXPECT_EQ(error, refused) << c.description << " " << c.language;
+    }
+  }
+  // Subfolders inside the resource folder are searched as ever.
+  for (char const* inside : {"sub/inner", "sub/../y", "sub/inner@latest"}) {
+    nlohmann::json const found =
+        nlohmann::json::parse(qor::pipeline::expand(inside, res, false, false, ""));
+    ASSERT_EQ(found.size(), 1u) << inside;
+    EXPECT_TRUE(found[0].contains("filename")) << inside << found.dump();
+  }
+}
+
 TEST(ConvertToPathsTest, DapsetAddsItsSubfolderLast) {
   TempDir dir;
   touch(dir, {"dapset/zentak/x", "other/x", "zentak/x"});

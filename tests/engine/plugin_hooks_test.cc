@@ -138,6 +138,38 @@ TEST_F(PluginHooksTest, OpenHookMaySkipTheDocument) {
   }
 }
 
+TEST_F(PluginHooksTest, EveryOpenedDocumentIsClosed) {
+  qor::api::Analyzer no_language(root_.engine, nullptr, qor::convert_string_to_api_options("{}"));
+  auto const tiny = handle();
+  struct Case {
+    qor::api::Analyzer* analyzer;
+    char const* input_type;
+    std::string text;
+    char const* error;  // null: the analysis succeeds
+  } const cases[] = {
+      {&no_language, "text", "a b", nullptr},
+      {tiny.get(), "text", "a b", nullptr},
+      {tiny.get(), "xml", "a b", "Input type not supported: [text,json]"},
+      {tiny.get(), "text", "a \xff\xfe b", "Invalid utf8 character."},
+      {tiny.get(), "json", "{", "Invalid zek/json format"},
+  };
+  for (Case const& c : cases) {
+    std::string const options = std::string(R"({"id":"d9","input_type":")") + c.input_type +
+                                R"(","open_document":"::testplug::m::echo",)"
+                                R"("close_document":"::testplug::m::null"})";
+    std::string error = "none";
+    try {
+      generate(*c.analyzer, options.c_str(), c.text);
+    } catch (std::exception const& thrown) {
+      error = thrown.what();
+    }
+    EXPECT_EQ(error.rfind(c.error != nullptr ? c.error : "none", 0), 0u) << error;
+    auto const journal = root_.journal();
+    EXPECT_EQ(PluginRoot::count(journal, "open_document m::echo(1:d9)"), 1) << c.input_type;
+    EXPECT_EQ(PluginRoot::count(journal, "close_document m::null(1:d9)"), 1) << c.input_type;
+  }
+}
+
 TEST_F(PluginHooksTest, NothingIsCalledWithoutPlugins) {
   auto const analyzer = handle(R"({"allow_plugins":"false"})");
   EXPECT_TRUE(generate(*analyzer, R"({"open_document":"::testplug::m::false",)"

@@ -1,5 +1,6 @@
 #include "engine/tokenizer_cache.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -20,8 +21,11 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 void write(std::string const& path, std::string const& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
@@ -31,6 +35,16 @@ void write(std::string const& path, std::string const& content) {
 std::string image(qor::LanguageModuleData const& data) {
   return std::string(reinterpret_cast<char const*>(data.tokenizer_rules),
                      data.tokenizer_rules_size);
+}
+
+// The files in `folder`, by name.
+std::vector<std::string> listing(std::filesystem::path const& folder) {
+  std::vector<std::string> names;
+  for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class TokenizerCacheTest : public ::testing::Test {
@@ -53,6 +67,13 @@ class TokenizerCacheTest : public ::testing::Test {
     return data;
   }
 
+  // The cache file without the checksum behind the image.
+  std::string cached_image() const {
+    std::string const bytes = qor::file::load(cache_.c_str());
+    EXPECT_GE(bytes.size(), 4u);
+    return bytes.substr(0, bytes.size() - 4);
+  }
+
   // The message of the qor::Exception that checking throws.
   std::string error() const {
     std::string output;
@@ -73,7 +94,7 @@ TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
   ASSERT_NE(first->compiled_tokenizer, nullptr);
   EXPECT_FALSE(first->tokenizer_rules_owned);
   ASSERT_NE(first->tokenizer_rules, nullptr);
-  EXPECT_EQ(qor::file::load(cache_.c_str()), image(*first));
+  EXPECT_EQ(cached_image(), image(*first));
   EXPECT_THAT(log.texts(qor::wlog::kInfo), ElementsAre("[Tokenizer] Write cached : " + cache_));
 
   auto const second = check(output);
@@ -86,19 +107,31 @@ TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
   EXPECT_THAT(log.texts(qor::wlog::kWarning), IsEmpty());
 }
 
-TEST_F(TokenizerCacheTest, ARefusedCacheIsCompiledAgainAndOverwritten) {
+TEST_F(TokenizerCacheTest, ARefusedCacheIsCompiledAgainAndReplaced) {
   std::string output;
   std::string const good = image(*check(output));
-  ASSERT_GT(good.size(), 16u);
-  for (std::string const& bad :
-       {good.substr(0, good.size() / 2), std::string(good.size(), 'x'), std::string()}) {
+  std::string const file = qor::file::load(cache_.c_str());
+  ASSERT_EQ(file.size(), good.size() + 4);
+  std::string const old_cache = tiny_.file("old_cache");
+  // Each damage of the detailed kinds, and a cache of the image alone.
+  for (std::string const& bad : {good.substr(0, good.size() / 2), std::string(file.size(), 'x'),
+                                 std::string(), file + "x", good}) {
     write(cache_, bad);
+    // The cache is replaced by a new file, not written over: a second name
+    // of the old one keeps the old bytes.
+    std::filesystem::create_hard_link(cache_, old_cache);
+    zentak_test::LogCapture const log;
     auto const data = check(output);
     EXPECT_NE(output, "") << bad.size() << " bytes";
+    EXPECT_THAT(log.texts(qor::wlog::kWarning),
+                ElementsAre("[Tokenizer] Invalid cache file, compiled again : " + cache_));
     EXPECT_NE(data->compiled_tokenizer, nullptr);
     EXPECT_FALSE(data->tokenizer_rules_owned);
     EXPECT_EQ(image(*data), good);
-    EXPECT_EQ(qor::file::load(cache_.c_str()), good);
+    EXPECT_EQ(qor::file::load(cache_.c_str()), file);
+    EXPECT_EQ(qor::file::load(old_cache.c_str()), bad);
+    std::filesystem::remove(old_cache);
+    EXPECT_THAT(listing(tiny_.dapset()), Not(Contains(HasSubstr(".saving"))));
   }
 }
 
@@ -162,7 +195,7 @@ TEST_F(TokenizerCacheTest, RefillingOneDataReleasesItsEarlierImage) {
   ASSERT_NE(data.compiled_tokenizer, nullptr);
   uint32_t size = 0;
   EXPECT_EQ(data.tokenizer_rules, data.compiled_tokenizer->getBinaryRules(size));
-  EXPECT_EQ(image(data), qor::file::load(cache_.c_str()));
+  EXPECT_EQ(image(data), cached_image());
 }
 
 TEST_F(TokenizerCacheTest, EntryPointMakesSureACacheExists) {

@@ -2,12 +2,15 @@
 
 #include <iomanip>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "foundation/exception.h"
 
 namespace {
 
@@ -130,6 +133,25 @@ TEST(ConvertStringToApiOptionsTest, InvalidTextIsReportedAndGivesEmptyOptions) {
               std::string("Invalid json stream:") + text + "\n");
     EXPECT_EQ(options->str(), "null") << text;
     EXPECT_FALSE(options->has("a"));
+  }
+}
+
+TEST(ConvertStringToApiOptionsTest, NestingIsLimited) {
+  auto const nested = [](int levels) {
+    return "{\"k\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  auto const at_limit = qor::convert_string_to_api_options(nested(qor::kMaxOptionsNesting));
+  EXPECT_TRUE(at_limit->has("k"));
+  // Refused however the text goes on, and before it is read as JSON.
+  for (std::string const& text : {nested(qor::kMaxOptionsNesting + 1),
+                                  std::string(100000, '[') + "x",
+                                  "[{\"a\":" + std::string(200, '[')}) {
+    try {
+      qor::convert_string_to_api_options(text);
+      ADD_FAILURE() << "accepted " << text.size() << " bytes";
+    } catch (qor::Exception const& error) {
+      EXPECT_STREQ(error.what(), "Options nested deeper than 100 levels.");
+    }
   }
 }
 
