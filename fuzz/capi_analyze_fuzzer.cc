@@ -15,10 +15,9 @@
 
 namespace {
 
-// The analyzer and domain shared by every input.
+// The engine, analyzer and domain shared by every input.
 struct Analysis {
-  Analysis() {
-    qor_object* const engine = zentak_fuzz::TinyInstallation::get().new_engine();
+  Analysis() : engine(zentak_fuzz::TinyInstallation::get().new_engine()) {
     qor_exception error{};
     analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
     zentak_fuzz::require(analyzer != nullptr, "the tiny installation has the analyzer tiny");
@@ -26,6 +25,7 @@ struct Analysis {
     zentak_fuzz::require(geo != nullptr, "the tiny installation has the domain geo");
   }
 
+  qor_object* engine;
   qor_object* analyzer = nullptr;
   qor_object* geo = nullptr;
 };
