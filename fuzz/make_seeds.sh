@@ -6,12 +6,16 @@
 # too, from what made them: the others are saved in fuzz/corpus/.
 #
 #   make_seeds.sh OUT LEXICON_TOOL SAMPLE_LEXICON NETWORK_TOOL ZEK_TOOL ZEK_FIXTURES
+#                 [TINY_DAPSET CACHE_TOOL]
 #
 # NETWORK_TOOL is zentak_fuzz_networks (make_networks.cc), ZEK_TOOL
 # zentak_fuzz_zek_sources (make_zek_sources.cc); ZEK_FIXTURES holds the
-# golden rule sources of the parser tests.
+# golden rule sources of the parser tests. With the tests' tiny installation
+# TINY_DAPSET and zentak_fuzz_tokenizer_cache (make_tokenizer_cache.cc), the
+# seeds of the targets that read the installation's files are written too.
 set -euo pipefail
 out=$1 lexicon_tool=$2 sample_lexicon=$3 network_tool=$4 zek_tool=$5 zek_fixtures=$6
+tiny_dapset=${7:-} cache_tool=${8:-}
 
 # seed TARGET NAME PRINTF-FORMAT: one input written with printf's escapes.
 seed() {
@@ -188,3 +192,50 @@ printf 'regex:([:lower:]|.)+\n' |
 rm -f "$out/store/sample_lexicon.dom"
 "$lexicon_tool" "$sample_lexicon" --store "$out/store/sample_lexicon.dom" --key lexicon \
   --attributes "language=de"
+
+[ -n "$tiny_dapset" ] || exit 0
+# Language files: the first byte chooses the file of "tinytag" that the rest
+# replaces (the order of language_files_fuzzer.cc).
+mkdir -p "$out/language_files"
+language_seed() {
+  { printf "$2"; cat "$3"; } > "$out/language_files/$1"
+}
+language_seed description '\000' "$tiny_dapset/tinytag.language"
+language_seed rules '\001' "$tiny_dapset/tiny.rules"
+cp "$tiny_dapset/tiny.rules" "$out/language_files/tiny.rules"
+"$cache_tool" "$out/language_files/tiny.rules"
+language_seed rules_cache '\002' "$out/language_files/tiny.rules_cache"
+rm "$out/language_files/tiny.rules" "$out/language_files/tiny.rules_cache"
+language_seed abbreviations '\003' "$tiny_dapset/tiny.abbrev"
+language_seed apostrophes '\004' "$tiny_dapset/tiny.apostrophe"
+language_seed measures '\005' "$tiny_dapset/tiny.measure"
+language_seed hmm '\006' "$tiny_dapset/tiny.hmm"
+seed language_files description_broken '\000{"tokenizer":"tiny.rules",'
+seed language_files description_types '\000{"tokenizer":1,"morph_chain":{"file":null},"hmm":[],"detect_headers":"x"}'
+seed language_files description_mapper '\000{"tokenizer":"tiny.rules","morph_chain":[],"tokenizer_mapper":[[200,"a"],[-1,"b"],[2147483648,"c"]]}'
+seed language_files description_elsewhere '\000{"tokenizer":"../tiny.rules","abbreviations":"../dapset/tiny.abbrev","morph_chain":[]}'
+seed language_files rules_syntax '\001$Word = [\\p{L}]+;\n$Word {200};\n[[:L:]-{300};'
+seed language_files rules_empty '\001'
+seed language_files abbreviation_regex '\003(a+)+$\n[z-a]\n\\\n(?<x>.)\\k<y>'
+seed language_files measure_groups '\005(((((((((((x)))))))))))+'
+
+# Domain files: the installation's own, each run as a whole.
+mkdir -p "$out/domain_file"
+for name in geo people firms; do
+  cp "$tiny_dapset/$name.dom" "$out/domain_file/$name.dom"
+done
+seed domain_file not_a_database 'SQLite format 3\000'
+
+# Domain information beside a copy of geo.
+mkdir -p "$out/domain_info"
+for name in people pipe_y pipe_z; do
+  cp "$tiny_dapset/$name.dom_info" "$out/domain_info/$name.dom_info"
+done
+seed domain_info concepts_text '{"concepts":"City,,Person, x"}'
+seed domain_info concepts_object '{"concepts":{"a":"City","b":"Person"},"anaphora":true,"instances":false}'
+seed domain_info wrong_types '{"concepts":[1],"dependencies":"geo","no_crlf":{"a":1},"anaphora":"yes"}'
+seed domain_info dependencies '{"dependencies":["people","pipe_x"],"imports":["firms"],"no_crlf":["City"]}'
+seed domain_info itself '{"dependencies":["fuzz"],"imports":["fuzz"]}'
+seed domain_info elsewhere '{"dependencies":["../dapset/geo","zentak/../people"]}'
+seed domain_info blank ' \n'
+seed domain_info broken '{"concepts":'

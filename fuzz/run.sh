@@ -15,7 +15,8 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 all=(utf8 char_class base64 version options arc_line transducer_file store lookup id_tables
-     capi_options capi_pipeline zek_source define_variables build_options)
+     capi_options capi_pipeline capi_analyze json_document results_reader zek_source
+     define_variables build_options language_files domain_file domain_info)
 targets=("${@:-${all[@]}}")
 build=${FUZZ_BUILD_DIR:-build-fuzz}
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
@@ -23,9 +24,11 @@ export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENTAK_SANITIZE=ON -DZENTAK_FUZZ=ON \
-  -DZENTAK_BUILD_TESTS=OFF -DZENTAK_BUILD_BENCHMARKS=OFF \
+  -DZENTAK_BUILD_TESTS=ON -DZENTAK_BUILD_BENCHMARKS=OFF \
   -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
   > /dev/null || exit 2
+# The tests are configured for the tiny installation that some targets read;
+# only the fuzz targets and what they need are built.
 cmake --build "$build" --target zentak_fuzz_targets --parallel "${JOBS:-4}" || exit 2
 
 # The test runs' suppression of the one third-party report (docs/transducer-errors.md).

@@ -18,7 +18,7 @@ class Domain;
 class Engine;
 class EngineInterface;
 class IOptions;
-class LanguageModule;
+struct LanguageModule;
 
 namespace api {
 

@@ -20,7 +20,7 @@ namespace qor {
 class Blackboard;
 class EngineInterface;
 class IOptions;
-class LanguageModule;
+struct LanguageModule;
 
 namespace instances {
 class IStore;

@@ -29,7 +29,7 @@ class API;
 namespace qor {
 
 class IOptions;
-class LanguageModule;
+struct LanguageModule;
 class Regex;
 
 namespace afst {

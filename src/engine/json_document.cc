@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -33,8 +34,18 @@ void for_each_item(json const& list, Visit&& visit) {
   visit(list);
 }
 
+// The JSON library's conversion cuts a fraction off, but a number beyond the
+// 32-bit range has no conversion (undefined behaviour): it is refused.
 std::int32_t read_int(json const& record, std::size_t index) {
-  return record.at(index).get<std::int32_t>();
+  json const& value = record.at(index);
+  if (value.is_number_float()) {
+    double const number = value.get<double>();
+    if (!(number > std::numeric_limits<std::int32_t>::min() - 1.0 &&
+          number < std::numeric_limits<std::int32_t>::max() + 1.0)) {
+      throw std::out_of_range("number out of range: " + value.dump());
+    }
+  }
+  return value.get<std::int32_t>();
 }
 
 // Each value of `attributes` added to `target`: a string is one value,

@@ -54,7 +54,8 @@ void json_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_
 void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 
 // One sentence record, with its members, appended to `collection`. Throws
-// the JSON library's errors.
+// the JSON library's errors, and std::out_of_range "number out of range:
+// <number>" for a kind or an offset beyond the 32-bit range.
 void add_sentence(nlohmann::json const& record, AnnotationCollection& collection);
 
 // The document's language when it names one (loaded through the engine; its

@@ -45,7 +45,8 @@ class filename_generator {
  private:
   std::vector<std::filesystem::path> folders_;
   nlohmann::json const& config_;
-  std::string const& language_;
+  // Held for the caller's sake; no lookup depends on it.
+  [[maybe_unused]] std::string const& language_;
 };
 
 }  // namespace core

@@ -8,8 +8,10 @@
 #include <iostream>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 #include <boost/crc.hpp>
@@ -19,6 +21,7 @@
 
 #include "compiler/builder/temp_files.h"
 #include "engine/afst_file.h"
+#include "engine/tokenizer_rules_check.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/logging.h"
@@ -31,6 +34,12 @@ std::string cache_name(std::string const& path) { return path + "_cache"; }
 
 void log(unsigned short level, std::string const& message) {
   wlog::log(wlog::kRuntime, level, [&](std::ostream& out) { out << "[Tokenizer] " << message; });
+}
+
+[[noreturn]] void throw_rule_error(std::string const& path, int line, int offset) {
+  std::ostringstream message;
+  message << "Loading regex parser :\n - file:" << path << "\n - line:" << line << ":" << offset;
+  throw Exception(message);
 }
 
 // Frees an image that an earlier read of a cache left in `data`.
@@ -172,18 +181,18 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
     throw Exception("Missing tokenizer file: [" + name + "] " + path);
   }
   if (text.empty()) return;
-  icu::UnicodeString const rules = icu::UnicodeString::fromUTF8(text.c_str());
+  // ICU reads the rules up to the first NUL.
+  std::string_view const rule_text(text.c_str());
+  if (std::optional<RulePlace> const quote = find_unclosed_quote(rule_text)) {
+    throw_rule_error(path, quote->line, quote->offset);
+  }
+  icu::UnicodeString const rules = icu::UnicodeString::fromUTF8(rule_text);
   std::cout << "Optimizing the " << name << " tokenizer file, this will take a while ..."
             << std::endl;
   UParseError parse_error;
   UErrorCode status = U_ZERO_ERROR;
   auto compiled = std::make_shared<icu::RuleBasedBreakIterator>(rules, parse_error, status);
-  if (U_FAILURE(status)) {
-    std::ostringstream message;
-    message << "Loading regex parser :\n - file:" << path << "\n - line:" << parse_error.line << ":"
-            << parse_error.offset;
-    throw Exception(message);
-  }
+  if (U_FAILURE(status)) throw_rule_error(path, parse_error.line, parse_error.offset);
   drop_owned_rules(data);
   data.compiled_tokenizer = std::move(compiled);
   data.tokenizer_rules = data.compiled_tokenizer->getBinaryRules(data.tokenizer_rules_size);

@@ -187,9 +187,11 @@ void apply_conjecture(Blackboard& blackboard) {
   if (collector == nullptr || collector->entries().empty()) return;
   afst::Builder builder;
   bool pushed = false;
+  // The lambdas below name the bindings they capture: C++17 lets no lambda
+  // capture a structured binding itself.
   for (auto const& [text, entry] : collector->entries()) {
     if (entry->deleted) {
-      wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
+      wlog::log(wlog::kRuntime, wlog::kTrace, [&text = text, &entry = entry](std::ostream& out) {
         out << "[CONJECTURE]: ignore: " << text << "=" << entry->uri << " "
             << print_verbose(entry->attributes);
       });
@@ -197,7 +199,7 @@ void apply_conjecture(Blackboard& blackboard) {
     }
     builder.open_rule();
     std::string const stripped = conjecture::strip_special(text);
-    wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
+    wlog::log(wlog::kRuntime, wlog::kTrace, [&stripped, &entry = entry](std::ostream& out) {
       out << "[CONJECTURE]: adding: " << stripped << "=" << entry->uri << " "
           << print_verbose(entry->attributes);
     });

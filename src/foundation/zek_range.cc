@@ -1,7 +1,10 @@
 // GCC 12 reports uninitialised members inside libstdc++'s own regex compiler
-// (a false positive of its optimiser); keep the build log clean of it.
+// (a false positive of its optimiser); keep the build log clean of it. Clang
+// has no such warning and would warn about the unknown name.
 #pragma GCC diagnostic push
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #pragma GCC diagnostic pop
 

@@ -61,7 +61,8 @@ class RuleBaseFacade : public RuleInterface {
   std::string const& bitset_attributes() const { return bitset_row_.first; }
 
  private:
-  uint64_t type_;
+  // Stored for the record; nothing reads it.
+  [[maybe_unused]] uint64_t type_;
   std::string name_;
   AttributeList attributes_;
   BitsetRow bitset_row_;

@@ -145,6 +145,10 @@ TEST_F(JsonDocumentTest, FailuresCarryThePrefix) {
               AllOf(StartsWith(prefix), EndsWith("type must be number, but is string")));
   EXPECT_THAT(error(R"({"sentences":[[1,0,3,[[2,0,3,"X",{"k":[1]}]]]]})"),
               AllOf(StartsWith(prefix), EndsWith("type must be string, but is number")));
+  // Numbers beyond 32 bits have no conversion to a kind or an offset.
+  EXPECT_EQ(error(R"({"sentences":[[1,0,1e100,[]]]})"), prefix + "number out of range: 1e+100");
+  EXPECT_EQ(error(R"({"sentences":[[1,0,3,[[-3e9,0,1]]]]})"),
+            prefix + "number out of range: -3000000000.0");
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ namespace zentak_test {
 // with code 1 and the message "boom failed" unless another error is set.
 // Call answers from `call_replies` and records its calls the same way.
 // The records are locked, so documents on many threads may share it.
-class TestPlugin : public zentak::plugins::API {
+class TestPlugin final : public zentak::plugins::API {
  public:
   bool init(char const*, qor_exception*) noexcept override { return true; }
   char* open_document(char const*, char const*, std::vector<zentak::plugins::DataObject> const&,

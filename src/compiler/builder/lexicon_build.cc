@@ -252,9 +252,11 @@ std::uint64_t ResultStore::build_lexicon_no_exceptions(std::string const& type) 
             [&](std::ostream& out) { out << "-- build_lexicon:" << table; });
 
   BuildLexiconContext context(*this, table, cache);
+  // C++17 lets no lambda capture a structured binding: the log's lambda
+  // names what it captures.
   for (auto& [key, entry] : cache.entries) {
     if (entry.added) continue;
-    wlog::log(wlog::kCompiler, wlog::kDebug, [&](std::ostream& out) {
+    wlog::log(wlog::kCompiler, wlog::kDebug, [&, &key = key, &entry = entry](std::ostream& out) {
       out << "-- DBG_INFO:{\"literal\":" << key << ",\"uri\":\"" << entry.target.uri()
           << "\",\"input_type\":\"" << table << "\"}\n";
     });

@@ -47,8 +47,8 @@ void DomainParser::define_lexicon() {
   qr_statement_end_ = lit(';');
   qr_valid_lexicon_entry_end_ = &(lit(',') | lit('}'));
 
-  qr_lexicon_entry_ = lexicon_literal_[SetField<&LexiconEntry::text>()] >>
-                          -(lit(':') > lexicon_value_[SetField<&LexiconEntry::value>()]) >
+  qr_lexicon_entry_ = (lexicon_literal_[SetField<&LexiconEntry::text>()] >>
+                       -(lit(':') > lexicon_value_[SetField<&LexiconEntry::value>()])) >
                       qr_valid_lexicon_entry_end_;
   qr_lexicon_entries_ =
       -qr_lexicon_entry_[AppendEntry()] >> *(lit(',') >> -qr_lexicon_entry_[AppendEntry()]);

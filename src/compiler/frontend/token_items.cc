@@ -5,7 +5,9 @@
 // trivially copyable type) as maybe uninitialised where the grammar library
 // value-initialises the item's attribute: a false positive of its optimiser
 // on code instantiated all over this unit, so the whole unit is exempt.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #include "compiler/frontend/token_grammar.h"
 

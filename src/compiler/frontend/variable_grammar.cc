@@ -11,7 +11,7 @@ VariableGrammar::VariableGrammar(bool report)
   using qi::lit;
   name_ = +char_("a-zA-Z0-9_");
   value_ = +(char_ - lit(';'));
-  variable_ %= lit("define") >> lit(':') > name_ > lit('=') > value_ > lit(';');
+  variable_ %= (lit("define") >> lit(':')) > name_ > lit('=') > value_ > lit(';');
 
   variable_.name("variable_start_rule");
   if (report) {

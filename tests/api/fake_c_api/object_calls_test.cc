@@ -80,7 +80,8 @@ TEST_F(ObjectCallsTest, OwnsOneReferencePerObject) {
     EXPECT_EQ(calls.references[kFirst], 0);
     EXPECT_EQ(calls.references[kSecond], 1);
     copy = second;  // the same handle: nothing
-    copy = copy;
+    Object& same = copy;  // through a reference: clang warns of a plain self-assignment
+    copy = same;
     EXPECT_EQ(calls.by_name["add_ref"], 2);
     EXPECT_EQ(calls.by_name["dec_ref"], 1);
   }
