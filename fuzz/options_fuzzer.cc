@@ -11,10 +11,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string const text(zentak_fuzz::as_text(data, size));
-  // The API's reader refuses bad text by giving empty options, not by
-  // throwing; its queries may still refuse values of other JSON types.
-  std::shared_ptr<qor::IOptions> const options = qor::convert_string_to_api_options(text);
+  // The API's reader refuses text that does not parse by giving empty
+  // options and text nested too deep by throwing; its queries may still
+  // refuse values of other JSON types.
   zentak_fuzz::refused_or_done([&] {
+    std::shared_ptr<qor::IOptions> const options = qor::convert_string_to_api_options(text);
     std::ostringstream written;
     written << options;
     options->get_bool("fuzz", false);
