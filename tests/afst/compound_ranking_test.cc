@@ -16,6 +16,7 @@
 #include "afst/compound_reading.h"
 #include "afst/compound_search.h"
 #include "afst/compound_selection.h"
+#include "support/decomposition_text.h"
 #include "support/lexicon.h"
 #include "support/threaded_runs.h"
 
@@ -24,17 +25,8 @@ namespace {
 using qor::afst::Decomposition;
 using qor::afst::InnerGenitives;
 using qor::afst::kMaxCompoundDecompositions;
+using zentak_test::describe;
 using zentak_test::make_lexicon;
-
-// A decomposition as "text@begin-end" parts joined by " ".
-std::string describe(const Decomposition& parts) {
-  std::string out;
-  for (auto const& part : parts) {
-    if (!out.empty()) out += ' ';
-    out += part.text + "@" + std::to_string(part.begin) + "-" + std::to_string(part.end);
-  }
-  return out;
-}
 
 std::vector<std::string> describe(const std::vector<Decomposition>& found) {
   std::vector<std::string> out;

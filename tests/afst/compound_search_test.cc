@@ -11,6 +11,7 @@
 #include "afst/afst.h"
 #include "afst/compound_reading.h"
 #include "afst/word_lookup.h"
+#include "support/decomposition_text.h"
 #include "support/lexicon.h"
 
 namespace {
@@ -18,17 +19,8 @@ namespace {
 using qor::afst::Decomposition;
 using qor::afst::ResultsMementoV2;
 using testing::ElementsAre;
+using zentak_test::describe;
 using zentak_test::make_lexicon;
-
-// A decomposition as "text@begin-end" parts joined by " ".
-std::string describe(const Decomposition& parts) {
-  std::string out;
-  for (auto const& part : parts) {
-    if (!out.empty()) out += ' ';
-    out += part.text + "@" + std::to_string(part.begin) + "-" + std::to_string(part.end);
-  }
-  return out;
-}
 
 struct Search {
   std::vector<std::string> found;
