@@ -16,6 +16,14 @@
 //   ```compile                      compile options (JSON), run in the work
 //                                   folder with ZENTAK_ROOT naming the copy:
 //                                   the compilation succeeds
+//   ```analyse [language=L] [K=V]   a document analysed by an analyzer of
+//                                   language L (default "tiny") over the
+//                                   copy, with the document options K=V
+//                                   (as "input_type=json")
+//   ```tokens                       token records of the results JSON, one a
+//                                   line, that the analysis before gives,
+//                                   each in full; every analysis is
+//                                   followed by such a block
 //
 // The expected concepts stand in the examples themselves, as "@expected"
 // decorators that the compiler's rule tests check.
@@ -26,6 +34,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,7 +70,7 @@ std::vector<std::string> words(std::string const& text) {
 }
 
 std::vector<Block> recognised_blocks(fs::path const& page) {
-  static char const* const kKinds[] = {"file", "run", "zek", "compile"};
+  static char const* const kKinds[] = {"file", "run", "zek", "compile", "analyse", "tokens"};
   std::ifstream in(page);
   std::vector<Block> blocks;
   Block current;
@@ -99,6 +108,14 @@ std::string argument(Block const& block, std::string const& key, std::string fal
   return fallback;
 }
 
+struct DocsHandleRelease {
+  void operator()(qor_object* handle) const {
+    qor_exception error = {0, {0}};
+    qor_api_dec_ref(handle, &error);
+  }
+};
+using DocsHandle = std::unique_ptr<qor_object, DocsHandleRelease>;
+
 // The page's installation root, work folder and the state of its run.
 class PageRun {
  public:
@@ -107,6 +124,11 @@ class PageRun {
     fs::copy(ZENTAK_TINY_DAPSET, root() / "dapset", fs::copy_options::recursive);
     fs::create_directories(root() / "dapset" / "zentak");
     fs::create_directories(work());
+  }
+
+  ~PageRun() {
+    EXPECT_TRUE(unchecked_analysis_.empty())
+        << unchecked_analysis_ << ": an analysis without a tokens block shows nothing";
   }
 
   void run(Block const& block) {
@@ -120,6 +142,10 @@ class PageRun {
       run_commands(block, where);
     } else if (block.kind == "zek") {
       check_example(block, where);
+    } else if (block.kind == "analyse") {
+      analyse(block, where);
+    } else if (block.kind == "tokens") {
+      check_tokens(block, where);
     } else {
       json const options = json::parse(block.text, nullptr, false);
       ASSERT_TRUE(options.is_object()) << where << ": the compile options are no JSON object";
@@ -170,6 +196,59 @@ class PageRun {
     EXPECT_EQ(passed, tests) << where << shown;
   }
 
+  void analyse(Block const& block, std::string const& where) {
+    EXPECT_TRUE(unchecked_analysis_.empty())
+        << unchecked_analysis_ << ": an analysis without a tokens block shows nothing";
+    unchecked_analysis_ = where;
+    analysis_ = json::object();
+    json document_options = json::object();
+    for (std::string const& word : block.arguments) {
+      std::size_t const equals = word.find('=');
+      ASSERT_NE(equals, std::string::npos) << where << ": ```analyse key=value ...";
+      if (word.rfind("language=", 0) != 0) {
+        document_options[word.substr(0, equals)] = word.substr(equals + 1);
+      }
+    }
+    std::string const engine_options = json{{"root_path", root().string()}}.dump();
+    std::string const analyzer_options =
+        json{{"language", argument(block, "language", "tiny")}}.dump();
+    std::string const options = document_options.dump();
+    qor_exception error = {0, {0}};
+    DocsHandle const engine(
+        qor_api_get_engine(engine_options.c_str(), engine_options.size(), &error));
+    ASSERT_NE(engine.get(), nullptr) << where << ": " << error.message;
+    DocsHandle const analyzer(qor_api_get_analyzer(engine.get(), analyzer_options.c_str(),
+                                                   analyzer_options.size(), &error));
+    ASSERT_NE(analyzer.get(), nullptr) << where << ": " << error.message;
+    DocsHandle const result(qor_api_analyze_document(analyzer.get(), block.text.c_str(),
+                                                     block.text.size(), options.c_str(),
+                                                     options.size(), &error));
+    ASSERT_NE(result.get(), nullptr) << where << ": " << error.message;
+    std::size_t length = 0;
+    char const* const text = qor_api_get_result_json_buffer(result.get(), &length, &error);
+    ASSERT_NE(text, nullptr) << where << ": " << error.message;
+    analysis_ = json::parse(text, text + length, nullptr, false);
+  }
+
+  void check_tokens(Block const& block, std::string const& where) {
+    ASSERT_FALSE(unchecked_analysis_.empty()) << where << ": no analysis before the tokens";
+    unchecked_analysis_.clear();
+    std::vector<json> records;
+    for (json const& sentence : analysis_.value("sentences", json::array())) {
+      if (sentence.size() < 4) continue;
+      for (json const& member : sentence[3]) {
+        if (member.is_array() && !member.empty() && member[0] == 3) records.push_back(member);
+      }
+    }
+    std::istringstream lines(block.text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.empty()) continue;
+      json const expected = json::parse(line, nullptr, false);
+      EXPECT_NE(std::find(records.begin(), records.end(), expected), records.end())
+          << where << ": " << line << "\n" << analysis_.dump();
+    }
+  }
+
   json compile(json const& options) {
     zentak_test::ScopedEnv const installation("ZENTAK_ROOT", root().c_str());
     fs::path const previous = fs::current_path();
@@ -187,6 +266,10 @@ class PageRun {
 
   fs::path page_;
   zentak_test::TempDir tmp_;
+  // The results JSON of the last analysis, and where its block stands until
+  // a tokens block has checked it.
+  json analysis_;
+  std::string unchecked_analysis_;
 };
 
 std::vector<fs::path> pages() {
