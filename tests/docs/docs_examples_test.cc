@@ -20,6 +20,9 @@
 //                                   language L (default "tiny") over the
 //                                   copy, with the document options K=V
 //                                   (as "input_type=json")
+//   ```identify answer=A            a text whose language the identifier of
+//                                   an engine over the copy names A (its
+//                                   long name, as "english")
 //   ```tokens                       token records of the results JSON, one a
 //                                   line, that the analysis before gives,
 //                                   each in full; every analysis is
@@ -70,7 +73,8 @@ std::vector<std::string> words(std::string const& text) {
 }
 
 std::vector<Block> recognised_blocks(fs::path const& page) {
-  static char const* const kKinds[] = {"file", "run", "zek", "compile", "analyse", "tokens"};
+  static char const* const kKinds[] = {"file",    "run",    "zek",     "compile",
+                                               "analyse", "tokens", "identify"};
   std::ifstream in(page);
   std::vector<Block> blocks;
   Block current;
@@ -146,6 +150,8 @@ class PageRun {
       analyse(block, where);
     } else if (block.kind == "tokens") {
       check_tokens(block, where);
+    } else if (block.kind == "identify") {
+      identify(block, where);
     } else {
       json const options = json::parse(block.text, nullptr, false);
       ASSERT_TRUE(options.is_object()) << where << ": the compile options are no JSON object";
@@ -196,6 +202,15 @@ class PageRun {
     EXPECT_EQ(passed, tests) << where << shown;
   }
 
+  // An engine over the page's copy; null, and a failure, when there is none.
+  DocsHandle page_engine(std::string const& where) const {
+    std::string const options = json{{"root_path", root().string()}}.dump();
+    qor_exception error = {0, {0}};
+    DocsHandle engine(qor_api_get_engine(options.c_str(), options.size(), &error));
+    if (!engine) ADD_FAILURE() << where << ": " << error.message;
+    return engine;
+  }
+
   void analyse(Block const& block, std::string const& where) {
     EXPECT_TRUE(unchecked_analysis_.empty())
         << unchecked_analysis_ << ": an analysis without a tokens block shows nothing";
@@ -209,14 +224,12 @@ class PageRun {
         document_options[word.substr(0, equals)] = word.substr(equals + 1);
       }
     }
-    std::string const engine_options = json{{"root_path", root().string()}}.dump();
     std::string const analyzer_options =
         json{{"language", argument(block, "language", "tiny")}}.dump();
     std::string const options = document_options.dump();
+    DocsHandle const engine = page_engine(where);
+    if (!engine) return;
     qor_exception error = {0, {0}};
-    DocsHandle const engine(
-        qor_api_get_engine(engine_options.c_str(), engine_options.size(), &error));
-    ASSERT_NE(engine.get(), nullptr) << where << ": " << error.message;
     DocsHandle const analyzer(qor_api_get_analyzer(engine.get(), analyzer_options.c_str(),
                                                    analyzer_options.size(), &error));
     ASSERT_NE(analyzer.get(), nullptr) << where << ": " << error.message;
@@ -228,6 +241,21 @@ class PageRun {
     char const* const text = qor_api_get_result_json_buffer(result.get(), &length, &error);
     ASSERT_NE(text, nullptr) << where << ": " << error.message;
     analysis_ = json::parse(text, text + length, nullptr, false);
+  }
+
+  void identify(Block const& block, std::string const& where) {
+    std::string const expected = argument(block, "answer", "");
+    ASSERT_FALSE(expected.empty()) << where << ": ```identify answer=<language>";
+    DocsHandle const engine = page_engine(where);
+    if (!engine) return;
+    qor_exception error = {0, {0}};
+    DocsHandle const identifier(qor_api_get_lid_engine(engine.get(), "{}", 2, &error));
+    ASSERT_NE(identifier.get(), nullptr) << where << ": " << error.message;
+    char answer[64] = {};
+    std::size_t const length = qor_api_language_identification(
+        identifier.get(), block.text.c_str(), block.text.size(), answer, sizeof answer, &error);
+    EXPECT_EQ(std::string(answer, std::min(length, sizeof answer)), expected)
+        << where << ": " << error.message;
   }
 
   void check_tokens(Block const& block, std::string const& where) {
