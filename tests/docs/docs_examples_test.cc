@@ -74,7 +74,7 @@ std::vector<std::string> words(std::string const& text) {
 
 std::vector<Block> recognised_blocks(fs::path const& page) {
   static char const* const kKinds[] = {"file",    "run",    "zek",     "compile",
-                                               "analyse", "tokens", "identify"};
+                                       "analyse", "tokens", "identify"};
   std::ifstream in(page);
   std::vector<Block> blocks;
   Block current;
@@ -130,10 +130,7 @@ class PageRun {
     fs::create_directories(work());
   }
 
-  ~PageRun() {
-    EXPECT_TRUE(unchecked_analysis_.empty())
-        << unchecked_analysis_ << ": an analysis without a tokens block shows nothing";
-  }
+  ~PageRun() { expect_analysis_checked(); }
 
   void run(Block const& block) {
     std::string const where = page_.filename().string() + ":" + std::to_string(block.line);
@@ -211,9 +208,13 @@ class PageRun {
     return engine;
   }
 
-  void analyse(Block const& block, std::string const& where) {
+  void expect_analysis_checked() const {
     EXPECT_TRUE(unchecked_analysis_.empty())
         << unchecked_analysis_ << ": an analysis without a tokens block shows nothing";
+  }
+
+  void analyse(Block const& block, std::string const& where) {
+    expect_analysis_checked();
     unchecked_analysis_ = where;
     analysis_ = json::object();
     json document_options = json::object();
@@ -272,7 +273,7 @@ class PageRun {
     for (std::string line; std::getline(lines, line);) {
       if (line.empty()) continue;
       json const expected = json::parse(line, nullptr, false);
-      EXPECT_NE(std::find(records.begin(), records.end(), expected), records.end())
+      EXPECT_TRUE(std::find(records.begin(), records.end(), expected) != records.end())
           << where << ": " << line << "\n" << analysis_.dump();
     }
   }
