@@ -74,7 +74,7 @@ class LexiconTables {
     store().add_entity_to_cache(
         qor::compiler::make_lexicon_table_name(type), entry.text,
         qor::compiler::ast::node::AssignCaptureGroup(entry.uri, entry.pairs), entry.canonical,
-        entry.line);
+        entry.line, 1);
   }
   void add(std::string const& type, std::vector<std::string> const& texts, std::string const& uri) {
     for (std::string const& text : texts) add(type, {text, uri});

@@ -248,7 +248,7 @@ TEST_F(StemAnalyticsTest, StemDecoratorSwitchesChecking) {
       "lexicon:(input=\"stem\"){ walks } = Motion;\n";
   Checked const checked = check(source);
   EXPECT_THAT(checked.diagnostics,
-              ElementsAre("1 1,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
+              ElementsAre("1 1,3 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
                           "1 9,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
                           "1 11,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,"));
   EXPECT_EQ(checked.analyses, 3u);
@@ -268,26 +268,27 @@ TEST_F(StemAnalyticsTest, CapitalizeNotFounds) {
 TEST_F(StemAnalyticsTest, CheckersAlone) {
   BoundBlackboard bound(options().c_str());
   bound->code_mask = kAllCodes;
-  ast::node::Location const location;  // line 1
+  std::int32_t const line = 1;
+  std::int32_t const column = 3;
   analytics::CheckLexiconNone none;
   analytics::CheckLexiconStem stems(*bound.blackboard);
   std::uint64_t const before = analytics::analyses_on_this_thread();
-  EXPECT_TRUE(none(location, "walks", "walks"));
+  EXPECT_TRUE(none(line, column, "walks", "walks"));
   EXPECT_EQ(analytics::analyses_on_this_thread(), before);
   // The stem checker looks at the text to check, not at the entry.
-  EXPECT_TRUE(stems(location, "walk", "walks"));
-  EXPECT_TRUE(stems(location, "walks", "walk"));
+  EXPECT_TRUE(stems(line, column, "walk", "walks"));
+  EXPECT_TRUE(stems(line, column, "walks", "walk"));
   // Messages show a tab and an at sign in the escaped form.
-  EXPECT_TRUE(stems(location, "", "dogs\tzorp@x"));
+  EXPECT_TRUE(stems(line, column, "", "dogs\tzorp@x"));
   EXPECT_THAT(diagnostic_lines(bound),
-              ElementsAre("1 1,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "1 1,0 1 The stem of the lexicon entry 'dogs<\\u9>zorp<\\u40>x' "
+              ElementsAre("1 1,3 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
+                          "1 1,3 1 The stem of the lexicon entry 'dogs<\\u9>zorp<\\u40>x' "
                           "stems to -> dog ,"));
   // Without an analyzer nothing is checked.
   BoundBlackboard plain(R"({"strict":"true"})");
   plain->code_mask = kAllCodes;
   analytics::CheckLexiconStem unchecked(*plain.blackboard);
-  EXPECT_TRUE(unchecked(location, "walks", "walks"));
+  EXPECT_TRUE(unchecked(line, column, "walks", "walks"));
   EXPECT_THAT(diagnostic_lines(plain), IsEmpty());
 }
 
