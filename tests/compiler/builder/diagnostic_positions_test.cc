@@ -71,7 +71,7 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
        "Variables are defined with curly brackets. $(colour) -> ${colour}"},
       {"rule:{ <\"a\"> } = Aa;\n\n\tdefine: a b = c;\n", 3, 15, "Could not parse Variable"},
       // Found while parsing, from the text of the construct at fault.
-      {"lexicon:{ ab,\n  a{3,1} } = Xx;\n", 2, 4,
+      {"lexicon:{ ab,\n  (a){3,1} } = Xx;\n", 2, 6,
        "Invalid closure value: left is bigger than the right value. [{3,1}]"},
       {"rule:{ <\"a\"> } = Aa;\nrule:{ ( <\"a\"> | <\"b\"> % <\"c\"> ) } = Bb;\n", 2, 24,
        "Cannot mix operators in a group '()'"},
