@@ -29,18 +29,20 @@ namespace zentak_test {
 
 struct LexiconEntrySpec {
   LexiconEntrySpec(std::string text, std::string uri, std::string canonical = "",
-                   qor::AttributeList pairs = {}, std::int32_t line = 1)
+                   qor::AttributeList pairs = {}, std::int32_t line = 1, std::int32_t column = 1)
       : text(std::move(text)),
         uri(std::move(uri)),
         canonical(std::move(canonical)),
         pairs(std::move(pairs)),
-        line(line) {}
+        line(line),
+        column(column) {}
 
   std::string text;
   std::string uri;
   std::string canonical;
   qor::AttributeList pairs;
   std::int32_t line;
+  std::int32_t column;
 };
 
 // `count` distinct texts of letters from `alphabet` (its first letter, then
@@ -74,7 +76,7 @@ class LexiconTables {
     store().add_entity_to_cache(
         qor::compiler::make_lexicon_table_name(type), entry.text,
         qor::compiler::ast::node::AssignCaptureGroup(entry.uri, entry.pairs), entry.canonical,
-        entry.line);
+        entry.line, entry.column);
   }
   void add(std::string const& type, std::vector<std::string> const& texts, std::string const& uri) {
     for (std::string const& text : texts) add(type, {text, uri});

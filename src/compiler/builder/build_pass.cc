@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "compiler/frontend/parse_entry.h"
 #include "compiler/frontend/results.h"
 #include "compiler/frontend/source_position.h"
+#include "compiler/frontend/written_source.h"
 #include "compiler/passes/define_variables.h"
 #include "compiler/passes/input_stream.h"
 #include "compiler/passes/rule_tests.h"
@@ -113,10 +115,12 @@ void parse_sources(SourceVisitor& visitor, InputPool& pool,
       continue;
     }
     std::string text = provider->get_data();
-    if (!substitute_variables(text, blackboard.variables)) return;
+    std::optional<WrittenSource> written;
+    if (!substitute_variables(text, blackboard.variables, &written)) return;
     SourceParseResult parsed;
     try {
-      parsed = parse_zentak_source(blackboard, text, canonical, blackboard.options);
+      parsed = parse_zentak_source(blackboard, text, canonical, blackboard.options,
+                                   written ? &*written : nullptr);
     } catch (utf8::not_enough_room const&) {
       compiler_error(std::string("Invalid utf8 zek file, (parser) ") + "Not enough space", -1, 0,
                      "", 0);

@@ -79,7 +79,7 @@ void ResultStore::add_concept_definition(ast::node::AnnotationDefinition const& 
   for (std::string const& piece : string::split_vector(definition.names, ',', true)) {
     std::string const name = string::trim_blanks(piece);
     if (name.find(' ') != std::string::npos || name.size() == 1) {
-      compiler_error(kInvalidName, definition.line, 0, "", 0);
+      compiler_error(kInvalidName, definition.line, definition.column, "", 0);
     }
     auto const known = concept_definitions_.find(name);
     if (known == concept_definitions_.end()) {
@@ -88,7 +88,7 @@ void ResultStore::add_concept_definition(ast::node::AnnotationDefinition const& 
     }
     std::string const message = "Redefinition off on statement, Merging 'on " + name + " { ... }";
     if (database_->db_inc == nullptr) {
-      compiler_warning(message, definition.line, 0, 0);
+      compiler_warning(message, definition.line, definition.column, 0);
       wlog::log(wlog::kCompiler, wlog::kWarning, [&](std::ostream& out) { out << message; });
     } else {
       wlog::log(wlog::kCompiler, wlog::kDebug, [&](std::ostream& out) { out << message; });

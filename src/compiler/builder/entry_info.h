@@ -27,8 +27,9 @@ struct EntryInfo {
   std::string canonical;
   // Set once the entry has passed the build's uniqueness step.
   bool added = false;
-  // The entry's source line, for diagnostics.
+  // The entry's source line and column, for diagnostics.
   std::int32_t line = 0;
+  std::int32_t column = 0;
 };
 
 struct EntryCache {

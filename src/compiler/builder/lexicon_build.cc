@@ -135,7 +135,8 @@ void BuildLexiconContext::add_deterministic_entry(EntryInfo& entry) {
       });
     }
   } catch (std::exception const& error) {
-    compiler_error("regex error on '" + pattern + ": " + error.what(), entry.line, 0, "", 0);
+    compiler_error("regex error on '" + pattern + ": " + error.what(), entry.line, entry.column,
+                   "", 0);
   }
   // Beyond every plain marker (fewer than the entries) and one per pattern.
   entry.text += end_marker(static_cast<std::int64_t>(cache.entries.size()) + rank);

@@ -41,7 +41,7 @@ bool repeated(std::string const& text, char const* shape) {
   return after < text.size() && (text[after] == '*' || text[after] == '+');
 }
 
-afst::SymbolPairs split_pattern(std::string const& text, std::int32_t line) {
+afst::SymbolPairs split_pattern(std::string const& text, std::int32_t line, std::int32_t column) {
   string::unicode::ErrorCode error;
   afst::SymbolPairs items;
   try {
@@ -54,7 +54,7 @@ afst::SymbolPairs split_pattern(std::string const& text, std::int32_t line) {
     error.code = 1;
   }
   if (error.code != 0) {
-    compiler_warning(error.message + " in '" + text + "'", line, 0, kSplitErrorCode);
+    compiler_warning(error.message + " in '" + text + "'", line, column, kSplitErrorCode);
   }
   return items;
 }
@@ -66,7 +66,7 @@ bool check_valid_attribute(ast::node::Lexicon const& lexicon) {
     if (name == kValidAttribute) continue;
     compiler_error("Invalid lexicon attribute name, [" + name + "], valid values are [" +
                        kValidAttribute + " ]",
-                   lexicon.line, 0, "", 0);
+                   lexicon.line, lexicon.column, "", 0);
     return false;
   }
   return true;
@@ -75,20 +75,21 @@ bool check_valid_attribute(ast::node::Lexicon const& lexicon) {
 void warn_lexicon_complexity(ast::node::Lexicon const& lexicon) {
   for (ast::node::LexiconEntry const& entry : lexicon.entries) {
     if (has_wildcards(entry.text.data(), entry.text.size())) {
-      is_complex_regex_pattern(entry.text, entry.line());
+      is_complex_regex_pattern(entry.text, entry.line(), entry.column);
     }
   }
 }
 
-void known_complex_regex_pattern(std::string const& text, std::int32_t line) {
+void known_complex_regex_pattern(std::string const& text, std::int32_t line,
+                                 std::int32_t column) {
   if (repeated(text, "((.)* )") || repeated(text, "( (.)*)")) {
-    compiler_warning(kSlowExpression, line, 0, kSlowPatternCode);
+    compiler_warning(kSlowExpression, line, column, kSlowPatternCode);
   }
 }
 
-void is_complex_regex_pattern(std::string const& text, std::int32_t line) {
-  known_complex_regex_pattern(text, line);
-  afst::SymbolPairs const items = split_pattern(text, line);
+void is_complex_regex_pattern(std::string const& text, std::int32_t line, std::int32_t column) {
+  known_complex_regex_pattern(text, line, column);
+  afst::SymbolPairs const items = split_pattern(text, line, column);
   std::vector<ClosureItem> open;
   std::int32_t depth = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -98,18 +99,18 @@ void is_complex_regex_pattern(std::string const& text, std::int32_t line) {
       open.push_back({0, static_cast<std::int32_t>(i)});
     } else if (item[0] == '|') {
       if (open.empty()) {
-        compiler_error("Missing round brackets.", line, 0, "", 0);
+        compiler_error("Missing round brackets.", line, column, "", 0);
       } else {
         ++open.back().alternatives;
       }
     } else if (item[0] == ')' && !open.empty()) {
       if (item.size() > 1 && (item[1] == '*' || item[1] == '+') && ++depth >= 2) {
-        compiler_warning(kMultipleClosures, line, 0, kSlowPatternCode);
+        compiler_warning(kMultipleClosures, line, column, kSlowPatternCode);
       }
       if (open.back().alternatives > 5) {
         std::string group;
         for (std::size_t k = open.back().index; k <= i; ++k) group += items[k].first;
-        compiler_warning("Use a range operator if possible. " + group, line, 0,
+        compiler_warning("Use a range operator if possible. " + group, line, column,
                          kSlowPatternCode);
       }
       open.pop_back();

@@ -1,7 +1,7 @@
 // Checks of a lexicon statement before its entries are collected: its
 // attribute names, and the entries written as patterns whose shape makes the
 // lexicon lookup slow. Diagnostics go to the blackboard bound to the calling
-// thread, at the lexicon's or the entry's line and column 0.
+// thread, at the lexicon's or the entry's line and column.
 
 #ifndef ZENTAK_COMPILER_BUILDER_LEXICON_CHECKS_H_
 #define ZENTAK_COMPILER_BUILDER_LEXICON_CHECKS_H_
@@ -25,7 +25,8 @@ void warn_lexicon_complexity(ast::node::Lexicon const& lexicon);
 // Warns (code 2) "This expression be very slow as it will check tokens until
 // the end of sentence. " when the first "((.)* )" of `text`, or else the
 // first "( (.)*)", is followed by "*" or "+".
-void known_complex_regex_pattern(std::string const& text, std::int32_t line);
+void known_complex_regex_pattern(std::string const& text, std::int32_t line,
+                                 std::int32_t column);
 
 // known_complex_regex_pattern, then a walk over the pattern's groups:
 //   "|" outside any group       error "Missing round brackets."
@@ -35,7 +36,7 @@ void known_complex_regex_pattern(std::string const& text, std::int32_t line);
 //                               possible. " + the group as split
 // A text the pattern splitter reports as faulty gets the warning (code 64)
 // "<splitter message> in '<text>'", and the walk goes on with what it split.
-void is_complex_regex_pattern(std::string const& text, std::int32_t line);
+void is_complex_regex_pattern(std::string const& text, std::int32_t line, std::int32_t column);
 
 // One open group of that walk: the "|" seen in it and the index of the item
 // that opened it.

@@ -64,25 +64,27 @@ void ResultStore::add_lexicon(ast::node::Lexicon const& lexicon) {
   std::string const table = make_lexicon_table_name(type);
   lexicon_cache_[table].attributes = std::move(attributes);
   for (ast::node::LexiconEntry const& entry : lexicon.entries) {
-    store_entity(table, entry.text, lexicon.target, entry.value, entry.line());
+    store_entity(table, entry.text, lexicon.target, entry.value, entry.line(), entry.column);
   }
 }
 
 void ResultStore::store_entity(std::string const& key, std::string const& text,
                                ast::node::AssignCaptureGroup const& target,
-                               std::string const& value, std::int32_t line) {
-  add_entity_to_cache(key, text, target, value, line);
+                               std::string const& value, std::int32_t line,
+                               std::int32_t column) {
+  add_entity_to_cache(key, text, target, value, line, column);
 }
 
 void ResultStore::add_entity_to_cache(std::string const& key, std::string const& text,
                                       ast::node::AssignCaptureGroup const& target,
-                                      std::string const& value, std::int32_t line) {
+                                      std::string const& value, std::int32_t line,
+                                      std::int32_t column) {
   EntryCache& cache = lexicon_cache_[key];
   auto const [first, last] = cache.entries.equal_range(text);
   for (auto known = first; known != last; ++known) {
     if (known->second.target == target && known->second.canonical == value) return;
   }
-  cache.entries.emplace(text, EntryInfo{text, target, value, false, line});
+  cache.entries.emplace(text, EntryInfo{text, target, value, false, line, column});
 }
 
 void ResultStore::import_lexicon_file(ast::node::Lexicon& lexicon) {

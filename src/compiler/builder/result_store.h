@@ -127,13 +127,14 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // attributes become the lexicon's, their values unquoted.
   void add_lexicon(ast::node::Lexicon const& lexicon);
   // Adds one entry to the cache of table `key` unless an entry with the same
-  // text, uri, attribute list and `value` is there.
+  // text, uri, attribute list and `value` is there; `line` and `column` are
+  // where it was written.
   void add_entity_to_cache(std::string const& key, std::string const& text,
                            ast::node::AssignCaptureGroup const& target, std::string const& value,
-                           std::int32_t line);
+                           std::int32_t line, std::int32_t column);
   void store_entity(std::string const& key, std::string const& text,
                     ast::node::AssignCaptureGroup const& target, std::string const& value,
-                    std::int32_t line);
+                    std::int32_t line, std::int32_t column);
   // Appends to `lexicon` one entry per line (both ends stripped of spaces
   // and control bytes up to 0x0D, empty lines kept; no value, line 1) of the
   // file each "file" attribute names, as a path or relative to the current

@@ -36,7 +36,8 @@ namespace ast {
 namespace node {
 
 // Where a node's own text begins (after white space and comments); it knows
-// its line.
+// its line. Nodes that keep one also keep its column, for diagnostics filed
+// once the text is gone; columns are those of the file, from 1.
 using Location = SourceIterator;
 
 struct RuleOperator {
@@ -69,6 +70,7 @@ struct RuleToken {
   // Minimum and optional maximum.
   boost::optional<std::pair<std::int16_t, boost::optional<std::int16_t>>> length;
   Location location;
+  std::int32_t column = 0;
 };
 
 struct RuleCapture;
@@ -108,7 +110,9 @@ struct RuleGroup {
 
 struct Rule {
   RuleCapture body;
+  // Of the statement's first character.
   std::int32_t line = 0;
+  std::int32_t column = 0;
 };
 
 struct LexiconEntry {
@@ -116,6 +120,7 @@ struct LexiconEntry {
   // The text after ":", empty without one.
   std::string value;
   Location location;
+  std::int32_t column = 0;
   // Set by the lexicon input-stream pass, never by the parser.
   boost::optional<std::string> normalized;
 
@@ -127,7 +132,9 @@ struct Lexicon {
   AttributeList attributes;
   std::vector<LexiconEntry> entries;
   AssignCaptureGroup target;
+  // Of the statement's first character.
   std::int32_t line = 0;
+  std::int32_t column = 0;
 };
 
 // Declared only: no grammar produces an instance statement.
@@ -154,13 +161,16 @@ using AttributeValue =
 struct AnnotationDefinition {
   std::string names;
   std::vector<std::pair<std::string, AttributeValue>> entries;
+  // Of the statement's first character.
   std::int32_t line = 0;
+  std::int32_t column = 0;
 };
 
 struct StatementDecorator {
   std::string keyword;
   std::string text;
   Location location;
+  std::int32_t column = 0;
 };
 
 struct Namespace;

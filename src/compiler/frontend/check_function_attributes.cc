@@ -19,7 +19,9 @@ std::string const kFilter = "zek::filter";
 std::string const kPushAtt = "zek::push_att";
 std::string const kDeprecatedPrefix = "qor::";
 
-void file_error(std::string const& message, int line) { compiler_error(message, line, 0, "", 0); }
+void file_error(std::string const& message, int line, int column) {
+  compiler_error(message, line, column, "", 0);
+}
 
 // The value without its first and last byte (its delimiters), split at ':'
 // with a run of colons counting as one.
@@ -35,6 +37,7 @@ std::vector<std::string> colon_pieces(std::string const& value) {
 
 bool CheckCaptureGroups::enter(ast::node::Rule const& rule) {
   line_ = rule.line;
+  column_ = rule.column;
   return true;
 }
 
@@ -47,7 +50,7 @@ bool CheckCaptureGroups::enter(ast::node::RuleCapture const& capture) const {
   } else if (uri == kPushAtt) {
     check_push_att(uri, attributes);
   } else if (uri.compare(0, kDeprecatedPrefix.size(), kDeprecatedPrefix) == 0) {
-    file_error("qor:: is deprecated use zek:: instead " + uri + "' function.", line_);
+    file_error("qor:: is deprecated use zek:: instead " + uri + "' function.", line_, column_);
   }
   return true;
 }
@@ -59,7 +62,7 @@ bool CheckCaptureGroups::check_anaphora(AttributeList const& attributes) const {
       has_concept = true;
     } else if (key == "scope") {
       if (value.size() < 5) {
-        file_error("Anaphora attribute scope is not valid. scope=\"-2:0\"", line_);
+        file_error("Anaphora attribute scope is not valid. scope=\"-2:0\"", line_, column_);
         return false;
       }
       std::vector<std::string> const pieces = colon_pieces(value);
@@ -70,13 +73,13 @@ bool CheckCaptureGroups::check_anaphora(AttributeList const& attributes) const {
         begin = std::stoi(pieces[0]);
         end = std::stoi(pieces[1]);
       } catch (std::exception const&) {
-        file_error("Anaphora attribute scope is not valid. ex: scope=\"-2:0\"", line_);
+        file_error("Anaphora attribute scope is not valid. ex: scope=\"-2:0\"", line_, column_);
         return false;
       }
       if (end < begin) {
         file_error("Anaphora beginning scope is bigger then the end scope. ( begin=" +
                        std::to_string(begin) + " > end=" + std::to_string(end) + " )",
-                   line_);
+                   line_, column_);
       }
     } else if (key == "inherit") {
       // Accepted as it stands.
@@ -85,7 +88,7 @@ bool CheckCaptureGroups::check_anaphora(AttributeList const& attributes) const {
         file_error(
             "Anaphora attribute relevancy is not valid. Format: 'key:value:relevancy', Ex: "
             "relevancy=\"gender:male:0.7\"",
-            line_);
+            line_, column_);
         return false;
       }
     } else if (key == "required") {
@@ -93,15 +96,15 @@ bool CheckCaptureGroups::check_anaphora(AttributeList const& attributes) const {
         file_error(
             "Anaphora attribute required is not valid. Format: 'key:value', Ex: "
             "relevancy=\"country:USA\"",
-            line_);
+            line_, column_);
         return false;
       }
     } else {
-      compiler_warning("Unknown anaphora attribute '" + key + "'", line_, 0, 0);
+      compiler_warning("Unknown anaphora attribute '" + key + "'", line_, column_, 0);
     }
   }
   if (!has_concept) {
-    file_error("Anaphora requires a concept attribute. ( concept=\"uri2look4\" )", line_);
+    file_error("Anaphora requires a concept attribute. ( concept=\"uri2look4\" )", line_, column_);
   }
   return true;
 }
@@ -112,12 +115,12 @@ void CheckCaptureGroups::check_filter(std::string const& uri,
   for (auto const& [key, value] : attributes) {
     if (key == "concept") {
       has_concept = true;
-      check_pattern(line_, value);
+      check_pattern(line_, column_, value);
     } else if (key == "attributes") {
-      check_pattern(line_, value);
+      check_pattern(line_, column_, value);
     }
   }
-  if (!has_concept) file_error("Missing 'concept' attribute on the '" + uri + "' function.", line_);
+  if (!has_concept) file_error("Missing 'concept' attribute on the '" + uri + "' function.", line_, column_);
 }
 
 void CheckCaptureGroups::check_push_att(std::string const& uri,
@@ -127,26 +130,26 @@ void CheckCaptureGroups::check_push_att(std::string const& uri,
   for (auto const& [key, value] : attributes) {
     if (key == "from") {
       has_from = true;
-      check_pattern(line_, value);
+      check_pattern(line_, column_, value);
     } else if (key == "to") {
       has_to = true;
-      check_pattern(line_, value);
+      check_pattern(line_, column_, value);
     } else if (key == "attributes") {
-      check_pattern(line_, value);
+      check_pattern(line_, column_, value);
     }
   }
-  if (!has_from) file_error("Missing 'from' attribute on the '" + uri + "' function.", line_);
-  if (!has_to) file_error("Missing 'to' attribute on the '" + uri + "' function.", line_);
+  if (!has_from) file_error("Missing 'from' attribute on the '" + uri + "' function.", line_, column_);
+  if (!has_to) file_error("Missing 'to' attribute on the '" + uri + "' function.", line_, column_);
 }
 
-void check_pattern(int line, std::string const& value) {
+void check_pattern(int line, int column, std::string const& value) {
   try {
     zek_regex(value);
   } catch (std::exception const& error) {
     file_error("The rule on the given line has a invalid regex expression in the attribute "
                "expression '" +
                    value + "':" + error.what(),
-               line);
+               line, column);
   }
 }
 

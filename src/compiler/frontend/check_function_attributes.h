@@ -7,7 +7,7 @@
 //   {...} = zek::push_att@( from="a", to="b" )
 //   {...} = qor::filter@( ... )                      (deprecated namespace)
 //
-// Only files diagnostics, at the rule's line and column 0; the tree is not
+// Only files diagnostics, at the rule's line and column; the tree is not
 // changed and nothing is thrown. Captures of lexicons are not checked.
 
 #ifndef ZENTAK_COMPILER_FRONTEND_CHECK_FUNCTION_ATTRIBUTES_H_
@@ -25,7 +25,7 @@ void check_function_attributes(ast::node::Root& root);
 
 namespace detail {
 
-// The pass state of ast::Visitor: the line of the rule being walked.
+// The pass state of ast::Visitor: the position of the rule being walked.
 class CheckCaptureGroups {
  public:
   bool enter(ast::node::Rule const& rule);
@@ -40,11 +40,12 @@ class CheckCaptureGroups {
   void check_push_att(std::string const& uri, AttributeList const& attributes) const;
 
   int line_ = 0;
+  int column_ = 0;
 };
 
-// Files an error at `line` when `value`, delimiters included, does not
-// compile as a case-sensitive regular expression.
-void check_pattern(int line, std::string const& value);
+// Files an error at `line` and `column` when `value`, delimiters included,
+// does not compile as a case-sensitive regular expression.
+void check_pattern(int line, int column, std::string const& value);
 
 }  // namespace detail
 }  // namespace compiler

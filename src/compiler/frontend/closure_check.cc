@@ -13,16 +13,19 @@ namespace action {
 
 namespace {
 
-[[noreturn]] void refuse(std::string const& reason, std::string const& text, std::int32_t line) {
-  compiler_error("Invalid closure value: " + reason + " [" + text + "]", line, 0, "", 0);
+using Location = std::pair<std::int32_t, std::int32_t>;
+
+[[noreturn]] void refuse(std::string const& reason, std::string const& text, Location location) {
+  compiler_error("Invalid closure value: " + reason + " [" + text + "]", location.first,
+                 location.second, "", 0);
   throw ParseException();
 }
 
-int read_bound(std::string const& piece, std::string const& text, std::int32_t line) {
+int read_bound(std::string const& piece, std::string const& text, Location location) {
   try {
     return boost::lexical_cast<int>(piece);
   } catch (boost::bad_lexical_cast const&) {
-    refuse("not an unsigned int.", text, line);
+    refuse("not an unsigned int.", text, location);
   }
 }
 
@@ -53,21 +56,21 @@ bool check_length_closure_value_location(SourceRange const& range) {
 
 bool check_range(std::vector<std::string> const& bounds, std::string const& text,
                  SourceRange const& range, bool allow_zero) {
-  auto const line = static_cast<std::int32_t>(range.begin().position());
+  Location const location = get_location(range);
   if (bounds.size() == 1) {
-    read_bound(bounds[0], text, line);
+    read_bound(bounds[0], text, location);
     return true;
   }
   if (bounds.size() != 2) {
-    compiler_error("Invalid iterator type or range.", line, 0, "", 0);
+    compiler_error("Invalid iterator type or range.", location.first, location.second, "", 0);
     return false;
   }
-  int const minimum = read_bound(bounds[0], text, line);
-  if (!allow_zero && minimum < 1) refuse("left must be > 0.", text, line);
-  if (allow_zero && minimum < 0) refuse("left must be >= 0.", text, line);
+  int const minimum = read_bound(bounds[0], text, location);
+  if (!allow_zero && minimum < 1) refuse("left must be > 0.", text, location);
+  if (allow_zero && minimum < 0) refuse("left must be >= 0.", text, location);
   if (bounds[1].empty()) return true;
-  if (minimum > read_bound(bounds[1], text, line)) {
-    refuse("left is bigger than the right value.", text, line);
+  if (minimum > read_bound(bounds[1], text, location)) {
+    refuse("left is bigger than the right value.", text, location);
   }
   return true;
 }

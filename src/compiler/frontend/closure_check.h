@@ -28,8 +28,8 @@ bool check_length_closure_value_location(SourceRange const& range);
 
 // Checks one count, or a minimum and an optional maximum. Numbers that do
 // not read as int, a negative (or, without `allow_zero`, zero) minimum and a
-// minimum above the maximum are filed, quoting `text`, at the line of
-// `range` and raise ParseException. Any other number of pieces is filed and
+// minimum above the maximum are filed, quoting `text`, at the line and column
+// of `range` and raise ParseException. Any other number of pieces is filed and
 // answers false.
 bool check_range(std::vector<std::string> const& bounds, std::string const& text,
                  SourceRange const& range, bool allow_zero);

@@ -13,14 +13,15 @@ namespace {
 using ast::node::RuleGroup;
 using ast::node::RuleOperator;
 
-// A group operator counts only when the group's operators stay of one kind;
-// refused, it stays in the list but its text stays unread.
+// A group operator, read with where it begins, counts only when the
+// group's operators stay of one kind; refused, it stays in the list but its
+// text stays unread.
 struct AppendCheckedOperator {
-  template <class Context>
-  void operator()(RuleOperator& op, Context& context, bool& pass) const {
+  template <class Parsed, class Context>
+  void operator()(Parsed& parsed, Context& context, bool& pass) const {
     auto& elements = node_of(context).elements;
-    append_moving(elements, op);
-    pass = check_group_operators(elements);
+    append_moving(elements, boost::fusion::at_c<1>(parsed));
+    pass = check_group_operators(elements, boost::fusion::at_c<0>(parsed));
   }
 };
 
@@ -39,7 +40,8 @@ void DomainParser::define_groups() {
       qi::eps[SetNegated()] > +negatable_[InGroup()] > qr_negation_close_round_bracket_;
   round_body_ = qi::eps >
                 +(qr_capture_group_node_[InGroup()] >>
-                  -(sequence_operator_[InGroup()] | group_operator_[AppendCheckedOperator()])) >
+                  -(sequence_operator_[InGroup()] |
+                    (qi::raw[qi::eps] >> group_operator_)[AppendCheckedOperator()])) >
                 qi::no_skip[qr_close_round_bracket_ >> -closure_[SetField<&RuleGroup::closure>()]];
   negation_group_ = nested("!(", negation_body_);
   round_group_ = nested("(", round_body_);

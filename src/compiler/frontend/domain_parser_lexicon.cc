@@ -4,6 +4,7 @@
 #include "compiler/frontend/ast_adapted.h"
 #include "compiler/frontend/domain_parser.h"
 #include "compiler/frontend/node_actions.h"
+#include "compiler/frontend/source_position.h"
 
 namespace qor {
 namespace compiler {
@@ -20,11 +21,13 @@ struct ResetInput {
   }
 };
 
-// Keeps the block when its input type is known.
+// Keeps the block, read with where it begins, when its input type is known.
 struct SetInputAttributes {
-  template <class Context>
-  void operator()(AttributeList& attributes, Context& context, bool& pass) const {
-    pass = set_global_lexicon_input_stream_type(attributes);
+  template <class Parsed, class Context>
+  void operator()(Parsed& parsed, Context& context, bool& pass) const {
+    auto const [line, column] = get_location(boost::fusion::at_c<0>(parsed));
+    AttributeList& attributes = boost::fusion::at_c<1>(parsed);
+    pass = set_global_lexicon_input_stream_type(attributes, line, column);
     if (pass) node_of(context).attributes = std::move(attributes);
   }
 };
@@ -55,7 +58,8 @@ void DomainParser::define_lexicon() {
 
   qr_lexicon_statement_ =
       lit("lexicon") > qr_lexicon_colon_[ResetInput()] >
-      -(lit('(') > attributes_[SetInputAttributes()] > qr_close_round_bracket_) >
+      -(lit('(') > (qi::raw[qi::eps] >> attributes_)[SetInputAttributes()] >
+        qr_close_round_bracket_) >
       qr_lexicon_open_bracket_ > qr_lexicon_entries_[SetField<&Lexicon::entries>()] >
       qr_close_curly_bracket_ > lit('=') > assignment_[SetField<&Lexicon::target>()] >
       qr_statement_end_;

@@ -30,10 +30,12 @@ struct AppendCodePoint {
   }
 };
 
+// From where the class begins in the source and its class text.
 struct AppendCharacterClass {
-  template <class Context>
-  void operator()(std::string const& text, Context& context, bool& /*pass*/) const {
-    text_of(context) += parser::action::check_character_class(text);
+  template <class Parsed, class Context>
+  void operator()(Parsed const& parsed, Context& context, bool& /*pass*/) const {
+    text_of(context) += parser::action::check_character_class(boost::fusion::at_c<1>(parsed),
+                                                               boost::fusion::at_c<0>(parsed));
   }
 };
 
@@ -102,9 +104,10 @@ EntryGrammar::EntryGrammar(char const* grammar_name, char const* stop_set, char 
   closure_ = raw[(lit('{') >> +qi::digit >> -(lit(',') >> +qi::digit) >> lit('}')) | char_("+*?")]
                 [CheckClosure()];
   code_point_escape = lit("\\u") >> raw[qi::repeat(4)[qi::xdigit]];
-  body_ = +(code_point_escape[AppendCodePoint()] | named_class_[AppendCharacterClass()] |
-            bracket_expression_[AppendCharacterClass()] | group_[Append()] | escape[Append()] |
-            plain_[Append()]);
+  body_ = +(code_point_escape[AppendCodePoint()] |
+            (raw[qi::eps] >> named_class_)[AppendCharacterClass()] |
+            (raw[qi::eps] >> bracket_expression_)[AppendCharacterClass()] | group_[Append()] |
+            escape[Append()] | plain_[Append()]);
   start_ = raw[body_[SetText()]][RunEndAction<EndAction>{end_action}];
 
   if (body_name != nullptr) body_.name(body_name);

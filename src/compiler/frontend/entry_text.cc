@@ -84,13 +84,14 @@ std::string hex_to_string(std::string const& digits) {
   return string::from_uint(code_point);
 }
 
-std::string check_character_class(std::string const& text) {
+std::string check_character_class(std::string const& text, SourceRange const& where) {
+  auto const [line, column] = get_location(where);
   static std::string const none = "[:none:]";
   static std::string const range_prefix = "range(";
   if (text.size() > 5) {
     if (text.compare(0, 15, "[:range(:range(") == 0) {
-      compiler_error("Deprecated character class format, use square bracket, ex [A-Za-z#]", 0, 0,
-                     "", 0);
+      compiler_error("Deprecated character class format, use square bracket, ex [A-Za-z#]", line,
+                     column, "", 0);
       return none;
     }
     std::string const inner = text.substr(2, text.size() - 4);
@@ -101,7 +102,7 @@ std::string check_character_class(std::string const& text) {
       std::string const content = string::unicode::detail::decode(first, last, regex_escape_set,
                                                                    &error);
       if (error.code == 0) return "[:#" + content + "#:]";
-      compiler_error("Invalid character class format." + error.message, 0, 0, "", 0);
+      compiler_error("Invalid character class format." + error.message, line, column, "", 0);
       return none;
     }
     if (possible_character_properties.count(inner) != 0) return text;
@@ -109,7 +110,7 @@ std::string check_character_class(std::string const& text) {
   std::string message = "Invalid character property" + text + "\n";
   for (std::string const& name : possible_character_properties) message += name + ",";
   message += " or range ex: 'range(a-zA-Z0123)'";
-  compiler_error(message, 0, 0, "", 0);
+  compiler_error(message, line, column, "", 0);
   return none;
 }
 

@@ -36,7 +36,7 @@ std::string on_decorator(std::string& text);
 
 // Clean `text` in place with the token (lexicon) entry escape set. A refused
 // escape files a warning with code 64 quoting the source of `range`, at the
-// range's line and column (line and column 0 for a lexicon entry). Always true.
+// range's line and column. Always true.
 bool cleanup_location_token_entry(SourceRange const& range, std::string& text);
 bool cleanup_location_lexicon_entry(SourceRange const& range, std::string& text);
 
@@ -45,8 +45,9 @@ std::string hex_to_string(std::string const& digits);
 
 // The stored form of a class text: a known "[:name:]" unchanged,
 // "[:range(content):]" as "[:#content#:]" with its escapes resolved, and
-// "[:none:]" after filing an error for anything else.
-std::string check_character_class(std::string const& text);
+// "[:none:]" after filing an error, at the start of `where` (the class in
+// the source), for anything else.
+std::string check_character_class(std::string const& text, SourceRange const& where);
 
 }  // namespace action
 }  // namespace parser

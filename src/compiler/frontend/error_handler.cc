@@ -51,8 +51,8 @@ void ErrorHandlerImpl::operator()(Diagnostics const& messages, std::string const
   std::string const caret = std::string(4 + (position - excerpt_begin), '-') + "^";
 
   // The rule may have begun anywhere on the line: the column counts from the
-  // line's start in the text.
-  std::int32_t const column = column_of(get_ctx().input_start, failure);
+  // line's start in the file.
+  std::int32_t const column = source_column(failure);
   compiler_error(select_message(messages, rule_name, expected),
                  static_cast<std::int32_t>(failure.position()), column, "", 0);
   compiler_error_marker(excerpt, -1, column);

@@ -13,6 +13,7 @@ thread_local ThreadLocalGrammarContext gr_ctx;
 void ThreadLocalGrammarContext::reset(SourceIterator start, Blackboard* blackboard_in,
                                       std::shared_ptr<IOptions> const& /*options*/) {
   input_start = start;
+  written_source = nullptr;
   normalize_entry = false;
   blackboard = blackboard_in;
   input_stream_type = no_stream;
@@ -73,7 +74,8 @@ bool reset_lexicon_input_fn() {
   return true;
 }
 
-bool set_global_lexicon_input_stream_type(AttributeList const& attributes) {
+bool set_global_lexicon_input_stream_type(AttributeList const& attributes, std::int32_t line,
+                                          std::int32_t column) {
   std::string const& input = get_attribute(attributes, "input");
   if (input.empty()) return true;
   gr_ctx.set_input_stream_type(get_stream_type(input));
@@ -82,7 +84,7 @@ bool set_global_lexicon_input_stream_type(AttributeList const& attributes) {
   compiler_error(
       "Invalid lexicon input type, [ literal, stem, normalized_literal, normalized_stem, "
       "component, head ]",
-      -1, 0, "", 0);
+      line, column, "", 0);
   return false;
 }
 

@@ -10,6 +10,7 @@
 #ifndef ZENTAK_COMPILER_FRONTEND_GRAMMAR_CONTEXT_H_
 #define ZENTAK_COMPILER_FRONTEND_GRAMMAR_CONTEXT_H_
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,11 +27,12 @@ class IOptions;
 namespace compiler {
 
 class Blackboard;
+class WrittenSource;
 
 class ThreadLocalGrammarContext {
  public:
-  // Prepares the parse of one source: lines and columns count from `start`,
-  // `blackboard` is bound, and no lexicon input stream is set (no_stream)
+  // Prepares the parse of one source: lines and columns count from `start`
+  // (no written source), `blackboard` is bound, and no lexicon input stream is set (no_stream)
   // until a lexicon statement names one. The options are not kept, and the
   // message map stays.
   void reset(SourceIterator start, Blackboard* blackboard,
@@ -49,6 +51,9 @@ class ThreadLocalGrammarContext {
   Diagnostics diagnostics;
   parser::ErrorHandlerImpl error_handler;
   SourceIterator input_start;
+  // Set while a text with substituted variables is parsed, null otherwise:
+  // diagnostics give the columns of the file it maps back to.
+  WrittenSource const* written_source = nullptr;
   bool normalize_entry = false;
   Blackboard* blackboard = nullptr;
   text_stream_type input_stream_type = literal;
@@ -101,8 +106,10 @@ bool reset_lexicon_input_fn();
 // Reads the attribute "input" of a lexicon statement. Without one the list
 // is accepted and the stream stays; a stream name sets the stream; any other
 // value sets no_stream, files the error "Invalid lexicon input type, [ ... ]"
-// without a position and refuses the list (false).
-bool set_global_lexicon_input_stream_type(AttributeList const& attributes);
+// at `line` and `column` (where the list begins) and refuses the list
+// (false).
+bool set_global_lexicon_input_stream_type(AttributeList const& attributes, std::int32_t line,
+                                          std::int32_t column);
 
 }  // namespace compiler
 }  // namespace qor

@@ -24,6 +24,7 @@
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/parser_messages.h"
 #include "compiler/frontend/source_iterator.h"
+#include "compiler/frontend/source_position.h"
 
 namespace qor {
 namespace compiler {
@@ -121,19 +122,22 @@ Nested<Subject> nested(char const* open, Subject const& subject) {
 // Success handlers (qi::on_success): after the rule matched, the grammar
 // library has passed the skipper over its start, so the recorded position is
 // the first character of the node's own text. AnnotationLocation sets the
-// attribute's `location`, AnnotationOffset its `line`.
+// attribute's `location`, AnnotationOffset its `line`; both set its `column`.
 struct AnnotationLocation {
   template <class Args, class Context>
   void operator()(Args const& args, Context& context) const {
-    boost::fusion::at_c<0>(context.attributes).location = boost::fusion::at_c<0>(args);
+    auto& node = boost::fusion::at_c<0>(context.attributes);
+    node.location = boost::fusion::at_c<0>(args);
+    node.column = source_column(node.location);
   }
 };
 
 struct AnnotationOffset {
   template <class Args, class Context>
   void operator()(Args const& args, Context& context) const {
-    boost::fusion::at_c<0>(context.attributes).line =
-        static_cast<std::int32_t>(boost::fusion::at_c<0>(args).position());
+    auto& node = boost::fusion::at_c<0>(context.attributes);
+    node.line = static_cast<std::int32_t>(boost::fusion::at_c<0>(args).position());
+    node.column = source_column(boost::fusion::at_c<0>(args));
   }
 };
 

@@ -5,7 +5,7 @@
 namespace qor {
 namespace compiler {
 
-bool check_group_operators(ast::node::RuleElements const& elements) {
+bool check_group_operators(ast::node::RuleElements const& elements, SourceRange const& where) {
   using ast::node::RuleOperator;
   RuleOperator::Type first = RuleOperator::none;
   for (ast::node::RuleElement const& element : elements) {
@@ -14,7 +14,8 @@ bool check_group_operators(ast::node::RuleElements const& elements) {
     if (first == RuleOperator::none) {
       first = op->type;
     } else if (op->type != first) {
-      compiler_error("Cannot mix operators in a group '()'", -1, 0, "", 0);
+      auto const [line, column] = get_location(where);
+      compiler_error("Cannot mix operators in a group '()'", line, column, "", 0);
       return false;
     }
   }

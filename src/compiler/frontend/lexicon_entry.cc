@@ -15,10 +15,6 @@ namespace parser {
 
 namespace {
 
-std::int32_t first_line(SourceRange const& range) {
-  return static_cast<std::int32_t>(range.begin().position());
-}
-
 // Where a "[" at `pos` ends: just after its "]", or npos when it has none.
 std::size_t class_end(std::string const& text, std::size_t pos) {
   std::size_t const close = text.find(']', pos + 1);
@@ -32,14 +28,14 @@ std::size_t class_end(std::string const& text, std::size_t pos) {
 
 void check_lexicon_carriage_return(SourceRange const& range, std::string& entry) {
   if (entry.size() < 2) return;
-  std::int32_t const line = first_line(range);
+  auto const [line, column] = get_location(range);
   for (std::size_t i = 0; i + 1 < entry.size(); ++i) {
     if (entry[i] == '\n') {
-      compiler_error("Lexicon entry has carriage returns, did you forgot the ','? ", line, 0, "",
-                     0);
+      compiler_error("Lexicon entry has carriage returns, did you forgot the ','? ", line, column,
+                     "", 0);
     } else if (entry[i] == '\t') {
       compiler_warning("Lexicon entry has some tabs in the entry, replace them with spaces.", line,
-                       0, 0);
+                       column, 0);
     }
   }
 }
@@ -49,24 +45,24 @@ namespace action {
 bool check_lexicon_entry(SourceRange const& range, std::string& entry) {
   if (range.empty()) return true;
   std::string const raw = entry;
-  std::int32_t const line = first_line(range);
+  auto const [line, column] = get_location(range);
   string::unicode::ErrorCode error;
   string::clean_and_trim(entry, regex_escape_set, &error);
-  if (!use_raw_lexicon_entries()) replace_special_entries(entry, static_cast<std::size_t>(line));
+  if (!use_raw_lexicon_entries()) replace_special_entries(entry, line, column);
   if (error.code == 0) {
     check_lexicon_carriage_return(range, entry);
   } else {
-    compiler_warning(error.message + " in '" + trim_blank_bytes(raw) + "'", line, 0, 0);
+    compiler_warning(error.message + " in '" + trim_blank_bytes(raw) + "'", line, column, 0);
   }
   return true;
 }
 
-void replace_special_entries(std::string& entry, std::size_t line) {
+void replace_special_entries(std::string& entry, std::int32_t line, std::int32_t column) {
   if (is_raw_lexicon_entry(entry)) return;
   std::vector<std::string> words = split_lexicon_entry(entry);
   std::vector<bool> space_after(words.size(), true);
   space_after.back() = false;
-  replace_any_token_entries(words, line);
+  replace_any_token_entries(words, line, column);
   if (words.size() > 1) {
     enum class State { none, inner_rewritten, last_rewritten } state = State::none;
     for (std::size_t i = 0; i < words.size(); ++i) {
@@ -115,14 +111,14 @@ void replace_special_entries(std::string& entry, std::size_t line) {
   entry = std::move(joined);
 }
 
-void replace_any_token_entries(std::vector<std::string>& words, std::size_t line) {
+void replace_any_token_entries(std::vector<std::string>& words, std::int32_t line,
+                               std::int32_t column) {
   static std::string const any = "(.)+";
   for (std::string& word : words) {
     if (word == "<>") {
       word = any;
     } else if (word == "(.)*") {
-      compiler_warning(" '(.)*' will be replaced with (.)+ ", static_cast<std::int32_t>(line), 0,
-                       16);
+      compiler_warning(" '(.)*' will be replaced with (.)+ ", line, column, 16);
       word = any;
     } else {
       for (std::size_t at = word.find("<>"); at != std::string::npos; at = word.find("<>", at)) {

@@ -7,6 +7,7 @@
 #define ZENTAK_COMPILER_FRONTEND_LEXICON_ENTRY_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,7 @@ namespace compiler {
 namespace parser {
 
 // Files an error per line feed and a warning per tab inside `entry` (its
-// last byte excepted), at the first line of `range`, column 0.
+// last byte excepted), at the start of `range`.
 void check_lexicon_carriage_return(SourceRange const& range, std::string& entry);
 
 namespace action {
@@ -27,12 +28,14 @@ namespace action {
 // blackboard keeps raw entries, rewrites it. Always true.
 bool check_lexicon_entry(SourceRange const& range, std::string& entry);
 
-// Rewrites `entry` in place; `line` places the warnings. A raw entry, a group
-// word without ")" and a word of several top-level groups leave it unchanged.
-void replace_special_entries(std::string& entry, std::size_t line);
+// Rewrites `entry` in place; `line` and `column` place the warnings. A raw
+// entry, a group word without ")" and a word of several top-level groups
+// leave it unchanged.
+void replace_special_entries(std::string& entry, std::int32_t line, std::int32_t column);
 
 // "<>" becomes "(.)+" in each word; the word "(.)*" too, with a warning.
-void replace_any_token_entries(std::vector<std::string>& words, std::size_t line);
+void replace_any_token_entries(std::vector<std::string>& words, std::int32_t line,
+                               std::int32_t column);
 
 // The words of `entry`: split at spaces, except inside a group that starts a
 // word. An empty entry gives one empty word.

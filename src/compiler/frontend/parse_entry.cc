@@ -33,9 +33,15 @@ bool parse_statements(std::string const& text, ast::node::Root& root) {
 
 SourceParseResult parse_zentak_source(Blackboard& blackboard, std::string const& text,
                                       std::string const& /*filename*/,
-                                      std::shared_ptr<IOptions> options) {
+                                      std::shared_ptr<IOptions> options,
+                                      WrittenSource const* written) {
   SourceParseResult result;
   get_ctx().reset(SourceIterator(text.begin()), &blackboard, options);
+  get_ctx().written_source = written;
+  // The thread's context must not keep the caller's map past the call.
+  struct Forget {
+    ~Forget() { get_ctx().written_source = nullptr; }
+  } const forget;
   try {
     parse_statements(text, result.root);
     check_function_attributes(result.root);

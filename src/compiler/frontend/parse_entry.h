@@ -25,6 +25,7 @@ class IOptions;
 namespace compiler {
 
 class Blackboard;
+class WrittenSource;
 
 // Parses `text` onto `blackboard`, whose current source name the caller has
 // set (diagnostics go under it; `filename` is not used), then checks the
@@ -32,10 +33,12 @@ class Blackboard;
 // holds an error of any source, this one or an earlier one. A
 // ParseException (a bad closure number, too deep a nesting) ends the parse
 // with the statements read so far. The calling thread stays bound to
-// `blackboard`.
+// `blackboard`. When `text` is a file with its variables substituted,
+// `written` (not kept after the call) maps its positions back to the file.
 SourceParseResult parse_zentak_source(Blackboard& blackboard, std::string const& text,
                                       std::string const& filename,
-                                      std::shared_ptr<IOptions> options);
+                                      std::shared_ptr<IOptions> options,
+                                      WrittenSource const* written = nullptr);
 
 namespace unit_test {
 

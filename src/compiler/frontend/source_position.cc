@@ -6,6 +6,7 @@
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/results.h"
+#include "compiler/frontend/written_source.h"
 
 namespace qor {
 namespace compiler {
@@ -32,9 +33,15 @@ std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
   return {static_cast<std::int32_t>(at.position()), column_of(begin, at)};
 }
 
+std::int32_t source_column(SourceIterator position) {
+  ThreadLocalGrammarContext const& context = get_ctx();
+  if (context.written_source == nullptr) return column_of(context.input_start, position);
+  return context.written_source->column(
+      static_cast<std::size_t>(position.base() - context.input_start.base()));
+}
+
 std::pair<std::int32_t, std::int32_t> get_location(SourceRange const& range) {
-  return {static_cast<std::int32_t>(range.begin().position()),
-          column_of(get_ctx().input_start, range.begin())};
+  return {static_cast<std::int32_t>(range.begin().position()), source_column(range.begin())};
 }
 
 bool invalid_statement(SourceRange const& range, std::string message) {

@@ -30,8 +30,13 @@ std::int32_t column_of(SourceIterator bound, SourceIterator position);
 std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
                                                     std::string::const_iterator position);
 
-// The line and column of the first character of `range`; the line start is
-// bounded by the calling thread's parse start (grammar context).
+// The column in the file of `position` in the text the calling thread
+// parses (grammar context): counted from its parse start, or in the file
+// when the text is one with substituted variables (WrittenSource).
+std::int32_t source_column(SourceIterator position);
+
+// The line and, as source_column gives it, the column of the first
+// character of `range`.
 std::pair<std::int32_t, std::int32_t> get_location(SourceRange const& range);
 
 // Files `message` with the first line of `range` (cut at its first line

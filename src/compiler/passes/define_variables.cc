@@ -116,10 +116,12 @@ ResolveLocationResult resolve_variables(std::string const& text, VariableTable c
   return resolve(text, table, true, too_long);
 }
 
-bool substitute_variables(std::string& text, VariableTable const& table) {
+bool substitute_variables(std::string& text, VariableTable const& table,
+                          std::optional<WrittenSource>* written) {
   ResolveLocationResult resolved = resolve_variables(text, table);
   if (!resolved.complete) return false;
   if (resolved.count == 0) return true;
+  if (written != nullptr) written->emplace(std::move(text), resolved.locations);
   text = std::move(resolved.text);
   wlog::log(wlog::kCompiler, wlog::kTrace,
             [&](std::ostream& out) { out << "Resolved Data [" << text << "]"; });

@@ -4,8 +4,9 @@
 //
 //   collect_variables(blackboard, blackboard.inputs, blackboard.variables);
 //   ...                                  // for each source to parse:
-//   if (!substitute_variables(text, blackboard.variables)) stop;
-//   parse_zentak_source(blackboard, text, ...);
+//   std::optional<WrittenSource> written;
+//   if (!substitute_variables(text, blackboard.variables, &written)) stop;
+//   parse_zentak_source(blackboard, text, ..., written ? &*written : nullptr);
 //
 // Collection resolves every definition when it enters it, so the table holds
 // finished values and one resolution pass suffices for a source. Problems
@@ -18,12 +19,14 @@
 #include <cstddef>
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "compiler/frontend/ast.h"
 #include "compiler/frontend/resolve_location_result.h"
 #include "compiler/frontend/source_parse_result.h"
 #include "compiler/frontend/variable_definition.h"
+#include "compiler/frontend/written_source.h"
 
 namespace qor {
 
@@ -62,9 +65,11 @@ ast::node::ResolveLocationResult resolve_variables(std::string const& text,
 
 // resolve_variables for the parse walk: when it substituted anything, `text`
 // becomes the resolved text and "Resolved Data [" + text + "]" goes to the
-// compiler's loggers at trace level. False when resolution failed; `text` is
-// unchanged then.
-bool substitute_variables(std::string& text, VariableTable const& table);
+// compiler's loggers at trace level, and `written`, when given, receives the
+// map from the resolved text back to `text` as it was. False when resolution
+// failed; `text` is unchanged then.
+bool substitute_variables(std::string& text, VariableTable const& table,
+                          std::optional<WrittenSource>* written = nullptr);
 
 // Enters the define statements handed to it into `table`, each resolved
 // against the definitions entered before it.

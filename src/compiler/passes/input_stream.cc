@@ -34,9 +34,10 @@ text_stream_type lexicon_stream_type(ast::node::Lexicon const& lexicon) {
 }
 
 void compiler_warning_different_normalization(std::string const& entry,
-                                              std::string const& normalized, std::int32_t line) {
+                                              std::string const& normalized, std::int32_t line,
+                                              std::int32_t column) {
   compiler_warning("lexicon entry '" + entry + "' has been normalized to '" + normalized + "'",
-                   line, 0, kNormalizedCode);
+                   line, column, kNormalizedCode);
 }
 
 void visit(Blackboard& /*blackboard*/, ast::node::Root& root) {
@@ -60,7 +61,8 @@ void InputStreamVistor::operator()(ast::node::Lexicon& lexicon) {
     std::int32_t status = 0;
     entry.normalized = string::cleanup_normalized_entry(entry.text, status);
     if (status == kSpacedDashRemoved) {
-      compiler_warning_different_normalization(entry.text, *entry.normalized, entry.line());
+      compiler_warning_different_normalization(entry.text, *entry.normalized, entry.line(),
+                                               entry.column);
     }
   }
 }

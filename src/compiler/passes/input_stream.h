@@ -45,9 +45,10 @@ bool to_lower_casing(text_stream_type type);
 text_stream_type lexicon_stream_type(ast::node::Lexicon const& lexicon);
 
 // Files the warning "lexicon entry '<entry>' has been normalized to
-// '<normalized>'" at `line`, column 0, code 128.
+// '<normalized>'" at `line` and `column`, code 128.
 void compiler_warning_different_normalization(std::string const& entry,
-                                              std::string const& normalized, std::int32_t line);
+                                              std::string const& normalized, std::int32_t line,
+                                              std::int32_t column);
 
 // Computes and stores the normalised text of every entry that is not raw,
 // in the lexicons of the normalised and the lower-cased streams, replacing

@@ -18,18 +18,14 @@ namespace {
 constexpr std::int64_t kStemCode = 1;
 constexpr std::int64_t kNormalizedStemCode = 32;
 
-std::int32_t line_of(ast::node::Location const& location) {
-  return static_cast<std::int32_t>(location.position());
-}
-
 // Patterns cannot be analysed, and a one-byte text is a letter or a sign
 // that is not worth a document's analysis.
 bool skipped(std::string const& text) {
   return text.size() == 1 || has_wildcards(text.data(), text.size());
 }
 
-void not_found(std::string const& text, std::int32_t line) {
-  compiler_warning("The stem has not been found '" + unicode_print(text) + "'", line, 0,
+void not_found(std::string const& text, std::int32_t line, std::int32_t column) {
+  compiler_warning("The stem has not been found '" + unicode_print(text) + "'", line, column,
                    kStemCode);
 }
 
@@ -42,28 +38,28 @@ std::string capitalized_not_founds(StemCollectorResults const& results) {
 
 }  // namespace
 
-bool CheckLexiconStem::operator()(ast::node::Location const& location,
+bool CheckLexiconStem::operator()(std::int32_t line, std::int32_t column,
                                   std::string const& /*entry*/, std::string const& text) {
   if (!blackboard_.analyzer || skipped(text)) return true;
   StemCollectorResults const results = is_valid_stem(*blackboard_.analyzer, text);
   if (results.status == kStemNotFound) {
-    not_found(text, line_of(location));
+    not_found(text, line, column);
   } else if (results.status == kNotOwnStem) {
     compiler_strict_warning("The stem of the lexicon entry '" + unicode_print(text) +
                                 "' stems to -> " + results.stems,
-                            line_of(location), 0, kStemCode);
+                            line, column, kStemCode);
   }
   return true;
 }
 
-bool CheckLexiconNormalizedStem::operator()(ast::node::Location const& location,
+bool CheckLexiconNormalizedStem::operator()(std::int32_t line, std::int32_t column,
                                             std::string const& entry, std::string const& text) {
   if (!blackboard_.analyzer || skipped(text)) return true;
   zentak::analyzer::Analyzer const& analyzer = *blackboard_.analyzer;
   StemCollectorResults results = is_valid_stem(analyzer, entry);
   if (results.status == kOwnStem) return true;
   if (results.status == kStemNotFound) {
-    not_found(entry, line_of(location));
+    not_found(entry, line, column);
     return true;
   }
   results = is_valid_stem(analyzer, text);
@@ -71,11 +67,11 @@ bool CheckLexiconNormalizedStem::operator()(ast::node::Location const& location,
   std::string const capitalized = capitalized_not_founds(results);
   if (capitalized != text) results = is_valid_stem(analyzer, capitalized);
   if (results.status == kStemNotFound) {
-    not_found(text, line_of(location));
+    not_found(text, line, column);
   } else if (results.status == kNotOwnStem) {
     compiler_warning("Lexicon entry has a wrong normalized stem: " + unicode_print(entry) + ":" +
                          unicode_print(text) + " -> " + results.stems,
-                     line_of(location), 0, kNormalizedStemCode);
+                     line, column, kNormalizedStemCode);
   }
   return true;
 }

@@ -1,6 +1,6 @@
 // The checks of the stem analytics for one lexicon entry or one stem that a
 // rule token tests: is the text a stem the language analyzer produces?
-// Findings are filed as diagnostics at the entry's line, column 0, under
+// Findings are filed as diagnostics at the entry's line and column, under
 // the current source of the blackboard bound to the calling thread:
 //
 //   code 1   "The stem has not been found '<text>'"
@@ -14,9 +14,8 @@
 #ifndef ZENTAK_COMPILER_PASSES_LEXICON_CHECKER_H_
 #define ZENTAK_COMPILER_PASSES_LEXICON_CHECKER_H_
 
+#include <cstdint>
 #include <string>
-
-#include "compiler/frontend/ast.h"
 
 namespace qor {
 namespace compiler {
@@ -27,10 +26,10 @@ namespace analytics {
 
 class ILexiconChecker {
  public:
-  // Checks one entry: `location` is where it was written (its line is
-  // reported), `entry` the text as written, `text` the one to check (the
+  // Checks one entry: `line` and `column` are where it was written, `entry`
+  // the text as written, `text` the one to check (the
   // normalised text when the entry has one, else `entry`). Always true.
-  virtual bool operator()(ast::node::Location const& location, std::string const& entry,
+  virtual bool operator()(std::int32_t line, std::int32_t column, std::string const& entry,
                           std::string const& text) = 0;
   virtual ~ILexiconChecker() = default;
 };
@@ -40,7 +39,7 @@ class CheckLexiconStem : public ILexiconChecker {
  public:
   explicit CheckLexiconStem(Blackboard& blackboard) : blackboard_(blackboard) {}
 
-  bool operator()(ast::node::Location const& location, std::string const& entry,
+  bool operator()(std::int32_t line, std::int32_t column, std::string const& entry,
                   std::string const& text) override;
 
  private:
@@ -54,7 +53,7 @@ class CheckLexiconNormalizedStem : public ILexiconChecker {
  public:
   explicit CheckLexiconNormalizedStem(Blackboard& blackboard) : blackboard_(blackboard) {}
 
-  bool operator()(ast::node::Location const& location, std::string const& entry,
+  bool operator()(std::int32_t line, std::int32_t column, std::string const& entry,
                   std::string const& text) override;
 
  private:
@@ -64,7 +63,7 @@ class CheckLexiconNormalizedStem : public ILexiconChecker {
 // For every other lexicon: accepts everything.
 class CheckLexiconNone : public ILexiconChecker {
  public:
-  bool operator()(ast::node::Location const& /*location*/, std::string const& /*entry*/,
+  bool operator()(std::int32_t /*line*/, std::int32_t /*column*/, std::string const& /*entry*/,
                   std::string const& /*text*/) override {
     return true;
   }

@@ -146,7 +146,7 @@ void StatementDecorators::check_concpet_dependencies(ast::node::Rule const& rule
                        "' is not found in project or in the dependencies of the project or you "
                        "meant '" +
                        uri + "' to be a literal or a stem.",
-                   rule.line, 0, "", kUnknownConceptCode);
+                   rule.line, rule.column, "", kUnknownConceptCode);
   }
 }
 
@@ -156,7 +156,7 @@ void StatementDecorators::test(ast::node::Rule const& rule) {
   for (auto& test_case : tests_) {
     if (!test_case.language.empty() && !context_.language.empty() &&
         test_case.language != context_.language) {
-      compiler_note("Skipping test for given language.", rule.line, 0, 0);
+      compiler_note("Skipping test for given language.", rule.line, rule.column, 0);
       continue;
     }
     if (run(rule, location, test_case)) ++counters_["failed"];
@@ -189,8 +189,9 @@ bool StatementDecorators::run(ast::node::Rule const& rule, std::string const& lo
 
   std::ostringstream display;
   ast_print(display, rule);
-  compiler_error("  @match(failed): rule:" + display.str(), rule.line, 0, "", 0);
-  compiler_error("\n  " + printed_document(context_, document), rule.line, 0, "", kDocumentCode);
+  compiler_error("  @match(failed): rule:" + display.str(), rule.line, rule.column, "", 0);
+  compiler_error("\n  " + printed_document(context_, document), rule.line, rule.column, "",
+                 kDocumentCode);
   return true;
 }
 

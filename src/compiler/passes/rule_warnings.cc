@@ -51,7 +51,7 @@ bool Collector::enter(ast::node::RuleGroup const& group) {
   ast::Visitor<TokenCounter> const visitor(counter);
   for (auto const& element : group.elements) boost::apply_visitor(visitor, element);
   if (counter.tokens > 2 && !counter.complex && counter.operators == counter.tokens - 1) {
-    compiler_warning(or_group_message(counter.quote), line, 0, kOrGroupCode);
+    compiler_warning(or_group_message(counter.quote), line, column, kOrGroupCode);
   }
   return true;
 }
@@ -79,14 +79,14 @@ bool TokenCounter::enter(ast::node::RuleOperator const&) {
 }
 
 void check_for_warning(ast::node::Rule const& rule, std::vector<std::string> const& namespaces) {
-  Collector collector{0, {}, {}, 0, rule.line, namespaces};
+  Collector collector{0, {}, {}, 0, rule.line, rule.column, namespaces};
   ast::Visitor<Collector> const visitor(collector);
   visitor(rule.body);
   if (namespaces.empty() && collector.weight == 1 && collector.others == 0 &&
       collector.concepts.size() == 1 && collector.captures.size() == 1) {
     compiler_warning(" Use a 'on' statement:  'on " + collector.concepts.front()->uri +
                          ":{ map = [ " + collector.captures.front()->target.uri() + " ]};'",
-                     rule.line, 0, kMappingCode);
+                     rule.line, rule.column, kMappingCode);
   }
 }
 

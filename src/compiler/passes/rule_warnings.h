@@ -1,6 +1,6 @@
 // Advice for rule authors: rule shapes that have a cheaper equivalent. Filed
-// as compiler warnings under the source being built, with the rule's line and
-// column 0; they change nothing in the build.
+// as compiler warnings under the source being built, at the rule's line and
+// column; they change nothing in the build.
 
 #ifndef ZENTAK_COMPILER_PASSES_RULE_WARNINGS_H_
 #define ZENTAK_COMPILER_PASSES_RULE_WARNINGS_H_
@@ -26,6 +26,7 @@ struct Collector {
   // Tokens, operators and groups.
   std::int32_t others = 0;
   std::int32_t line = 0;
+  std::int32_t column = 0;
   std::vector<std::string> const& namespaces;
 
   bool enter(ast::node::RuleToken const&);

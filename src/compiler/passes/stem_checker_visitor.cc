@@ -25,7 +25,8 @@ bool StemCheckerVisitor::enter(ast::node::Lexicon const& lexicon) {
       break;
   }
   for (ast::node::LexiconEntry const& entry : lexicon.entries) {
-    (*lexicon_checker_)(entry.location, entry.text, entry.normalized ? *entry.normalized : entry.text);
+    (*lexicon_checker_)(entry.line(), entry.column, entry.text,
+                        entry.normalized ? *entry.normalized : entry.text);
   }
   return false;
 }
@@ -33,7 +34,8 @@ bool StemCheckerVisitor::enter(ast::node::Lexicon const& lexicon) {
 bool StemCheckerVisitor::enter(ast::node::RuleToken const& token) {
   if (!enabled_ || !token.stem) return false;
   if (!token_checker_) token_checker_ = std::make_shared<CheckLexiconStem>(blackboard_);
-  (*token_checker_)(token.location, *token.stem, *token.stem);
+  (*token_checker_)(static_cast<std::int32_t>(token.location.position()), token.column,
+                    *token.stem, *token.stem);
   return false;
 }
 

@@ -85,12 +85,15 @@ bool StatementDecoratorsVisitor::enter(ast::node::StatementDecorator const& deco
   auto const& keyword = decorator.keyword;
   auto const& text = decorator.text;
   auto const line = static_cast<std::int32_t>(decorator.location.position());
+  std::int32_t const column = decorator.column;
   if (keyword == "stem") {
     enabled_ = text == "on";
     return false;
   }
   if (!enabled_) {
-    if (keyword == "test") compiler_warning(test_disabled(text), line, 0, kTestDisabledCode);
+    if (keyword == "test") {
+      compiler_warning(test_disabled(text), line, column, kTestDisabledCode);
+    }
     return false;
   }
   if (keyword == "test") {
@@ -109,7 +112,7 @@ bool StatementDecoratorsVisitor::enter(ast::node::StatementDecorator const& deco
       compiler_error(
           "Invalid test statement '@not_expected' only accepts a URI, ex: '@not_expected: "
           "Person'",
-          line, 0, "", 0);
+          line, column, "", 0);
     } else {
       tests_[current_].not_expected.emplace_back(text);
     }
@@ -118,7 +121,8 @@ bool StatementDecoratorsVisitor::enter(ast::node::StatementDecorator const& deco
   } else if (keyword == "language") {
     language_ = text;
     if (!language_.empty() && language_ != context_language_ && valid()) {
-      compiler_warning(test_disabled(tests_[current_].sentence), line, 0, kTestDisabledCode);
+      compiler_warning(test_disabled(tests_[current_].sentence), line, column,
+                       kTestDisabledCode);
       tests_.erase(tests_.begin() + current_);
       current_ = -1;
     } else if (valid()) {

@@ -53,8 +53,6 @@ std::string item_line(char const* keyword, ExpectedResult const& item) {
          item.uri + ";";
 }
 
-int line_of(ast::node::Rule const& rule) { return rule.line; }
-
 }  // namespace
 
 void CollectConcepts::visit_all(zentak::common::RawPtrList<Annotation> const& sentences) {
@@ -156,18 +154,17 @@ char const* status_msg(bool ok) { return ok ? "(ok)" : "(failed)"; }
 
 void add_test_diagnostics(ast::node::Rule const& rule, ExpectedResult const& item) {
   for (auto const& message : item.messages) {
-    compiler_warning(message, line_of(rule), 0, kFailedCode);
+    compiler_warning(message, rule.line, rule.column, kFailedCode);
   }
 }
 
 void LOG_TEST_RESULTS(Blackboard const& /*context*/, bool failed, ast::node::Rule const& rule,
                       std::string const& /*location*/, TestCase const& test) {
-  auto const line = line_of(rule);
   auto const file = [&](std::string const& message) {
     if (failed) {
-      compiler_error(message, line, 0, "", kFailedCode);
+      compiler_error(message, rule.line, rule.column, "", kFailedCode);
     } else {
-      compiler_note(message, line, 0, kPassedCode);
+      compiler_note(message, rule.line, rule.column, kPassedCode);
     }
   };
   file(std::string("@test") + status_msg(!failed) + ": " + test.sentence);

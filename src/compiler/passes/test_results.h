@@ -65,13 +65,14 @@ bool check_for_errors(std::vector<ExpectedResult> const& items);
 // "(ok)" or "(failed)".
 char const* status_msg(bool ok);
 
-// Files the outcome of `test` at the rule's line: notes (code 1024) when it
+// Files the outcome of `test` at the rule's line and column: notes (code 1024) when it
 // passed, errors (code 512) when it failed, and each item's remarks as
 // warnings (code 512).
 void LOG_TEST_RESULTS(Blackboard const& context, bool failed, ast::node::Rule const& rule,
                       std::string const& location, TestCase const& test);
 
-// Files the item's messages as warnings with code 512 at the rule's line.
+// Files the item's messages as warnings with code 512 at the rule's line and
+// column.
 void add_test_diagnostics(ast::node::Rule const& rule, ExpectedResult const& item);
 
 }  // namespace compiler

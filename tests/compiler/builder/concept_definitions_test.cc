@@ -77,7 +77,7 @@ TEST(ConceptDefinitionsTest, NamesOfAStatement) {
     errors.push_back(std::to_string(record.type) + " " + std::to_string(record.line) + "," +
                      std::to_string(record.column) + " " + record.message);
   }
-  EXPECT_THAT(errors, ElementsAre("0 2,0 " + invalid, "0 3,0 " + invalid));
+  EXPECT_THAT(errors, ElementsAre("0 2,1 " + invalid, "0 3,1 " + invalid));
 }
 
 TEST(ConceptDefinitionsTest, MergingStatementsOfOneName) {
@@ -137,7 +137,7 @@ TEST(ConceptDefinitionsTest, RedefinitionWithoutTheSideDatabase) {
   LogCapture const log(qor::wlog::kCompiler);
   store.collect(source.root());
   std::string const message = "Redefinition off on statement, Merging 'on City { ... }";
-  EXPECT_THAT(diagnostic_lines(bound), ElementsAre("1 3,0 0 " + message));
+  EXPECT_THAT(diagnostic_lines(bound), ElementsAre("1 3,1 0 " + message));
   EXPECT_EQ(log.count(qor::wlog::kWarning, message), 1);
   EXPECT_EQ(stored_form(store.concept_definitions()), R"({"City":[["scope","entities"]]})");
 }

@@ -22,14 +22,19 @@ std::string const kTokenFormat =
     "Invalid token format: use \" for literal , ' for the stem, + for a property, and nothing for "
     "the POS.";
 
-// The first record the build filed under the source (null when none).
-json first_record(TempDir const& dir, std::string const& text) {
+std::string const kCharacterProperty =
+    "Invalid character property[:foo:]\nalnum,alpha,digit,lower,title,upper,xdigit, or range ex: "
+    "'range(a-zA-Z0123)'";
+
+// The first record the build filed under the source (empty when none);
+// `extra` is added to the build's options.
+json first_record(TempDir const& dir, std::string const& text, json const& extra = json::object()) {
   std::string const source = dir.write(kSourceName, text);
-  json const options = {{"input_files", source}, {"output_file", dir.file("s.dom")}};
+  json options = {{"input_files", source}, {"output_file", dir.file("s.dom")}, {"force", "true"}};
+  options.update(extra);
   json const result = json::parse(qor::compiler::build_domain(options.dump()));
-  EXPECT_EQ(result["return"], false) << result;
   json const records = result.value("sink", json::object()).value(source, json::array());
-  return records.empty() ? json() : records[0];
+  return records.empty() ? json::object() : records[0];
 }
 
 TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
@@ -38,7 +43,10 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
     int line;
     int column;
     std::string message;
+    std::string type = "error";
+    json options = json::object();
   };
+  json const unit_test = {{"unit_test", "true"}};
   std::vector<Case> cases = {
       // A failed expectation inside a token or a name, on the line where
       // its rule began.
@@ -62,14 +70,51 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
       {"rule:{ <\"a\"> } = Aa;\n  rule:{ <$(colour)> } = Bb;\n", 2, 11,
        "Variables are defined with curly brackets. $(colour) -> ${colour}"},
       {"rule:{ <\"a\"> } = Aa;\n\n\tdefine: a b = c;\n", 3, 15, "Could not parse Variable"},
+      // Found while parsing, from the text of the construct at fault.
+      {"lexicon:{ ab,\n  (a){3,1} } = Xx;\n", 2, 6,
+       "Invalid closure value: left is bigger than the right value. [{3,1}]"},
+      {"rule:{ <\"a\"> } = Aa;\nrule:{ ( <\"a\"> | <\"b\"> % <\"c\"> ) } = Bb;\n", 2, 24,
+       "Cannot mix operators in a group '()'"},
+      {"lexicon:{ ab, c[:foo:]d } = Xx;\n", 1, 16, kCharacterProperty},
+      {"lexicon:{ ab,\n\tc[:range(:range(a):]:]d } = Xx;\n", 2, 6,
+       "Deprecated character class format, use square bracket, ex [A-Za-z#]"},
+      {"lexicon:( input = \"lemmas\" ){ a } = Xx;\n", 1, 11,
+       "Invalid lexicon input type, [ literal, stem, normalized_literal, normalized_stem, "
+       "component, head ]"},
+      // Found after parsing, at the statement, entry or decorator at fault.
+      {"rule:{ <\"a\"> } = Aa;\n  rule:{ <\"b\"> } = zek::filter@(x=\"y\");\n", 2, 3,
+       "Missing 'concept' attribute on the 'zek::filter' function."},
+      {"rule:{ <\"a\"> } = Aa;\n\tlexicon:( kind = \"x\" ){ a } = Xx;\n", 2, 5,
+       "Invalid lexicon attribute name, [kind], valid values are [input ]"},
+      {"lexicon:{ ab,\n   b|c } = Xx;\n", 2, 4, "Missing round brackets."},
+      {"rule:{ <\"a\"> } = Aa;\n   on Per son : { scope = \"sentence\" };\n", 2, 4,
+       "Invalid annotation name, spaces are not allowed in the uri name or should be bigger then "
+       "1 in the on statement. Did you forgot a ',' ? "},
+      {"rule:{ <\"a\"> } = Aa;\n  rule:{ ( <\"a\"> | <\"b\"> | <\"c\"> ) } = Bb;\n", 2, 3,
+       " Try reducing the or statement in the literal or stem. ex: \"(w1|w2|w3)\" instead of "
+       "(\"w1\"|\"w2\"|\"w3\")",
+       "warning"},
+      {"rule:{ <\"a\"> } = Aa;\n\n  rule: { City <\"x\"> } = Where;\n", 3, 3,
+       " Concept 'City' is not found in project or in the dependencies of the project or you "
+       "meant 'City' to be a literal or a stem.",
+       "error", unit_test},
+      {"@test: a b\n  @not_expected: x y\nrule:{ <\"a\"> } = Aa;\n", 2, 3,
+       "Invalid test statement '@not_expected' only accepts a URI, ex: '@not_expected: Person'",
+       "error", unit_test},
+      // After a substituted variable of another length, columns are those of
+      // the file, tab stops included.
+      {"define: colour = \"ab\";\nrule:{ <${colour}>\t} = X;\n", 2, 26,
+       "Invalid group name should be more than one Character and only contain A-Za-z0-9_:"},
+      {"define: colour = \"ab\";\nrule:{ <${colour}> <${colour}> City <\"is\" } = Fact;\n", 2,
+       42, kTokenFormat},
   };
   TempDir dir;
   // Checked before everything else; the message names the file.
   cases.push_back({"rule:{ <\"a\"> } = Aa;\nrule:{ <\"b\xff\"> } = Bb;\n", 2, 11,
                    "Invalid utf8 character in zek file, " + dir.file(kSourceName)});
   for (Case const& c : cases) {
-    json const record = first_record(dir, c.text);
-    EXPECT_EQ(record.value("type", ""), "error") << c.text << record;
+    json const record = first_record(dir, c.text, c.options);
+    EXPECT_EQ(record.value("type", ""), c.type) << c.text << record;
     EXPECT_EQ(record.value("line", -1), c.line) << c.text << record;
     EXPECT_EQ(record.value("column", -1), c.column) << c.text << record;
     EXPECT_EQ(record.value("msg", ""), c.message) << c.text << record;

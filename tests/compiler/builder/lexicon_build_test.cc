@@ -131,7 +131,7 @@ TEST(LexiconBuildTest, PatternsAreCheckedAgainstTheirUriInTableOrder) {
 TEST(LexiconBuildTest, PatternThatDoesNotCompileIsAnErrorAndTheBuildGoesOn) {
   TempDir const dir;
   LexiconTables tables(dir.file("d.dom"));
-  tables.add("literal", {"*a", "City", "", {}, 7});
+  tables.add("literal", {"*a", "City", "", {}, 7, 12});
   tables.build();
   auto const& records = tables.blackboard().error_info->sinks["a.zek"];
   ASSERT_EQ(records.size(), 1u);
@@ -139,7 +139,7 @@ TEST(LexiconBuildTest, PatternThatDoesNotCompileIsAnErrorAndTheBuildGoesOn) {
   EXPECT_THAT(records[0].message, StartsWith("regex error on '*a: "));
   EXPECT_GT(records[0].message.size(), std::string("regex error on '*a: ").size());
   EXPECT_EQ(records[0].line, 7);
-  EXPECT_EQ(records[0].column, 0);
+  EXPECT_EQ(records[0].column, 12);
   EXPECT_EQ(tables.paths("literal"), (std::set<std::string>{"*a#end2:City"}));
 }
 

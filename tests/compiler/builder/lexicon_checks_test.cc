@@ -21,17 +21,17 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 std::string const kSlow =
-    "1 7,0 2 This expression be very slow as it will check tokens until the end of sentence. ";
+    "1 7,3 2 This expression be very slow as it will check tokens until the end of sentence. ";
 std::string const kDepth =
-    "1 7,0 2 Multiple level of complex closures, this will slow down the processing on longer "
+    "1 7,3 2 Multiple level of complex closures, this will slow down the processing on longer "
     "tokens.";
 
-// The diagnostics of the entry on line 7, keeping the codes of `mask`.
+// The diagnostics of the entry at line 7, column 3, keeping the codes of `mask`.
 std::vector<std::string> complexity_of(std::string const& entry,
                                        std::uint64_t mask = ~std::uint64_t{0}) {
   BoundBlackboard const bound;
   bound->code_mask = mask;
-  qor::compiler::is_complex_regex_pattern(entry, 7);
+  qor::compiler::is_complex_regex_pattern(entry, 7, 3);
   return diagnostic_lines(bound);
 }
 
@@ -46,13 +46,13 @@ TEST(LexiconChecksTest, ComplexPatterns) {
       {"x( (.)*)*", {kSlow, kDepth}},
       // Only the first occurrence of each shape is looked at.
       {"((.)* )x((.)* )*", {kDepth}},
-      {"(a|b|c|d|e|f|g)", {"1 7,0 2 Use a range operator if possible. (a|b|c|d|e|f|g)"}},
-      {"x(a|b|c|d|e|f|g)+", {"1 7,0 2 Use a range operator if possible. (a|b|c|d|e|f|g)+"}},
+      {"(a|b|c|d|e|f|g)", {"1 7,3 2 Use a range operator if possible. (a|b|c|d|e|f|g)"}},
+      {"x(a|b|c|d|e|f|g)+", {"1 7,3 2 Use a range operator if possible. (a|b|c|d|e|f|g)+"}},
       {"(a|b|c|d|e|f)", {}},
       {"((a)+b)+", {kDepth}},
       // Depth starts again once the outermost group is closed.
       {"(a)+(b)+", {}},
-      {"a|b", {"0 7,0 0 Missing round brackets."}},
+      {"a|b", {"0 7,3 0 Missing round brackets."}},
       {"a)b", {}},
   };
   for (Case const& c : cases) {
@@ -64,7 +64,7 @@ TEST(LexiconChecksTest, CodeTwoIsMaskable) {
   EXPECT_THAT(complexity_of("((a)+b)+", ~std::uint64_t{2}), IsEmpty());
   // Errors carry no code and stay.
   EXPECT_THAT(complexity_of("a|b", ~std::uint64_t{2}),
-              ElementsAre("0 7,0 0 Missing round brackets."));
+              ElementsAre("0 7,3 0 Missing round brackets."));
 }
 
 // A fault of the pattern splitter is a warning with code 64; the pattern is
@@ -72,13 +72,13 @@ TEST(LexiconChecksTest, CodeTwoIsMaskable) {
 TEST(LexiconChecksTest, SplitterFaults) {
   std::vector<std::string> const escape = complexity_of(R"(a\q|b)");
   ASSERT_EQ(escape.size(), 2u);
-  EXPECT_THAT(escape[0], ::testing::StartsWith("1 7,0 64 "));
+  EXPECT_THAT(escape[0], ::testing::StartsWith("1 7,3 64 "));
   EXPECT_THAT(escape[0], ::testing::EndsWith(R"( in 'a\q|b')"));
-  EXPECT_EQ(escape[1], "0 7,0 0 Missing round brackets.");
+  EXPECT_EQ(escape[1], "0 7,3 0 Missing round brackets.");
   // A trailing backslash makes the splitter throw: reported the same way.
   std::vector<std::string> const cut = complexity_of("(a)+\\");
   ASSERT_EQ(cut.size(), 1u);
-  EXPECT_THAT(cut[0], ::testing::StartsWith("1 7,0 64 "));
+  EXPECT_THAT(cut[0], ::testing::StartsWith("1 7,3 64 "));
   EXPECT_THAT(cut[0], ::testing::EndsWith(" in '(a)+\\'"));
 }
 

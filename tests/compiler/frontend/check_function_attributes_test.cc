@@ -29,13 +29,13 @@ TEST(CheckFunctionAttributesTest, Targets) {
     std::string target;
     std::vector<std::string> diagnostics;
   };
-  std::string const kScope = "error 2,0 Anaphora attribute scope is not valid. scope=\"-2:0\"";
-  std::string const kScopeEx = "error 2,0 Anaphora attribute scope is not valid. ex: scope=\"-2:0\"";
+  std::string const kScope = "error 2,1 Anaphora attribute scope is not valid. scope=\"-2:0\"";
+  std::string const kScopeEx = "error 2,1 Anaphora attribute scope is not valid. ex: scope=\"-2:0\"";
   std::vector<Case> const cases = {
       {R"(zek::anaphora@(concept="P", scope="-2:0"))", {}},
       {R"(zek::anaphora@(concept="P", scope="-2::0", inherit="x"))", {}},
       {R"(zek::anaphora@(concept="P", scope="0:-1"))",
-       {"error 2,0 Anaphora beginning scope is bigger then the end scope. ( begin=0 > end=-1 )"}},
+       {"error 2,1 Anaphora beginning scope is bigger then the end scope. ( begin=0 > end=-1 )"}},
       {R"(zek::anaphora@(concept="P", scope="12"))", {kScope}},
       {R"(zek::anaphora@(scope="12"))", {kScope}},
       // Four bytes with its quotes: too short to be split.
@@ -45,24 +45,24 @@ TEST(CheckFunctionAttributesTest, Targets) {
       {R"(zek::anaphora@(concept="P", scope="a:0"))", {kScopeEx}},
       {R"(zek::anaphora@(concept="P", scope="0:99999999999"))", {kScopeEx}},
       {R"(zek::anaphora@(scope="-2:0", foo="x"))",
-       {"warning 2,0 Unknown anaphora attribute 'foo'",
-        "error 2,0 Anaphora requires a concept attribute. ( concept=\"uri2look4\" )"}},
+       {"warning 2,1 Unknown anaphora attribute 'foo'",
+        "error 2,1 Anaphora requires a concept attribute. ( concept=\"uri2look4\" )"}},
       {R"(zek::anaphora@(concept="P", relevancy="gender:male:0.7", required="a:b"))", {}},
       {R"(zek::anaphora@(concept="P", relevancy="gender:male"))",
-       {"error 2,0 Anaphora attribute relevancy is not valid. Format: 'key:value:relevancy', Ex: "
+       {"error 2,1 Anaphora attribute relevancy is not valid. Format: 'key:value:relevancy', Ex: "
         "relevancy=\"gender:male:0.7\""}},
       {R"(zek::anaphora@(concept="P", required="a"))",
-       {"error 2,0 Anaphora attribute required is not valid. Format: 'key:value', Ex: "
+       {"error 2,1 Anaphora attribute required is not valid. Format: 'key:value', Ex: "
         "relevancy=\"country:USA\""}},
       {R"(zek::filter@(concept="P.*", attributes="k"))", {}},
       {R"(zek::filter@(attributes="k"))",
-       {"error 2,0 Missing 'concept' attribute on the 'zek::filter' function."}},
+       {"error 2,1 Missing 'concept' attribute on the 'zek::filter' function."}},
       {R"(zek::push_att@(from="a", to="b"))", {}},
       {R"(zek::push_att@(attributes="k"))",
-       {"error 2,0 Missing 'from' attribute on the 'zek::push_att' function.",
-        "error 2,0 Missing 'to' attribute on the 'zek::push_att' function."}},
+       {"error 2,1 Missing 'from' attribute on the 'zek::push_att' function.",
+        "error 2,1 Missing 'to' attribute on the 'zek::push_att' function."}},
       {R"(qor::filter@(concept="X"))",
-       {"error 2,0 qor:: is deprecated use zek:: instead qor::filter' function."}},
+       {"error 2,1 qor:: is deprecated use zek:: instead qor::filter' function."}},
       {R"(Person@(scope="1"))", {}},
   };
   for (Case const& c : cases) {
@@ -99,11 +99,11 @@ TEST(CheckFunctionAttributesTest, Walk) {
   auto const parsed = parse_source(text);
   EXPECT_EQ(lines(parsed.records),
             (std::vector<std::string>{
-                "error 1,0 Anaphora beginning scope is bigger then the end scope. ( begin=0 > "
+                "error 1,1 Anaphora beginning scope is bigger then the end scope. ( begin=0 > "
                 "end=-1 )",
-                "error 1,0 qor:: is deprecated use zek:: instead qor::x' function.",
-                "error 2,0 Anaphora attribute scope is not valid. scope=\"-2:0\"",
-                "error 3,0 qor:: is deprecated use zek:: instead qor::z' function."}));
+                "error 1,1 qor:: is deprecated use zek:: instead qor::x' function.",
+                "error 2,1 Anaphora attribute scope is not valid. scope=\"-2:0\"",
+                "error 3,23 qor:: is deprecated use zek:: instead qor::z' function."}));
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(ClosureCheckTest, BadNumbersAreFiledAndEndTheParse) {
     } else {
       EXPECT_THROW(action::check_closure_value_location(source.range()), ParseException);
     }
-    EXPECT_EQ(diagnostic_lines(bound), (Lines{"0 2,0 0 Invalid closure value: " + c.message}))
+    EXPECT_EQ(diagnostic_lines(bound), (Lines{"0 2,1 0 Invalid closure value: " + c.message}))
         << c.closure;
   }
 }
@@ -76,9 +76,9 @@ TEST(ClosureCheckTest, WrongNumberOfPiecesAnswersFalse) {
   EXPECT_FALSE(action::check_range({"1", "2", "3"}, "{1,2,3}", source.range(), true));
   EXPECT_FALSE(action::check_length_closure_value_location(Source("length(1,2,3)").range()));
   EXPECT_TRUE(action::check_closure_value_location(Source("{}").range()));
-  EXPECT_EQ(diagnostic_lines(bound), (Lines{"0 2,0 0 Invalid iterator type or range.",
-                                            "0 2,0 0 Invalid iterator type or range.",
-                                            "0 2,0 0 Invalid iterator type or range."}));
+  EXPECT_EQ(diagnostic_lines(bound), (Lines{"0 2,1 0 Invalid iterator type or range.",
+                                            "0 2,1 0 Invalid iterator type or range.",
+                                            "0 2,1 0 Invalid iterator type or range."}));
 }
 
 TEST(ClosureCheckTest, ClosureValueIsTrimmedInPlace) {

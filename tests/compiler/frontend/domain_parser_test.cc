@@ -128,11 +128,13 @@ TEST(DomainParserTest, RuleBodyErrors) {
   }
 }
 
-TEST(DomainParserTest, MixedOperatorsReportWithoutPositionThenAtTheOperator) {
+// Both reports are at the "|" that mixes the operators.
+TEST(DomainParserTest, MixedOperatorsReportAtTheOperator) {
   auto const parsed = parse_source("rule:{ ( <\"a\"> .. <\"b\"> | <\"c\"> ) };");
   ASSERT_GE(parsed.records.size(), 2u);
-  EXPECT_EQ(parsed.records[0].line, -1);
-  EXPECT_EQ(parsed.records[0].column, 0);
+  EXPECT_EQ(parsed.records[0].message, "Cannot mix operators in a group '()'");
+  EXPECT_EQ(parsed.records[0].line, 1);
+  EXPECT_EQ(parsed.records[0].column, 25);
   EXPECT_EQ(parsed.records[1].message, kBadElement);
   EXPECT_EQ(parsed.records[1].line, 1);
   // At the "|" left unread.

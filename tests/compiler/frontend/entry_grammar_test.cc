@@ -94,7 +94,7 @@ TEST(EntryGrammarTest, ClassesThatAreNotKnownAreFiled) {
   auto const run = run_rule<std::string>(rule_entry, "[:Alpha:]");
   EXPECT_EQ(run.attribute, "[:none:]");
   ASSERT_EQ(errors(run.diagnostics).size(), 1u);
-  EXPECT_EQ(errors(run.diagnostics)[0].rfind("0,0 Invalid character property[:Alpha:]", 0), 0u);
+  EXPECT_EQ(errors(run.diagnostics)[0].rfind("1,1 Invalid character property[:Alpha:]", 0), 0u);
 }
 
 // A token literal's frame around the entry, as the token grammar reads it.

@@ -136,8 +136,11 @@ TEST(EntryTextTest, CharacterClasses) {
             "Deprecated character class format, use square bracket, ex [A-Za-z#]"},
        }) {
     BoundBlackboard const bound;
-    EXPECT_EQ(action::check_character_class(c.text), c.stored) << c.text;
-    Lines const expected = c.error.empty() ? Lines{} : Lines{"0 0,0 0 " + c.error};
+    // Filed where the class begins in the source.
+    std::string const source = "x\n\tab" + c.text;
+    EXPECT_EQ(action::check_character_class(c.text, range_of(source, "b" + c.text)), c.stored)
+        << c.text;
+    Lines const expected = c.error.empty() ? Lines{} : Lines{"0 2,6 0 " + c.error};
     EXPECT_EQ(diagnostic_lines(bound), expected) << c.text;
   }
 }

@@ -20,7 +20,7 @@ TEST(GrammarContextTest, LexiconInputStreams) {
   BoundBlackboard const bound;
   ASSERT_TRUE(qor::compiler::reset_lexicon_input_fn());
   EXPECT_EQ(get_current_parser_input_stream_type(), qor::literal);
-  EXPECT_TRUE(set_global_lexicon_input_stream_type({{"name", "x"}}));
+  EXPECT_TRUE(set_global_lexicon_input_stream_type({{"name", "x"}}, 1, 1));
   EXPECT_EQ(get_current_parser_input_stream_type(), qor::literal);
 
   // In one context one after the other, so a flag left over from the
@@ -40,12 +40,12 @@ TEST(GrammarContextTest, LexiconInputStreams) {
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.input);
-    EXPECT_TRUE(set_global_lexicon_input_stream_type({{"x", "y"}, {"input", c.input}}));
+    EXPECT_TRUE(set_global_lexicon_input_stream_type({{"x", "y"}, {"input", c.input}}, 1, 1));
     EXPECT_EQ(get_current_parser_input_stream_type(), c.type);
     EXPECT_EQ(get_parser_normalize_entry(), c.normalize);
   }
   // A list without "input" keeps the stream of the previous one.
-  EXPECT_TRUE(set_global_lexicon_input_stream_type({}));
+  EXPECT_TRUE(set_global_lexicon_input_stream_type({}, 1, 1));
   EXPECT_EQ(get_current_parser_input_stream_type(), qor::normalized_literal);
   // The statement grammar resets at each lexicon statement.
   EXPECT_TRUE(qor::compiler::reset_lexicon_input_fn());
@@ -54,17 +54,17 @@ TEST(GrammarContextTest, LexiconInputStreams) {
   EXPECT_TRUE(bound->error_info->sinks.empty());
 }
 
-TEST(GrammarContextTest, UnknownLexiconInputStreamFilesAnErrorWithoutPosition) {
+TEST(GrammarContextTest, UnknownLexiconInputStreamFilesAnErrorAtTheList) {
   BoundBlackboard const bound(nullptr, "lex.zek");
   qor::compiler::reset_lexicon_input_fn();
-  EXPECT_FALSE(set_global_lexicon_input_stream_type({{"input", "lemmas"}}));
+  EXPECT_FALSE(set_global_lexicon_input_stream_type({{"input", "lemmas"}}, 3, 11));
   EXPECT_EQ(get_current_parser_input_stream_type(), qor::no_stream);
   EXPECT_FALSE(get_parser_normalize_entry());
   auto const& records = bound->error_info->sinks.at("lex.zek");
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].type, qor::compiler::DiagnosticsInfo::error);
-  EXPECT_EQ(records[0].line, -1);
-  EXPECT_EQ(records[0].column, 0);
+  EXPECT_EQ(records[0].line, 3);
+  EXPECT_EQ(records[0].column, 11);
   EXPECT_EQ(records[0].message,
             "Invalid lexicon input type, [ literal, stem, normalized_literal, normalized_stem, "
             "component, head ]");

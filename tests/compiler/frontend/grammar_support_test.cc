@@ -16,6 +16,7 @@ struct Lined {
   std::string keyword;
   std::string text;
   std::int32_t line = 0;
+  std::int32_t column = 0;
 };
 
 BOOST_FUSION_ADAPT_STRUCT(Lined, keyword, text)
@@ -120,6 +121,7 @@ TEST(GrammarSupportTest, SuccessHandlersRecordTheFirstCharacterAfterSkipping) {
   EXPECT_EQ(run.attribute.text, "cd");
   EXPECT_EQ(run.attribute.location.base() - text.begin(), 11);
   EXPECT_EQ(run.attribute.location.position(), 2u);
+  EXPECT_EQ(run.attribute.column, 3);
 
   qi::rule<SourceIterator, Lined(), qor::compiler::Skipper> lined_rule;
   lined_rule %= qi::lexeme[+qi::alpha] >> ':' >> qi::lexeme[+qi::alpha];
@@ -127,6 +129,7 @@ TEST(GrammarSupportTest, SuccessHandlersRecordTheFirstCharacterAfterSkipping) {
   auto const lined = zentak_test::run_rule<Lined>(lined_rule, "\n// c\n\n  ab:cd");
   ASSERT_TRUE(lined.matched);
   EXPECT_EQ(lined.attribute.line, 4);
+  EXPECT_EQ(lined.attribute.column, 3);
 }
 
 TEST(GrammarSupportTest, RuleTokenFusionOrderLeavesOutTheId) {

@@ -63,7 +63,7 @@ TEST(LexiconEntryTest, AnyTokenStarIsReplacedWithAWarning) {
   BoundBlackboard const bound;
   bound->code_mask = 16;
   EXPECT_EQ(checked("(.)*"), "(.)+");
-  EXPECT_EQ(diagnostic_lines(bound), (Lines{"1 2,0 16  '(.)*' will be replaced with (.)+ "}));
+  EXPECT_EQ(diagnostic_lines(bound), (Lines{"1 2,1 16  '(.)*' will be replaced with (.)+ "}));
 }
 
 TEST(LexiconEntryTest, RawEntriesSettingKeepsTheCleanedText) {
@@ -76,9 +76,9 @@ TEST(LexiconEntryTest, RawEntriesSettingKeepsTheCleanedText) {
 TEST(LexiconEntryTest, LineFeedsAndTabsAreReported) {
   BoundBlackboard const bound;
   EXPECT_EQ(checked("a\nb\tc\nd"), "a\nb\tc\nd");
-  std::string const feed = "0 2,0 0 Lexicon entry has carriage returns, did you forgot the ','? ";
+  std::string const feed = "0 2,1 0 Lexicon entry has carriage returns, did you forgot the ','? ";
   EXPECT_EQ(diagnostic_lines(bound),
-            (Lines{feed, "1 2,0 0 Lexicon entry has some tabs in the entry, replace them with spaces.",
+            (Lines{feed, "1 2,1 0 Lexicon entry has some tabs in the entry, replace them with spaces.",
                    feed}));
 }
 
@@ -86,7 +86,7 @@ TEST(LexiconEntryTest, RefusedEscapeIsReportedInsteadOfTheLineCheck) {
   BoundBlackboard const bound;
   EXPECT_EQ(checked(" a\\'\nb (c)? "), "a'\nb( (c)?)");
   EXPECT_EQ(diagnostic_lines(bound),
-            (Lines{"1 2,0 0 Invalid escaped character [0x27(')] in 'a\\'\nb (c)?'"}));
+            (Lines{"1 2,1 0 Invalid escaped character [0x27(')] in 'a\\'\nb (c)?'"}));
 }
 
 TEST(LexiconEntryTest, Helpers) {

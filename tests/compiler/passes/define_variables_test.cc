@@ -1,5 +1,6 @@
 #include "compiler/passes/define_variables.h"
 
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -135,6 +136,35 @@ TEST(ResolveVariablesTest, ExpansionBeyondTheLimitStops) {
   ResolveLocationResult const shrunk = qor::compiler::resolve_variables(long_text, short_value);
   EXPECT_TRUE(shrunk.complete);
   EXPECT_EQ(shrunk.text.size(), qor::compiler::kMaxResolvedTextSize + 1);
+}
+
+// A value at the very start, an empty value, a tab after a value and a
+// later line: every resolved byte gets the column of the file, a value's
+// bytes that of its "$".
+TEST(SubstituteVariablesTest, WrittenSourceGivesTheColumnsOfTheFile) {
+  BoundBlackboard const bound;
+  VariableTable const table = table_of({{"ab", "x y"}, {"ee", ""}, {"lg", "0123456789"}});
+  std::string text = "${ab}\t${ee}x\n  ${lg}y";
+  std::optional<qor::compiler::WrittenSource> written;
+  ASSERT_TRUE(qor::compiler::substitute_variables(text, table, &written));
+  ASSERT_EQ(text, "x y\tx\n  0123456789y");
+  ASSERT_TRUE(written.has_value());
+  struct Case {
+    char resolved;
+    std::size_t offset;
+    std::int32_t column;
+  };
+  for (Case const& c : std::vector<Case>{
+           {'x', 0, 1}, {'y', 2, 1}, {'\t', 3, 6}, {'x', 4, 14}, {'0', 8, 3}, {'9', 17, 3},
+           {'y', 18, 8}}) {
+    EXPECT_EQ(text[c.offset], c.resolved) << c.offset;
+    EXPECT_EQ(written->column(c.offset), c.column) << c.offset;
+  }
+  // Nothing to substitute: no map.
+  std::string plain = "x";
+  std::optional<qor::compiler::WrittenSource> none;
+  EXPECT_TRUE(qor::compiler::substitute_variables(plain, table, &none));
+  EXPECT_FALSE(none.has_value());
 }
 
 TEST(SubstituteVariablesTest, ReplacesAndLogsOnlyWhatChanged) {

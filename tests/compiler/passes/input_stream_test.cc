@@ -59,8 +59,11 @@ Normalised normalise(std::string const& source, std::uint64_t mask = kAllCodes, 
   return {entry_texts(parsed.result.root.statements), diagnostic_lines(bound)};
 }
 
-std::string const kWarning =
-    "1 2,0 128 lexicon entry 'Foo - Bar' has been normalized to 'foo bar'";
+// At the entry, on line 2.
+std::string warning_at(int column) {
+  return "1 2," + std::to_string(column) +
+         " 128 lexicon entry 'Foo - Bar' has been normalized to 'foo bar'";
+}
 
 TEST(InputStreamTest, EntriesByInputStream) {
   struct Case {
@@ -95,7 +98,7 @@ TEST(InputStreamTest, EntriesByInputStream) {
     });
     EXPECT_THAT(result.texts, ElementsAre(c.after)) << source;
     if (c.warned) {
-      EXPECT_THAT(result.diagnostics, ElementsAre(kWarning)) << source;
+      EXPECT_THAT(result.diagnostics, ElementsAre(warning_at(25))) << source;
     } else {
       EXPECT_THAT(result.diagnostics, IsEmpty()) << source;
     }
@@ -127,7 +130,7 @@ TEST(InputStreamTest, VisitingTwiceBeforeApplying) {
   Normalised const twice = normalise(source, kAllCodes, 2);
   EXPECT_THAT(once.texts, ElementsAre("foo bar", "paris", "haus"));
   EXPECT_EQ(twice.texts, once.texts);
-  EXPECT_THAT(twice.diagnostics, ElementsAre(kWarning, kWarning));
+  EXPECT_THAT(twice.diagnostics, ElementsAre(warning_at(36), warning_at(36)));
 }
 
 // Lexicons inside namespaces are normalised; `apply` alone, with nothing

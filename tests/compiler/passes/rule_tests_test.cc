@@ -147,15 +147,15 @@ TEST_F(RuleTestRunnerTest, CompileWithUnitTestReportsEveryOutcome) {
                       record["msg"].get<std::string>());
   }
   ASSERT_EQ(records.size(), 8u) << result;
-  EXPECT_EQ(records[0], "note 4:0 @test(ok): John Zorvex lives in New York.");
-  EXPECT_EQ(records[1], "note 4:0   @expected(ok): { John Zorvex } = Person;");
-  EXPECT_EQ(records[2], "note 4:0   @not_expected(ok): Animal; has been filterd.");
-  EXPECT_EQ(records[3], "error 6:0 @test(failed): the");
-  EXPECT_EQ(records[4], "error 6:0   @expected(failed): { the } = Animal;");
-  EXPECT_EQ(records[5], "error 6:0   @match(failed): rule:{ \"dog\" }= Animal ");
-  EXPECT_EQ(records[6].rfind("error 6:0 \n  s(0,3)", 0), 0u) << records[6];
+  EXPECT_EQ(records[0], "note 4:1 @test(ok): John Zorvex lives in New York.");
+  EXPECT_EQ(records[1], "note 4:1   @expected(ok): { John Zorvex } = Person;");
+  EXPECT_EQ(records[2], "note 4:1   @not_expected(ok): Animal; has been filterd.");
+  EXPECT_EQ(records[3], "error 6:1 @test(failed): the");
+  EXPECT_EQ(records[4], "error 6:1   @expected(failed): { the } = Animal;");
+  EXPECT_EQ(records[5], "error 6:1   @match(failed): rule:{ \"dog\" }= Animal ");
+  EXPECT_EQ(records[6].rfind("error 6:1 \n  s(0,3)", 0), 0u) << records[6];
   EXPECT_EQ(records[7],
-            "error 8:0  Concept 'Foo' is not found in project or in the dependencies of the "
+            "error 8:1  Concept 'Foo' is not found in project or in the dependencies of the "
             "project or you meant 'Foo' to be a literal or a stem.");
   EXPECT_EQ(result["sink"]["app"].back()["msg"], "TestResult: 3 rules, 2 tests, 1 failed");
 

@@ -24,7 +24,8 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 namespace analytics = qor::compiler::analytics;
 
-// One line per entry, so that every finding shows its own line.
+// One line per entry, so that every finding shows its own line; columns
+// are those of the entry or the token.
 std::string const kSource =
     "lexicon:(input=\"stem\"){ walks,\n"                             // 1
     "  walk, dog,\n"                                                 // 2
@@ -84,12 +85,12 @@ TEST_F(StemAnalyticsCompileTest, FindingsOfAFullCompile) {
   EXPECT_THAT(
       compiled.diagnostics,
       ElementsAre(
-          "warning 1,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-          "warning 3,0 1 The stem has not been found 'zorp'",
-          "warning 4,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-          "warning 6,0 32 Lexicon entry has a wrong normalized stem: Walks:walks -> walk ,",
-          "warning 7,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-          "warning 12,0 1 The stem of the lexicon entry 'dogs' stems to -> dog ,"))
+          "warning 1,25 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
+          "warning 3,3 1 The stem has not been found 'zorp'",
+          "warning 4,26 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
+          "warning 6,42 32 Lexicon entry has a wrong normalized stem: Walks:walks -> walk ,",
+          "warning 7,14 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
+          "warning 12,25 1 The stem of the lexicon entry 'dogs' stems to -> dog ,"))
       << compiled.result;
   // walks walk dog zorp | walks | walk Walks(2) Paris | walks | dogs: the
   // pattern, the one-byte entry, the literal lexicon and everything
@@ -102,12 +103,12 @@ TEST_F(StemAnalyticsCompileTest, StrictErrorStaysWhenCodeOneIsIgnored) {
       compile({{"language", "tiny"}, {"strict", "true"}, {"ignore_codes", "0x1"}});
   EXPECT_EQ(compiled.result["return"], false) << compiled.result;
   EXPECT_THAT(compiled.diagnostics,
-              ElementsAre("error 1,0 - The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "error 4,0 - The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "warning 6,0 32 Lexicon entry has a wrong normalized stem: Walks:walks "
+              ElementsAre("error 1,25 - The stem of the lexicon entry 'walks' stems to -> walk ,",
+                          "error 4,26 - The stem of the lexicon entry 'walks' stems to -> walk ,",
+                          "warning 6,42 32 Lexicon entry has a wrong normalized stem: Walks:walks "
                           "-> walk ,",
-                          "error 7,0 - The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "error 12,0 - The stem of the lexicon entry 'dogs' stems to -> dog ,"))
+                          "error 7,14 - The stem of the lexicon entry 'walks' stems to -> walk ,",
+                          "error 12,25 - The stem of the lexicon entry 'dogs' stems to -> dog ,"))
       << compiled.result;
 }
 

@@ -102,8 +102,18 @@ class StemAnalyticsTest : public ::testing::Test {
 
 TinyDapset* StemAnalyticsTest::tiny_ = nullptr;
 
-std::string const kWalks = "1 2,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,";
-std::string const kNotFound = std::string("1 2,0 1 The stem has not been found '") + kUnknown + "'";
+// The findings at `line` and `column` with code `code` (type 1, a warning,
+// unless the code is 0).
+std::string walks_at(int line, int column, int code = 1) {
+  return std::to_string(code == 0 ? 0 : 1) + " " + std::to_string(line) + "," +
+         std::to_string(column) + " " + std::to_string(code) +
+         " The stem of the lexicon entry 'walks' stems to -> walk ,";
+}
+std::string not_found_at(int column) {
+  return "1 2," + std::to_string(column) + " 1 The stem has not been found '" + kUnknown + "'";
+}
+// The first entry of lexicon() with the stem stream.
+std::string const kWalks = walks_at(2, 25);
 
 TEST_F(StemAnalyticsTest, IsValidStem) {
   BoundBlackboard const bound(options().c_str());
@@ -147,19 +157,18 @@ TEST_F(StemAnalyticsTest, StemLexiconsAndStemTokens) {
   Case const cases[] = {
       {lexicon("walks"), {kWalks}, 1},
       {lexicon("walk, dog"), {}, 2},
-      {lexicon(kUnknown), {kNotFound}, 1},
+      {lexicon(kUnknown), {not_found_at(25)}, 1},
       // Patterns and one-byte entries are never analysed.
       {lexicon("wal(k|ks), a, x"), {}, 0},
-      {lexicon("walks", "lemma"), {kWalks}, 1},
-      // A rule token's stem, at the token's line; literals are not stems.
-      {"rule:{ <\"walks\"> ..\n <'walks'> } = Motion;\n",
-       {"1 2,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,"}, 1},
+      {lexicon("walks", "lemma"), {walks_at(2, 26)}, 1},
+      // A rule token's stem, at the token; literals are not stems.
+      {"rule:{ <\"walks\"> ..\n <'walks'> } = Motion;\n", {walks_at(2, 2)}, 1},
       {"rule:{ <'wal(k|ks)'> (<'a'> | Cat) } = Motion;\n", {}, 0},
       // Inside namespaces and chains, concepts and groups.
       {"namespace n {\n lexicon:(input=\"stem\"){ walks } = Motion;\n"
        "chain [ rule:{ ( Cat[ <'dogs'> ] | <'walks'> ) } = Motion; ] }\n",
-       {kWalks, "1 3,0 1 The stem of the lexicon entry 'dogs' stems to -> dog ,",
-        "1 3,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,"},
+       {walks_at(2, 26), "1 3,23 1 The stem of the lexicon entry 'dogs' stems to -> dog ,",
+        walks_at(3, 36)},
        3},
   };
   for (Case const& c : cases) {
@@ -186,21 +195,19 @@ TEST_F(StemAnalyticsTest, StrictMakesStemsToAnError) {
                                    "rule:{ <'walks'> } = Motion;\n",
                                options(R"(,"strict":"true")"));
   EXPECT_THAT(strict.diagnostics,
-              ElementsAre("0 2,0 0 The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          kNotFound,
-                          "0 3,0 0 The stem of the lexicon entry 'walks' stems to -> walk ,"));
+              ElementsAre(walks_at(2, 25, 0), not_found_at(32), walks_at(3, 8, 0)));
   // Ignoring code 1 drops the warnings, never the strict error.
   Checked const ignored = check(lexicon("walks, " + std::string(kUnknown)),
                                 options(R"(,"strict":"true")"), kAllCodes & ~std::uint64_t{1});
   EXPECT_THAT(ignored.diagnostics,
-              ElementsAre("0 2,0 0 The stem of the lexicon entry 'walks' stems to -> walk ,"));
+              ElementsAre(walks_at(2, 25, 0)));
   Checked const loose = check(lexicon("walks"), options(), kAllCodes & ~std::uint64_t{1});
   EXPECT_THAT(loose.diagnostics, IsEmpty());
 }
 
 TEST_F(StemAnalyticsTest, NormalizedStems) {
   std::string const wrong =
-      "1 2,0 32 Lexicon entry has a wrong normalized stem: Walks:walks -> walk ,";
+      "1 2,36 32 Lexicon entry has a wrong normalized stem: Walks:walks -> walk ,";
   struct Case {
     std::string entries;
     std::vector<std::string> diagnostics;
@@ -211,15 +218,15 @@ TEST_F(StemAnalyticsTest, NormalizedStems) {
       // As written, then normalised; "walks" is found, so nothing to
       // capitalise.
       {"Walks", {wrong}, 2},
-      {"walks", {"1 2,0 32 Lexicon entry has a wrong normalized stem: walks:walks -> walk ,"},
+      {"walks", {"1 2,36 32 Lexicon entry has a wrong normalized stem: walks:walks -> walk ,"},
        2},
       // Right as written: the normalised form ("paris", stem "Paris") is not
       // looked at.
       {"Paris", {}, 1},
-      {"paris", {"1 2,0 32 Lexicon entry has a wrong normalized stem: paris:paris -> Paris ,"},
+      {"paris", {"1 2,36 32 Lexicon entry has a wrong normalized stem: paris:paris -> Paris ,"},
        2},
       // Not found as written: reported with the entry, and no further look.
-      {"Zorp", {"1 2,0 1 The stem has not been found 'Zorp'"}, 1},
+      {"Zorp", {"1 2,36 1 The stem has not been found 'Zorp'"}, 1},
       {"Wal(k|ks)", {}, 0}, {"W", {}, 0},
   };
   for (Case const& c : cases) {
@@ -227,10 +234,11 @@ TEST_F(StemAnalyticsTest, NormalizedStems) {
     EXPECT_EQ(checked.diagnostics, c.diagnostics) << c.entries;
     EXPECT_EQ(checked.analyses, c.analyses) << c.entries;
   }
-  // No strict error for this form.
+  // No strict error for this form; the entry stands one column further.
   EXPECT_THAT(check(lexicon("Walks", "normalized_lemma"), options(R"(,"strict":"true")"))
                   .diagnostics,
-              ElementsAre(wrong));
+              ElementsAre("1 2,37 32 Lexicon entry has a wrong normalized stem: Walks:walks -> "
+                          "walk ,"));
 }
 
 TEST_F(StemAnalyticsTest, StemDecoratorSwitchesChecking) {
@@ -248,9 +256,7 @@ TEST_F(StemAnalyticsTest, StemDecoratorSwitchesChecking) {
       "lexicon:(input=\"stem\"){ walks } = Motion;\n";
   Checked const checked = check(source);
   EXPECT_THAT(checked.diagnostics,
-              ElementsAre("1 1,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "1 9,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "1 11,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,"));
+              ElementsAre(walks_at(1, 25), walks_at(9, 8), walks_at(11, 25)));
   EXPECT_EQ(checked.analyses, 3u);
 }
 
@@ -268,26 +274,27 @@ TEST_F(StemAnalyticsTest, CapitalizeNotFounds) {
 TEST_F(StemAnalyticsTest, CheckersAlone) {
   BoundBlackboard bound(options().c_str());
   bound->code_mask = kAllCodes;
-  ast::node::Location const location;  // line 1
+  std::int32_t const line = 1;
+  std::int32_t const column = 3;
   analytics::CheckLexiconNone none;
   analytics::CheckLexiconStem stems(*bound.blackboard);
   std::uint64_t const before = analytics::analyses_on_this_thread();
-  EXPECT_TRUE(none(location, "walks", "walks"));
+  EXPECT_TRUE(none(line, column, "walks", "walks"));
   EXPECT_EQ(analytics::analyses_on_this_thread(), before);
   // The stem checker looks at the text to check, not at the entry.
-  EXPECT_TRUE(stems(location, "walk", "walks"));
-  EXPECT_TRUE(stems(location, "walks", "walk"));
+  EXPECT_TRUE(stems(line, column, "walk", "walks"));
+  EXPECT_TRUE(stems(line, column, "walks", "walk"));
   // Messages show a tab and an at sign in the escaped form.
-  EXPECT_TRUE(stems(location, "", "dogs\tzorp@x"));
+  EXPECT_TRUE(stems(line, column, "", "dogs\tzorp@x"));
   EXPECT_THAT(diagnostic_lines(bound),
-              ElementsAre("1 1,0 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
-                          "1 1,0 1 The stem of the lexicon entry 'dogs<\\u9>zorp<\\u40>x' "
+              ElementsAre("1 1,3 1 The stem of the lexicon entry 'walks' stems to -> walk ,",
+                          "1 1,3 1 The stem of the lexicon entry 'dogs<\\u9>zorp<\\u40>x' "
                           "stems to -> dog ,"));
   // Without an analyzer nothing is checked.
   BoundBlackboard plain(R"({"strict":"true"})");
   plain->code_mask = kAllCodes;
   analytics::CheckLexiconStem unchecked(*plain.blackboard);
-  EXPECT_TRUE(unchecked(location, "walks", "walks"));
+  EXPECT_TRUE(unchecked(line, column, "walks", "walks"));
   EXPECT_THAT(diagnostic_lines(plain), IsEmpty());
 }
 
