@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(build-essential cmake ninja-build ccache pkg-config
+packages=(build-essential cmake ninja-build ccache pkg-config lld
           libfst-dev libboost-dev libboost-regex-dev nlohmann-json3-dev libsqlite3-dev
           libicu-dev libutfcpp-dev libgtest-dev libgmock-dev libbenchmark-dev)
 missing=()

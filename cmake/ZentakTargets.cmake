@@ -29,6 +29,21 @@ function(zentak_apply_options target)
   endif()
 endfunction()
 
+# The code that only drives the library -- test programs and their support,
+# benchmarks, fuzz drivers, resource generators -- is compiled at -O0 in the
+# checking build (sanitizers, RelWithDebInfo): optimising it was most of the
+# build's compile work, while the library it drives keeps -O1 and the suite's
+# run time hardly moves. Other builds compile it as the library.
+set(ZENTAK_DRIVER_OPTIONS "")
+if(ZENTAK_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
+  set(ZENTAK_DRIVER_OPTIONS -O0)
+endif()
+
+function(zentak_apply_driver_options target)
+  zentak_apply_options(${target})
+  target_compile_options(${target} PRIVATE ${ZENTAK_DRIVER_OPTIONS})
+endfunction()
+
 # zentak_subsystem(<name> [DEPS <names>...] [LIBS <targets>...])
 # Builds src/<name>/*.cc into zentak_<name>; <name> may hold a slash
 # (compiler/frontend gives zentak_compiler_frontend).
@@ -79,10 +94,15 @@ function(zentak_test_folder name)
     target_link_libraries(zentak_${id}_tests PRIVATE "$<TARGET_NAME_IF_EXISTS:zentak_${dep_id}>")
   endforeach()
   target_link_libraries(zentak_${id}_tests PRIVATE ${ARG_LIBS} GTest::gmock GTest::gtest_main)
-  zentak_apply_options(zentak_${id}_tests)
+  zentak_apply_driver_options(zentak_${id}_tests)
   # Every test source includes GoogleTest, and parsing it and GoogleMock took
   # a few seconds of each test unit; compiled once per program instead.
   target_precompile_headers(zentak_${id}_tests PRIVATE <gmock/gmock.h> <gtest/gtest.h>)
+  # The test sources of a folder share most of their headers and the
+  # templates those instantiate: compiled eight to a unit, that work is paid
+  # once per batch. Names a source keeps to itself must therefore differ
+  # from those of the other sources in its folder.
+  set_target_properties(zentak_${id}_tests PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
   gtest_discover_tests(zentak_${id}_tests
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
     PROPERTIES ENVIRONMENT "ZENTAK_TEST_TMPDIR=${CMAKE_CURRENT_BINARY_DIR}/tmp"
@@ -123,5 +143,5 @@ function(zentak_benchmark name)
     target_link_libraries(${name} PRIVATE zentak_${dep_id})
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
-  zentak_apply_options(${name})
+  zentak_apply_driver_options(${name})
 endfunction()

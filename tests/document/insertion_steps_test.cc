@@ -24,12 +24,12 @@ namespace {
 using qor::Concept;
 using zentak_test::SentenceDocument;
 
-std::string const kText = "John Smith lives in New York";
+std::string const kSmithText = "John Smith lives in New York";
 std::vector<std::string> const kPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres",
                                        "Det",      "Adj-Std",  "Nn-Prop"};
 
 TEST(PosFilterTest, AnyValueMayAcceptAndAllAreRemoved) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   Concept* const np = document.insert("NP", "", 3, 5);  // DetAdjNn
   struct Case {
     std::vector<char const*> values;
@@ -56,7 +56,7 @@ TEST(PosFilterTest, AnyValueMayAcceptAndAllAreRemoved) {
 }
 
 TEST(InheritanceTest, ReferenceCountsConceptsOfTheGroupFromItsStart) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   document.insert("Name", R"(@first="John";_rule="r")", 0, 0);
   Concept* const person = document.insert("Person", "", 0, 1);
   // A concept of the same span placed before the person belongs to its group.
@@ -84,7 +84,7 @@ TEST(InheritanceTest, ReferenceThatDoesNotParseIsLogged) {
            messages->push_back(message);
        }});
   ASSERT_TRUE(added);
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   document.insert("Name", R"(@first="John")", 0, 0);
   Concept* const person = document.insert("Person", R"(@inherit="Name[0]")", 0, 1);
   EXPECT_FALSE(person->has_attribute("inherit"));
@@ -94,14 +94,14 @@ TEST(InheritanceTest, ReferenceThatDoesNotParseIsLogged) {
 }
 
 TEST(InheritanceTest, AnaphoraKeepsItsInheritValues) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   document.insert("zek::anaphora", "", 0, 0);
   Concept* const anaphora = document.insert("zek::anaphora", R"(@inherit="true")", 0, 1);
   EXPECT_EQ(anaphora->get_attribute("inherit"), "true");
 }
 
 TEST(InheritanceTest, InheritedValuesGoToTheSharedList) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   Concept* const nested = document.insert("Nested", R"(@gender="f")", 0, 0);
   Concept* const person = document.insert("Person", "", 0, 1);
   nested->uri = "Person";
@@ -114,7 +114,7 @@ TEST(InheritanceTest, InheritedValuesGoToTheSharedList) {
 
 // X over two nested X, the later one matched with "match" = "shortest".
 TEST(NestedDeletionTest, ShortestNestedConceptKeepsEveryMarkOff) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   Concept* const first = document.insert("X", "", 0, 0);
   Concept* const shortest = document.insert("X", R"(@match="shortest")", 1, 1);
   Concept* const outer = document.insert("X", "", 0, 1);
@@ -125,7 +125,7 @@ TEST(NestedDeletionTest, ShortestNestedConceptKeepsEveryMarkOff) {
 }
 
 TEST(NestedDeletionTest, ShortestConceptAtTheSameStartIsMarkedLikeTheOthers) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   Concept* const shortest = document.insert("X", R"(@match="shortest")", 0, 0);
   Concept* const outer = document.insert("X", "", 0, 1);
   EXPECT_FALSE(outer->state.test(Concept::deleted));
@@ -133,7 +133,7 @@ TEST(NestedDeletionTest, ShortestConceptAtTheSameStartIsMarkedLikeTheOthers) {
 }
 
 TEST(NestedDeletionTest, ChildrenByParentOrUriAndTheirDescendants) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   Concept* const c = document.insert("C", "", 0, 3);
   Concept* const child = document.insert("Child", "", 0, 1, c);
   Concept* const grandchild = document.insert("Grandchild", "", 1, 1, child);
@@ -161,7 +161,7 @@ TEST(NestedDeletionTest, ChildrenByParentOrUriAndTheirDescendants) {
 }
 
 TEST(NestedDeletionTest, RangeFormRefusesAnEmptyRangeOrNoConcept) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   Concept* const c = document.insert("C", "", 0, 0);
   EXPECT_FALSE(qor::mark_childeren_as_deleted(qor::RawPtrIterator(document.token(0)),
                                               qor::RawPtrIterator(document.token(1)), "C",
@@ -200,7 +200,7 @@ TEST(TopLevelCaptureTest, FollowsFirstParentsAtMostFiveSteps) {
 }
 
 TEST(FormattedAttributesTest, UnresolvableValuesLeaveWithTheirKeys) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kSmithText, kPos);
   document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const&) {
     return "text";
   };

@@ -53,7 +53,7 @@ class RecordingInserter : public qor::IAddConcept {
 };
 
 // "Uri[b,e)" for every concept of the document but its sentences.
-std::string concepts(qor::Blackboard const& blackboard) {
+std::string concept_spans(qor::Blackboard const& blackboard) {
   std::string out;
   for (qor::Annotation& sentence : *blackboard.annotations) {
     for (qor::Annotation& member : static_cast<qor::Sentence&>(sentence).annotations) {
@@ -109,7 +109,7 @@ TEST_F(LexiconLookupTest, AHitOverTwoTokensBecomesOneConcept) {
               ElementsAre("City@kind=city"));
   qor::Blackboard& blackboard = document("New York City", {geo});
   EXPECT_TRUE(qor::all_domains_lexicon_lookup(blackboard));
-  EXPECT_EQ(concepts(blackboard), "City[0,8)");
+  EXPECT_EQ(concept_spans(blackboard), "City[0,8)");
   EXPECT_THAT(recorder_->calls,
               ElementsAre("City|@kind=city|lexicon:" + geo->get_sqlite_filename()));
   qor::Concept const* concept = nullptr;
@@ -141,7 +141,7 @@ TEST_F(LexiconLookupTest, HitsThatDoNotEndAtATokenEndInTheSentenceAreDropped) {
     auto const geo = domain("geo", {city(c.entry)});
     qor::Blackboard& blackboard = document(c.text, {geo});
     EXPECT_TRUE(qor::all_domains_lexicon_lookup(blackboard)) << c.entry;
-    EXPECT_EQ(concepts(blackboard), "") << c.entry;
+    EXPECT_EQ(concept_spans(blackboard), "") << c.entry;
     EXPECT_THAT(recorder_->calls, IsEmpty()) << c.entry;
   }
 }
@@ -234,7 +234,7 @@ TEST_F(LexiconLookupTest, PerTokenLookupTriesLiteralNormalisedAndStems) {
   EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(0)), ElementsAre("City"));
   EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(1)), ElementsAre("Town"));
   EXPECT_THAT(qor::lexicon_lookup(blackboard, doc_->token(2)), ElementsAre("Verb"));
-  EXPECT_EQ(concepts(blackboard), "");
+  EXPECT_EQ(concept_spans(blackboard), "");
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ namespace {
 using qor::Annotation;
 using qor::Concept;
 
-constexpr char kText[] = "A company Zorvex grew. It rains. Then Zorvex rose.";
+constexpr char kZorvexText[] = "A company Zorvex grew. It rains. Then Zorvex rose.";
 
-Concept* concept_at(qor::Blackboard const& blackboard, std::string const& uri,
+Concept* live_concept_at(qor::Blackboard const& blackboard, std::string const& uri,
                     std::uint32_t begin) {
   for (Annotation& sentence : *blackboard.annotations) {
     for (Annotation& member : static_cast<qor::Sentence&>(sentence).annotations) {
@@ -41,11 +41,11 @@ Concept* concept_at(qor::Blackboard const& blackboard, std::string const& uri,
 
 class ConjecturePipelineTest : public ::testing::Test {
  protected:
-  // `kText` analysed with the document `options`; the fixture keeps it.
+  // `kZorvexText` analysed with the document `options`; the fixture keeps it.
   qor::Blackboard& analyse(char const* options = "{}") {
     document_ = std::make_unique<qor::Blackboard>(
         &handle_, qor::convert_string_to_api_options(options), nullptr, 0);
-    handle_.get()->generate(*document_, kText, sizeof kText - 1);
+    handle_.get()->generate(*document_, kZorvexText, sizeof kZorvexText - 1);
     return *document_;
   }
 
@@ -66,8 +66,8 @@ TEST_F(ConjecturePipelineTest, ALearntNameIsFoundInALaterSentence) {
   qor::Blackboard& document = analyse(R"({"profiler":"true"})");
   domain("firms")->process(document);
 
-  Concept const* tagged = concept_at(document, "Company", 10);
-  Concept const* found = concept_at(document, "Company", 38);
+  Concept const* tagged = live_concept_at(document, "Company", 10);
+  Concept const* found = live_concept_at(document, "Company", 38);
   ASSERT_NE(tagged, nullptr);
   ASSERT_NE(found, nullptr);
   EXPECT_EQ(found->end_offset, 44u);
@@ -108,7 +108,7 @@ TEST_F(ConjecturePipelineTest, ABadReplacementEndsTheRunAndKeepsWhatWasLearnt) {
                 .entries()
                 .count("Zorvex"),
             1u);
-  EXPECT_EQ(concept_at(document, "Company", 38), nullptr);
+  EXPECT_EQ(live_concept_at(document, "Company", 38), nullptr);
 }
 
 }  // namespace

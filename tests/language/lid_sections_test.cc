@@ -13,8 +13,8 @@ namespace {
 
 using qor::lid::LIDStore;
 
-std::string const kEnglish = "the dog is here and the cat is there";  // 36 bytes
-std::string const kGerman = "der Hund ist hier und die Katze ist da";  // 38 bytes
+std::string const kEnglishPiece = "the dog is here and the cat is there";  // 36 bytes
+std::string const kGermanPiece = "der Hund ist hier und die Katze ist da";  // 38 bytes
 
 std::string sections(std::string const& text, char const* options = "") {
   LIDStore store(zentak_test::tiny_lid_model(), qor::convert_string_to_api_options(options));
@@ -34,35 +34,35 @@ TEST(LidSectionsTest, CutsAtBlankLinesBetweenLanguages) {
   };
   Case const cases[] = {
       {"empty", "", "[]"},
-      {"one piece", kEnglish, "[" + section(0, 36, "english") + "]"},
+      {"one piece", kEnglishPiece, "[" + section(0, 36, "english") + "]"},
       {"undecided piece", "xyz", "[" + section(0, 3, "english") + "]"},
       {"invalid piece", "a\xFF", "[" + section(0, 2, "invalid utf8") + "]"},
-      {"two languages", kEnglish + "\n\n" + kGerman,
+      {"two languages", kEnglishPiece + "\n\n" + kGermanPiece,
        "[" + section(0, 38, "english") + "," + section(38, 76, "german") + "]"},
-      {"carriage returns count", kEnglish + "\r\n" + kGerman,
+      {"carriage returns count", kEnglishPiece + "\r\n" + kGermanPiece,
        "[" + section(0, 38, "english") + "," + section(38, 76, "german") + "]"},
-      {"one line break is no cut", kEnglish + "\n" + kGerman,
+      {"one line break is no cut", kEnglishPiece + "\n" + kGermanPiece,
        "[" + section(0, 75, "english") + "]"},
-      {"same language joins", kEnglish + "\n\n" + kEnglish,
+      {"same language joins", kEnglishPiece + "\n\n" + kEnglishPiece,
        "[" + section(0, 74, "english") + "]"},
       // The first piece (12 bytes) is too short; the counter keeps its two
       // breaks and the cut falls at byte 19, inside "Hund".
-      {"short first piece", "the dog is\n\n" + kGerman,
+      {"short first piece", "the dog is\n\n" + kGermanPiece,
        "[" + section(0, 19, "english") + "," + section(19, 50, "german") + "]"},
       // Two words are too few to stand alone: the middle piece joins the
       // English section, and the boundary comes with the German paragraph.
-      {"two-word middle piece", kEnglish + "\n\nund die\n\n" + kGerman,
+      {"two-word middle piece", kEnglishPiece + "\n\nund die\n\n" + kGermanPiece,
        "[" + section(0, 47, "english") + "," + section(47, 85, "german") + "]"},
       // German with much English: decided with probability 0.38, too weak to
       // stand as a section of its own.
-      {"weak second section", kEnglish + "\n\nder der ist und the the and",
+      {"weak second section", kEnglishPiece + "\n\nder der ist und the the and",
        "[" + section(0, 65, "english") + "]"},
   };
   for (Case const& c : cases) EXPECT_EQ(sections(c.text), c.json) << c.name;
 }
 
 TEST(LidSectionsTest, OptionsShapeTheSections) {
-  std::string const text = kEnglish + "\n\n" + kGerman + "\n\"\\";
+  std::string const text = kEnglishPiece + "\n\n" + kGermanPiece + "\n\"\\";
   EXPECT_EQ(sections(text, R"({"section_data":"true"})"),
             R"([{"begin_offset":0,"end_offset":38,"language":"english",)"
             R"("text":"the dog is here and the cat is there\n\n"},)"

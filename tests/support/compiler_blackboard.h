@@ -4,6 +4,7 @@
 #ifndef ZENTAK_TESTS_SUPPORT_COMPILER_BLACKBOARD_H_
 #define ZENTAK_TESTS_SUPPORT_COMPILER_BLACKBOARD_H_
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,9 @@
 #include "foundation/options.h"
 
 namespace zentak_test {
+
+// A blackboard's code mask that files diagnostics of every code.
+constexpr std::uint64_t kAllCodes = ~std::uint64_t{0};
 
 class BoundBlackboard {
  public:

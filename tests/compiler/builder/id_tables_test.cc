@@ -27,7 +27,7 @@ std::string stored(Table const& table) {
 }
 
 template <typename Table = StringStringMap>
-Table read(std::string const& text, Table table = {}) {
+Table read_table(std::string const& text, Table table = {}) {
   std::istringstream in(text);
   qor::compiler::istream(table, in);
   return table;
@@ -36,29 +36,29 @@ Table read(std::string const& text, Table table = {}) {
 TEST(StringStringMapTest, StoredAsCompactJson) {
   StringStringMap const table{{"12", "rules/person.zek"}, {"3", "r\xC3\xA9gles\n"}};
   EXPECT_EQ(stored(table), "{\"12\":\"rules/person.zek\",\"3\":\"r\xC3\xA9gles\\n\"}");
-  EXPECT_EQ(read(stored(table)), table);
+  EXPECT_EQ(read_table(stored(table)), table);
   EXPECT_EQ(stored({}), "null");
-  EXPECT_THAT(read("null", {{"a", "b"}}), ::testing::IsEmpty());
+  EXPECT_THAT(read_table("null", {{"a", "b"}}), ::testing::IsEmpty());
   EXPECT_THROW(stored({{"bad", "\xFF"}}), nlohmann::json::type_error);
 }
 
 TEST(StringStringMapTest, FirstOfTwoMembersCounts) {
-  EXPECT_EQ(read(R"({"a":"1","a":"2","b":"3"})"), (StringStringMap{{"a", "1"}, {"b", "3"}}));
+  EXPECT_EQ(read_table(R"({"a":"1","a":"2","b":"3"})"), (StringStringMap{{"a", "1"}, {"b", "3"}}));
 }
 
 TEST(StringStringMapTest, OtherJsonIsReportedAndChangesNothing) {
   StringStringMap const before{{"kept", "yes"}};
   for (char const* text : {"[1,2]", R"({"a":1})", R"("text")", R"({"a":"1","b":{"a":"x"}})"}) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read<StringStringMap>(text, before), before) << text;
+    EXPECT_EQ(read_table<StringStringMap>(text, before), before) << text;
     std::string const output = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, ::testing::StartsWith(
                             "Invalid json stream StringStringMap[json.exception.type_error."))
         << text;
     EXPECT_THAT(output, ::testing::EndsWith("\n"));
   }
-  EXPECT_THROW(read(R"({"a":)", before), nlohmann::json::parse_error);
-  EXPECT_THROW(read("", before), nlohmann::json::parse_error);
+  EXPECT_THROW(read_table(R"({"a":)", before), nlohmann::json::parse_error);
+  EXPECT_THROW(read_table("", before), nlohmann::json::parse_error);
 }
 
 TEST(Id2InfoTest, StoredAsCompactJson) {
@@ -70,42 +70,42 @@ TEST(Id2InfoTest, StoredAsCompactJson) {
   EXPECT_EQ(stored(table),
             "{\"City\":4,\"Person\":3,\"Stra\xC3\x9F"
             "e\":5}");
-  EXPECT_EQ(read<Id2Info>(stored(table)), table);
+  EXPECT_EQ(read_table<Id2Info>(stored(table)), table);
   EXPECT_EQ(stored(Id2Info{}), "{}");
 }
 
 TEST(Id2InfoTest, NumbersAndOtherJson) {
-  EXPECT_EQ(read<Id2Info>(R"({"a":-1,"b":7.9,"c":18446744073709551615})"),
+  EXPECT_EQ(read_table<Id2Info>(R"({"a":-1,"b":7.9,"c":18446744073709551615})"),
             (Id2Info{{"a", {18446744073709551615u}}, {"b", {7}}, {"c", {18446744073709551615u}}}));
   // Any other form changes nothing and says nothing.
   Id2Info const before{{"kept", {1}}};
   for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})"}) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read<Id2Info>(text, before), before) << text;
+    EXPECT_EQ(read_table<Id2Info>(text, before), before) << text;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
   }
-  EXPECT_THROW(read<Id2Info>(R"({"a":)"), nlohmann::json::parse_error);
+  EXPECT_THROW(read_table<Id2Info>(R"({"a":)"), nlohmann::json::parse_error);
 }
 
 TEST(HashInfoTypeTest, StoredReadAndListed) {
   HashInfoType const table{
       {"literal", 4487623281815593561u}, {"on", 0}, {"stem", 18446744073709551615u}};
   EXPECT_EQ(stored(table), R"({"literal":4487623281815593561,"on":0,"stem":18446744073709551615})");
-  EXPECT_EQ(read<HashInfoType>(stored(table)), table);
+  EXPECT_EQ(read_table<HashInfoType>(stored(table)), table);
   EXPECT_EQ(stored(HashInfoType{}), "{}");
   std::ostringstream listed;
   listed << table << HashInfoType{};
   EXPECT_EQ(listed.str(), "literal:4487623281815593561;on:0;stem:18446744073709551615;");
 
-  EXPECT_EQ(read<HashInfoType>(R"({"a":-1,"b":7.9,"a":3})"),
+  EXPECT_EQ(read_table<HashInfoType>(R"({"a":-1,"b":7.9,"a":3})"),
             (HashInfoType{{"a", 18446744073709551615u}, {"b", 7}}));
   HashInfoType const before{{"kept", 1}};
   for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":{}})"}) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read<HashInfoType>(text, before), before) << text;
+    EXPECT_EQ(read_table<HashInfoType>(text, before), before) << text;
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
   }
-  EXPECT_THROW(read<HashInfoType>(R"({"a":)"), nlohmann::json::parse_error);
+  EXPECT_THROW(read_table<HashInfoType>(R"({"a":)"), nlohmann::json::parse_error);
 }
 
 TEST(AttributeCollectionMapTest, EveryValueFormStoredAndReadBack) {
@@ -125,9 +125,9 @@ TEST(AttributeCollectionMapTest, EveryValueFormStoredAndReadBack) {
       R"(["triggers",{"attributes":[["a","\"1\""]],"function":"::p::m::f","type":"AssignCaptureGroup"}],)"
       R"(["triggers",{"function":"zek::push_att","type":"AssignCaptureGroup"}],)"
       R"(["map",{"array":[],"type":"AttributeCollection"}]],"Empty":null})");
-  EXPECT_EQ(read<AttributeCollectionMap>(text), table);
+  EXPECT_EQ(read_table<AttributeCollectionMap>(text), table);
   EXPECT_EQ(stored(AttributeCollectionMap{}), "null");
-  EXPECT_THAT(read<AttributeCollectionMap>("null", table), ::testing::IsEmpty());
+  EXPECT_THAT(read_table<AttributeCollectionMap>("null", table), ::testing::IsEmpty());
 }
 
 TEST(AttributeCollectionMapTest, ListsOfTargetsReadAsOnePairPerTarget) {
@@ -138,13 +138,13 @@ TEST(AttributeCollectionMapTest, ListsOfTargetsReadAsOnePairPerTarget) {
         {"triggers", Targets{}}}}};
   std::string const text = stored(lists);
   EXPECT_THAT(text, ::testing::HasSubstr(R"(["triggers",{"type":"vector<AssignCaptureGroup>"}])"));
-  EXPECT_EQ(read<AttributeCollectionMap>(text),
+  EXPECT_EQ(read_table<AttributeCollectionMap>(text),
             (AttributeCollectionMap{{"A",
                                      {{"triggers", Target("f", {})},
                                       {"triggers", Target("g", {{"k", "v"}})},
                                       {"scope", std::string("grammar")}}}}));
   // Values of no known form add nothing; the first of two concepts counts.
-  EXPECT_EQ(read<AttributeCollectionMap>(
+  EXPECT_EQ(read_table<AttributeCollectionMap>(
                 R"({"A":[["a",1],["b",null],["c",{"type":"other"}],["d",["x","y"]]],"A":null})"),
             (AttributeCollectionMap{{"A", {{"d", std::string("x")}, {"d", std::string("y")}}}}));
 }
@@ -157,19 +157,19 @@ TEST(AttributeCollectionMapTest, OtherJsonIsReportedAndChangesNothing) {
         R"({"A":[["k",{"type":"AttributeCollection"}]]})",
         R"({"A":[["k",{"array":[["only"]],"type":"AttributeCollection"}]]})"}) {
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(read<AttributeCollectionMap>(text, before), before) << text;
+    EXPECT_EQ(read_table<AttributeCollectionMap>(text, before), before) << text;
     std::string const output = ::testing::internal::GetCapturedStdout();
     EXPECT_THAT(output, ::testing::StartsWith("Invalid json stream AttributeCollectionMap[json."))
         << text;
     EXPECT_THAT(output, ::testing::EndsWith("\n"));
   }
-  EXPECT_THROW(read<AttributeCollectionMap>(R"({"a":)", before), nlohmann::json::parse_error);
+  EXPECT_THROW(read_table<AttributeCollectionMap>(R"({"a":)", before), nlohmann::json::parse_error);
 }
 
 TEST(StringStringMapTest, ControlCharactersAreEscapedAndUtf8IsNot) {
   StringStringMap const table{{"\xC3\xA9\n", "a\x01\b\f\r\t\"\\"}};
   EXPECT_EQ(stored(table), "{\"\xC3\xA9\\n\":\"a\\u0001\\b\\f\\r\\t\\\"\\\\\"}");
-  EXPECT_EQ(read(stored(table)), table);
+  EXPECT_EQ(read_table(stored(table)), table);
 }
 
 TEST(IdTablesTest, NamesThatAreNotUtf8CannotBeWritten) {
@@ -218,7 +218,7 @@ TEST(AttributeCollectionMapTest, ValueFormsOfOneProperty) {
             {{"p", std::string("a")}, {"q", u}, {"p", std::string("b")}}}}) {
     std::string const text = stored(AttributeCollectionMap{{"X", written}});
     EXPECT_EQ(text, "{\"X\":" + member + "}");
-    EXPECT_EQ(read<AttributeCollectionMap>(text), (AttributeCollectionMap{{"X", read_back}}))
+    EXPECT_EQ(read_table<AttributeCollectionMap>(text), (AttributeCollectionMap{{"X", read_back}}))
         << text;
   }
 }
@@ -227,13 +227,13 @@ TEST(IDCollectionTest, StoredAsAnArray) {
   using qor::compiler::IDCollection;
   EXPECT_EQ(stored(IDCollection{{3, 1}, "not stored"}), "[3,1]");
   EXPECT_EQ(stored(IDCollection{}), "[]");
-  IDCollection const read_back = read<IDCollection>("[3,1,4294967297,-1,2.9]", {{9}, "old"});
+  IDCollection const read_back = read_table<IDCollection>("[3,1,4294967297,-1,2.9]", {{9}, "old"});
   EXPECT_THAT(read_back.ids, ::testing::ElementsAre(3u, 1u, 1u, 4294967295u, 2u));
   EXPECT_EQ(read_back.text, "");
 
   for (char const* text : {"null", "{}", R"([1,"2"])", "[1e30]"}) {
     ::testing::internal::CaptureStdout();
-    IDCollection const kept = read<IDCollection>(text, {{9}, "old"});
+    IDCollection const kept = read_table<IDCollection>(text, {{9}, "old"});
     EXPECT_THAT(kept.ids, ::testing::ElementsAre(9u)) << text;
     EXPECT_EQ(kept.text, "old");
     std::string const output = ::testing::internal::GetCapturedStdout();
@@ -241,7 +241,7 @@ TEST(IDCollectionTest, StoredAsAnArray) {
         << text;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
   }
-  EXPECT_THROW(read<IDCollection>("[1,"), nlohmann::json::parse_error);
+  EXPECT_THROW(read_table<IDCollection>("[1,"), nlohmann::json::parse_error);
 }
 
 // The strict readers throw what the others report, say nothing, and keep

@@ -22,7 +22,7 @@ SourceIterator at(std::string const& text, std::size_t offset) {
   return position;
 }
 
-std::vector<DiagnosticsInfo> const& records(BoundBlackboard const& bound) {
+std::vector<DiagnosticsInfo> const& sink_records(BoundBlackboard const& bound) {
   return bound->error_info->sinks.at("a.zek");
 }
 
@@ -41,7 +41,7 @@ Report report(std::string const& text, std::size_t rule_start, std::size_t failu
   qor::compiler::parser::ErrorHandlerImpl const handler;
   handler(messages, "r", at(text, rule_start), at(text, text.size()), at(text, failure),
           boost::spirit::info(tag));
-  auto const& filed = records(bound);
+  auto const& filed = sink_records(bound);
   EXPECT_EQ(filed.size(), 3u);
   if (filed.size() != 3u) return {};
   EXPECT_EQ(filed[0].type, DiagnosticsInfo::error);

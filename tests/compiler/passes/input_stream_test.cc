@@ -19,12 +19,10 @@
 namespace {
 
 using namespace zentak_test;  // NOLINT: the test fixtures
-namespace ast = qor::compiler::ast::node;
+namespace node = qor::compiler::ast::node;
 namespace input_stream = qor::compiler::input_stream;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-constexpr std::uint64_t kAllCodes = ~std::uint64_t{0};
 
 struct Normalised {
   // The entry texts of every lexicon, in source order.
@@ -32,12 +30,12 @@ struct Normalised {
   std::vector<std::string> diagnostics;
 };
 
-std::vector<std::string> entry_texts(ast::Statements const& statements) {
+std::vector<std::string> entry_texts(node::Statements const& statements) {
   std::vector<std::string> texts;
-  for (ast::Statement const& statement : statements) {
-    if (auto const* lexicon = boost::get<ast::Lexicon>(&statement)) {
+  for (node::Statement const& statement : statements) {
+    if (auto const* lexicon = boost::get<node::Lexicon>(&statement)) {
       for (auto const& entry : lexicon->entries) texts.push_back(entry.text);
-    } else if (auto const* name_space = boost::get<ast::Namespace>(&statement)) {
+    } else if (auto const* name_space = boost::get<node::Namespace>(&statement)) {
       for (std::string& text : entry_texts(name_space->statements)) texts.push_back(text);
     }
   }
@@ -48,7 +46,7 @@ std::vector<std::string> entry_texts(ast::Statements const& statements) {
 // and then `apply` on a blackboard that keeps the diagnostic codes of
 // `mask` (the build driver sets it from "ignore_codes").
 Normalised normalise(std::string const& source, std::uint64_t mask = kAllCodes, int visits = 1,
-                     std::function<void(ast::Root&)> const& edit = {}) {
+                     std::function<void(node::Root&)> const& edit = {}) {
   ParsedSource parsed = parse_source(source);
   EXPECT_THAT(parsed.errors(), IsEmpty()) << source;
   if (edit) edit(parsed.result.root);
@@ -91,8 +89,8 @@ TEST(InputStreamTest, EntriesByInputStream) {
     std::string const source =
         std::string("// the entry is on line 2\nlexicon:(input=\"stem\"){ ") + c.entry +
         " } = Aa;\n";
-    Normalised const result = normalise(source, kAllCodes, 1, [&](ast::Root& root) {
-      auto& attributes = boost::get<ast::Lexicon>(root.statements.at(0)).attributes;
+    Normalised const result = normalise(source, kAllCodes, 1, [&](node::Root& root) {
+      auto& attributes = boost::get<node::Lexicon>(root.statements.at(0)).attributes;
       attributes.clear();
       if (c.input != nullptr) attributes.emplace_back("input", c.input);
     });

@@ -24,11 +24,9 @@ namespace {
 
 using namespace zentak_test;  // NOLINT: the test fixtures
 namespace analytics = qor::compiler::analytics;
-namespace ast = qor::compiler::ast;
+namespace syntax = qor::compiler::ast;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-constexpr std::uint64_t kAllCodes = ~std::uint64_t{0};
 
 // A word tiny's dictionary lacks: read as its own stem, marked "nf".
 char const kUnknown[] = "zorp";
@@ -87,7 +85,7 @@ class StemAnalyticsTest : public ::testing::Test {
     qor::compiler::input_stream::visit(*bound.blackboard, parsed.result.root);
     std::uint64_t const before = analytics::analyses_on_this_thread();
     analytics::StemCheckerVisitor state(*bound.blackboard);
-    ast::Visitor<analytics::StemCheckerVisitor>(state).walk(parsed.result.root);
+    syntax::Visitor<analytics::StemCheckerVisitor>(state).walk(parsed.result.root);
     return {diagnostic_lines(bound), analytics::analyses_on_this_thread() - before};
   }
 
