@@ -151,6 +151,10 @@ struct Instance {
 struct Variable {
   std::string name;
   std::string value;
+  // Of the statement's first character: a value's references are resolved
+  // apart from the file, so their faults are filed here.
+  std::int32_t line = 0;
+  std::int32_t column = 0;
 };
 
 // The value of one entry of an annotation definition: a text, one target, a

@@ -13,6 +13,7 @@ VariableGrammar::VariableGrammar(bool report)
   value_ = +(char_ - lit(';'));
   variable_ %= (lit("define") >> lit(':')) > name_ > lit('=') > value_ > lit(';');
 
+  qi::on_success(variable_, AnnotationOffset());
   variable_.name("variable_start_rule");
   if (report) {
     variable_.name("variable");

@@ -31,10 +31,10 @@ Regex const& reference_pattern() {
 
 // resolve_variables, telling the define handler whether it stopped at the
 // size limit. Errors are filed at the reference's line and column in `text`
-// when `text` is a whole source (`located`); a define's value does not know
-// where it stands in its file, so its errors carry no position.
-ResolveLocationResult resolve(std::string const& text, VariableTable const& table, bool located,
-                              bool& too_long) {
+// when `text` is a whole source (no `define`); in a define's value, whose
+// place in the file is not kept, at the define statement.
+ResolveLocationResult resolve(std::string const& text, VariableTable const& table,
+                              ast::node::Variable const* define, bool& too_long) {
   too_long = false;
   ResolveLocationResult result;
   if (text.empty()) {
@@ -55,11 +55,11 @@ ResolveLocationResult resolve(std::string const& text, VariableTable const& tabl
     auto const match_end = match[0].second;
     // Resolution ends at its first error: the walk to its position runs once.
     auto const file_error = [&](std::string message) {
-      if (located) {
+      if (define == nullptr) {
         auto const [line, column] = text_location(text, match_begin);
         compiler_error(std::move(message), line, column, "", 0);
       } else {
-        compiler_error(std::move(message), -1, 0, "", 0);
+        compiler_error(std::move(message), define->line, define->column, "", 0);
       }
     };
     if (!match[1].matched) {
@@ -113,7 +113,7 @@ void trim_trailing(std::string& text) {
 
 ResolveLocationResult resolve_variables(std::string const& text, VariableTable const& table) {
   bool too_long;
-  return resolve(text, table, true, too_long);
+  return resolve(text, table, nullptr, too_long);
 }
 
 bool substitute_variables(std::string& text, VariableTable const& table,
@@ -141,7 +141,7 @@ void CollectVariables::operator()(ast::node::Variable const& variable) {
   string::cleanup_crlf(value);
   for (int pass = 0; pass < kMaxDefinePasses; ++pass) {
     bool too_long;
-    ResolveLocationResult resolved = resolve(value, table_, false, too_long);
+    ResolveLocationResult resolved = resolve(value, table_, &variable, too_long);
     if (too_long) return;
     if (resolved.count == 0) {
       trim_trailing(value);

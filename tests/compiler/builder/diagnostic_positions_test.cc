@@ -107,6 +107,9 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
        "Invalid group name should be more than one Character and only contain A-Za-z0-9_:"},
       {"define: colour = \"ab\";\nrule:{ <${colour}> <${colour}> City <\"is\" } = Fact;\n", 2,
        42, kTokenFormat},
+      // A fault in a define's value, at the define.
+      {"rule:{ <\"a\"> } = Aa;\n  define: b = ${nosuch};\n", 2, 3,
+       "Variable ${nosuch} has not been defined."},
   };
   TempDir dir;
   // Checked before everything else; the message names the file.

@@ -223,8 +223,8 @@ TEST(DefineDataTest, AFailingReferenceCutsTheValue) {
                                    table, "one.zek");
   EXPECT_EQ(values(table), (std::vector<std::string>{"early=", "late=x", "mixed=x"}));
   EXPECT_EQ(records(*bound.blackboard, "a.zek"),
-            (std::vector<std::string>{"error -1,0,0: Variable ${late} has not been defined.",
-                                      "error -1,0,0: Variable ${none} has not been defined."}));
+            (std::vector<std::string>{"error 1,1,0: Variable ${late} has not been defined.",
+                                      "error 3,1,0: Variable ${none} has not been defined."}));
 }
 
 TEST(DefineDataTest, EmptyAndBrokenSources) {
@@ -256,8 +256,9 @@ TEST(DefineDataTest, ExpansionChainEndsAtOnce) {
   EXPECT_EQ(table.count("v7"), 0u);
   std::vector<std::string> const filed = records(*bound.blackboard, "a.zek");
   ASSERT_FALSE(filed.empty());
-  EXPECT_EQ(filed[0], "error -1,0,0: Variable ${v6} expands the text beyond 16777216 bytes.");
-  EXPECT_EQ(filed[1], "error -1,0,0: Variable ${v7} has not been defined.");
+  // At the defines of v7 and v8, which refer to them.
+  EXPECT_EQ(filed[0], "error 8,1,0: Variable ${v6} expands the text beyond 16777216 bytes.");
+  EXPECT_EQ(filed[1], "error 9,1,0: Variable ${v7} has not been defined.");
 }
 
 TEST(CollectVariablesTest, ASecondDefinitionThrowsAndKeepsTheFirst) {
@@ -289,14 +290,14 @@ TEST(CollectVariablesTest, ErrorsOfEverySourceAreKept) {
   EXPECT_EQ(values(table), (std::vector<std::string>{"aa=", "bb=1"}));
   EXPECT_EQ(table.at("bb").filename, "second.zek");
   EXPECT_EQ(records(*bound.blackboard, "first.zek"),
-            (std::vector<std::string>{"error -1,0,0: Variable ${zz} has not been defined."}));
+            (std::vector<std::string>{"error 1,1,0: Variable ${zz} has not been defined."}));
   EXPECT_TRUE(qor::compiler::results::has_errors());
   std::string const result = qor::compiler::results::to_string(*bound.blackboard);
   EXPECT_THAT(result, ::testing::StartsWith("{\"return\":false,"));
   EXPECT_THAT(result,
               ::testing::HasSubstr(
-                  "\"first.zek\":[{\"msg\":\"Variable ${zz} has not been defined.\",\"type\":"
-                  "\"error\"}]"));
+                  "\"first.zek\":[{\"column\":1,\"line\":1,\"msg\":\"Variable ${zz} has not "
+                  "been defined.\",\"type\":\"error\"}]"));
 }
 
 TEST(CollectVariablesTest, ADuplicateAcrossSourcesKeepsTheDiagnostics) {
