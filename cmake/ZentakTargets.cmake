@@ -31,9 +31,10 @@ endfunction()
 
 # The code that only drives the library -- test programs and their support,
 # benchmarks, fuzz drivers, resource generators -- is compiled at -O0 in the
-# checking build (sanitizers, RelWithDebInfo): optimising it was most of the
-# build's compile work, while the library it drives keeps -O1 and the suite's
-# run time hardly moves. Other builds compile it as the library.
+# checking build (sanitizers, RelWithDebInfo): it is most of the build's
+# compile work, and optimising it took about a third of that, while the
+# library it drives keeps -O1 and the suite's run time hardly moves. Other
+# builds compile it as the library.
 set(ZENTAK_DRIVER_OPTIONS "")
 if(ZENTAK_SANITIZE AND CMAKE_BUILD_TYPE STREQUAL "RelWithDebInfo")
   set(ZENTAK_DRIVER_OPTIONS -O0)
