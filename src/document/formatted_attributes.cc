@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "compiler/frontend/fstring_check.h"
 #include "document/blackboard.h"
 #include "engine/plugin_calls.h"
+#include "foundation/fstring_check.h"
 
 namespace qor {
 

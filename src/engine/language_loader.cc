@@ -9,7 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/afst.h"
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 #include "engine/engine.h"
 #include "engine/resource_files.h"
 #include "engine/tokenizer_cache.h"

@@ -19,12 +19,12 @@
 #include <unicode/rbbi.h>
 #include <unicode/unistr.h>
 
-#include "compiler/builder/temp_files.h"
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 #include "engine/tokenizer_rules_check.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/logging.h"
+#include "foundation/temp_files.h"
 #include "language/language_module.h"
 
 namespace qor {

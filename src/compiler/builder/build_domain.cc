@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "afst/afst_file.h"
 #include "afst/store.h"
 #include "compiler/builder/build_pass.h"
 #include "compiler/builder/compile_lock.h"
@@ -21,7 +22,6 @@
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/results.h"
-#include "engine/afst_file.h"
 #include "foundation/exception.h"
 #include "foundation/input_pool.h"
 #include "foundation/logging.h"

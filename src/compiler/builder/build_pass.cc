@@ -10,6 +10,7 @@
 
 #include <utf8.h>
 
+#include "afst/afst_file.h"
 #include "afst/store.h"
 #include "compiler/builder/domain_database.h"
 #include "compiler/builder/domain_file_keys.h"
@@ -28,7 +29,6 @@
 #include "compiler/passes/input_stream.h"
 #include "compiler/passes/rule_tests.h"
 #include "compiler/passes/stem_analytics.h"
-#include "engine/afst_file.h"
 #include "foundation/file.h"
 #include "foundation/input_pool.h"
 #include "foundation/logging.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/temp_files.h"
+#include "foundation/temp_files.h"
 
 namespace qor {
 namespace compiler {

@@ -14,7 +14,6 @@
 #include "compiler/builder/lexicon_network.h"
 #include "compiler/builder/lexicon_threads.h"
 #include "compiler/builder/result_store.h"
-#include "compiler/builder/temp_files.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/passes/raw_lexicon_entry.h"
@@ -23,6 +22,7 @@
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 #include "foundation/string_utils.h"
+#include "foundation/temp_files.h"
 
 namespace qor {
 namespace compiler {

@@ -22,13 +22,13 @@
 #include "compiler/builder/rule_print.h"
 #include "compiler/builder/rule_row.h"
 #include "compiler/builder/table_rows.h"
-#include "compiler/builder/temp_files.h"
 #include "compiler/builder/token_paths.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/passes/rule_warnings.h"
 #include "foundation/exception.h"
 #include "foundation/options.h"
 #include "foundation/split_join.h"
+#include "foundation/temp_files.h"
 #include "foundation/text_stream_type.h"
 
 namespace qor {

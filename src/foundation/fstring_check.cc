@@ -1,4 +1,4 @@
-#include "compiler/frontend/fstring_check.h"
+#include "foundation/fstring_check.h"
 
 #include <set>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "compiler/builder/temp_files.h"
+#include "foundation/temp_files.h"
 
 #include <ostream>
 #include <system_error>

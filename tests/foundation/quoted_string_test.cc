@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "api/quoted_string.h"
+#include "foundation/quoted_string.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "api/quoted_string.h"
+#include "foundation/quoted_string.h"
 
 #include "foundation/json_escape.h"
 

@@ -1,7 +1,7 @@
 // Reading transducer files for the engine's transducer cache.
 
-#ifndef ZENTAK_ENGINE_AFST_FILE_H_
-#define ZENTAK_ENGINE_AFST_FILE_H_
+#ifndef ZENTAK_AFST_AFST_FILE_H_
+#define ZENTAK_AFST_AFST_FILE_H_
 
 #include <cstdint>
 #include <memory>
@@ -32,4 +32,4 @@ std::shared_ptr<afst::AFst> read_afst(std::string const& file_name);
 
 }  // namespace qor
 
-#endif  // ZENTAK_ENGINE_AFST_FILE_H_
+#endif  // ZENTAK_AFST_AFST_FILE_H_

@@ -4,8 +4,8 @@
 // compiler refuses templates that fail it, and the runtime evaluates a
 // formatted value only when it passes.
 
-#ifndef ZENTAK_COMPILER_FRONTEND_FSTRING_CHECK_H_
-#define ZENTAK_COMPILER_FRONTEND_FSTRING_CHECK_H_
+#ifndef ZENTAK_FOUNDATION_FSTRING_CHECK_H_
+#define ZENTAK_FOUNDATION_FSTRING_CHECK_H_
 
 #include <string>
 #include <string_view>
@@ -35,4 +35,4 @@ bool check_fstring_variable(std::string const& section);
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_FRONTEND_FSTRING_CHECK_H_
+#endif  // ZENTAK_FOUNDATION_FSTRING_CHECK_H_

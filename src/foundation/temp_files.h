@@ -2,8 +2,8 @@
 // incremental builds, the sources of a request that carries them as text,
 // the bucket files of lexicon builds.
 
-#ifndef ZENTAK_COMPILER_BUILDER_TEMP_FILES_H_
-#define ZENTAK_COMPILER_BUILDER_TEMP_FILES_H_
+#ifndef ZENTAK_FOUNDATION_TEMP_FILES_H_
+#define ZENTAK_FOUNDATION_TEMP_FILES_H_
 
 #include <filesystem>
 #include <string>
@@ -26,4 +26,4 @@ void remove_temp_file(std::filesystem::path const& path) noexcept;
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_TEMP_FILES_H_
+#endif  // ZENTAK_FOUNDATION_TEMP_FILES_H_

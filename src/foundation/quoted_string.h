@@ -1,7 +1,7 @@
 // Stream helpers that write a string as a JSON string literal.
 
-#ifndef ZENTAK_API_QUOTED_STRING_H_
-#define ZENTAK_API_QUOTED_STRING_H_
+#ifndef ZENTAK_FOUNDATION_QUOTED_STRING_H_
+#define ZENTAK_FOUNDATION_QUOTED_STRING_H_
 
 #include <ostream>
 #include <string>
@@ -24,4 +24,4 @@ std::ostream& operator<<(std::ostream& out, encoded_quoted_string const& quoted)
 
 }  // namespace qor
 
-#endif  // ZENTAK_API_QUOTED_STRING_H_
+#endif  // ZENTAK_FOUNDATION_QUOTED_STRING_H_
