@@ -14,7 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/view_stream_buffer.h"
-#include "compiler/builder/id_tables.h"
+#include "format/id_tables.h"
 #include "fuzz/fuzz_input.h"
 
 namespace compiler = qor::compiler;

@@ -11,13 +11,13 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/builder/table_rows.h"
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/attributes.h"
 #include "domain/domain_facade.h"
+#include "format/domain_file_keys.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "foundation/regex.h"
 #include "matching/rule_cluster.h"
 #include "matching/rule_interface.h"

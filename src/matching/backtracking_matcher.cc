@@ -9,7 +9,7 @@
 
 #include "afst/afst.h"
 #include "afst/pointer_search.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "foundation/environment.h"
 #include "language/sentence_lookup.h"
 #include "matching/label_tests.h"

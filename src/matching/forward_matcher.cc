@@ -9,7 +9,7 @@
 #include "afst/afst.h"
 #include "afst/arc_matcher.h"
 #include "afst/pointer_search.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "matching/label_tests.h"
 #include "matching/rule_facade.h"
 

@@ -10,10 +10,10 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/builder/table_rows.h"
 #include "domain/domain_facade.h"
+#include "format/domain_file_keys.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "matching/rule_cluster.h"
 #include "matching/rule_interface.h"
 #include "support/domfix/doc_builder.h"

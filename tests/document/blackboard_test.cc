@@ -13,11 +13,11 @@
 
 #include "afst/store.h"
 #include "api/handles.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/builder/table_rows.h"
 #include "document/concept_collector.h"
 #include "document/lookup_cache.h"
 #include "domain/domain_facade.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "language/language_module.h"

@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <system_error>
 
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/temp_files.h"
 
 namespace qor {

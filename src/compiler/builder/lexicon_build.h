@@ -29,7 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/builder/entry_info.h"
+#include "format/entry_info.h"
 
 namespace qor {
 namespace afst {

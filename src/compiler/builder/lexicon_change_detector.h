@@ -28,8 +28,8 @@
 #include <vector>
 
 #include "compiler/builder/domain_builder_interface.h"
-#include "compiler/builder/id_tables.h"
 #include "compiler/frontend/ast.h"
+#include "format/id_tables.h"
 
 namespace qor {
 namespace compiler {

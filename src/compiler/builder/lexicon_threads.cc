@@ -13,9 +13,9 @@
 
 #include "afst/store.h"
 #include "compiler/builder/domain_database.h"
-#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/result_store.h"
 #include "compiler/frontend/blackboard.h"
+#include "format/domain_file_keys.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "foundation/text_stream_type.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/split_join.h"
 
 namespace qor {

@@ -23,8 +23,8 @@
 #include <boost/optional.hpp>
 #include <boost/variant.hpp>
 
-#include "compiler/frontend/assign_capture_group.h"
 #include "compiler/frontend/source_iterator.h"
+#include "format/assign_capture_group.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {

@@ -14,8 +14,8 @@
 // conversion error is the JSON library's exception (type_error,
 // out_of_range), with its message.
 
-#ifndef ZENTAK_COMPILER_BUILDER_TABLE_JSON_H_
-#define ZENTAK_COMPILER_BUILDER_TABLE_JSON_H_
+#ifndef ZENTAK_FORMAT_TABLE_JSON_H_
+#define ZENTAK_FORMAT_TABLE_JSON_H_
 
 #include <string>
 #include <utility>
@@ -23,9 +23,9 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "compiler/builder/entry_info.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/frontend/assign_capture_group.h"
+#include "format/assign_capture_group.h"
+#include "format/entry_info.h"
+#include "format/id_tables.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {
@@ -111,4 +111,4 @@ void from_json(nlohmann::json const& stored, AssignCaptureGroup& target);
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_TABLE_JSON_H_
+#endif  // ZENTAK_FORMAT_TABLE_JSON_H_

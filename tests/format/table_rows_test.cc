@@ -1,4 +1,4 @@
-#include "compiler/builder/table_rows.h"
+#include "format/table_rows.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "afst/store.h"
-#include "compiler/builder/id_tables.h"
+#include "format/id_tables.h"
 #include "support/temp_dir.h"
 
 namespace {

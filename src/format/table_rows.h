@@ -8,8 +8,8 @@
 // StreamObjectInfo<std::string>, the first word of a row (a domain file's
 // "sdk_version").
 
-#ifndef ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_
-#define ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_
+#ifndef ZENTAK_FORMAT_TABLE_ROWS_H_
+#define ZENTAK_FORMAT_TABLE_ROWS_H_
 
 #include <string>
 
@@ -46,4 +46,4 @@ Table get_object_strict(sqlite3* db, std::string const& key);
 }  // namespace afst
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_TABLE_ROWS_H_
+#endif  // ZENTAK_FORMAT_TABLE_ROWS_H_

@@ -4,8 +4,8 @@
 // an id or a symbol key. Kinds and ids are joined by a plain OR, so ids and
 // symbol keys must stay below 0x1000000.
 
-#ifndef ZENTAK_DOMAIN_LABEL_KINDS_H_
-#define ZENTAK_DOMAIN_LABEL_KINDS_H_
+#ifndef ZENTAK_FORMAT_LABEL_KINDS_H_
+#define ZENTAK_FORMAT_LABEL_KINDS_H_
 
 #include <cstdint>
 
@@ -43,4 +43,4 @@ constexpr std::uint32_t type_byte(std::uint32_t label) { return label >> 24; }
 }  // namespace label
 }  // namespace qor
 
-#endif  // ZENTAK_DOMAIN_LABEL_KINDS_H_
+#endif  // ZENTAK_FORMAT_LABEL_KINDS_H_

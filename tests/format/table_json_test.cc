@@ -1,4 +1,4 @@
-#include "compiler/builder/table_json.h"
+#include "format/table_json.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

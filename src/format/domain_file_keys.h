@@ -3,8 +3,8 @@
 // writes these rows and the runtime reads them back by the same spelling,
 // so both take them from here.
 
-#ifndef ZENTAK_COMPILER_BUILDER_DOMAIN_FILE_KEYS_H_
-#define ZENTAK_COMPILER_BUILDER_DOMAIN_FILE_KEYS_H_
+#ifndef ZENTAK_FORMAT_DOMAIN_FILE_KEYS_H_
+#define ZENTAK_FORMAT_DOMAIN_FILE_KEYS_H_
 
 namespace qor {
 namespace compiler {
@@ -54,4 +54,4 @@ inline constexpr char kOnStatementsType[] = "on";
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_DOMAIN_FILE_KEYS_H_
+#endif  // ZENTAK_FORMAT_DOMAIN_FILE_KEYS_H_

@@ -6,8 +6,8 @@
 //
 // Values are kept as written in the source, quotes included.
 
-#ifndef ZENTAK_COMPILER_FRONTEND_ASSIGN_CAPTURE_GROUP_H_
-#define ZENTAK_COMPILER_FRONTEND_ASSIGN_CAPTURE_GROUP_H_
+#ifndef ZENTAK_FORMAT_ASSIGN_CAPTURE_GROUP_H_
+#define ZENTAK_FORMAT_ASSIGN_CAPTURE_GROUP_H_
 
 #include <string>
 #include <utility>
@@ -47,4 +47,4 @@ class AssignCaptureGroup {
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_FRONTEND_ASSIGN_CAPTURE_GROUP_H_
+#endif  // ZENTAK_FORMAT_ASSIGN_CAPTURE_GROUP_H_

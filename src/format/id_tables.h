@@ -5,8 +5,8 @@
 // domain. The text forms are a file format: writers produce them byte for
 // byte, with object members in ascending byte order and no white space.
 
-#ifndef ZENTAK_COMPILER_BUILDER_ID_TABLES_H_
-#define ZENTAK_COMPILER_BUILDER_ID_TABLES_H_
+#ifndef ZENTAK_FORMAT_ID_TABLES_H_
+#define ZENTAK_FORMAT_ID_TABLES_H_
 
 #include <cstdint>
 #include <iosfwd>
@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "compiler/frontend/assign_capture_group.h"
+#include "format/assign_capture_group.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {
@@ -138,4 +138,4 @@ void istream(StreamObjectInfo<std::string>& word, std::istream& in);
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_ID_TABLES_H_
+#endif  // ZENTAK_FORMAT_ID_TABLES_H_

@@ -1,4 +1,4 @@
-#include "compiler/builder/table_rows.h"
+#include "format/table_rows.h"
 
 #include <istream>
 #include <sstream>
@@ -6,7 +6,7 @@
 
 #include "afst/store.h"
 #include "afst/view_stream_buffer.h"
-#include "compiler/builder/id_tables.h"
+#include "format/id_tables.h"
 
 namespace qor {
 namespace afst {

@@ -4,14 +4,14 @@
 // lexicon build turns each cache into one transducer. Its JSON form is in
 // table_json.h.
 
-#ifndef ZENTAK_COMPILER_BUILDER_ENTRY_INFO_H_
-#define ZENTAK_COMPILER_BUILDER_ENTRY_INFO_H_
+#ifndef ZENTAK_FORMAT_ENTRY_INFO_H_
+#define ZENTAK_FORMAT_ENTRY_INFO_H_
 
 #include <cstdint>
 #include <map>
 #include <string>
 
-#include "compiler/frontend/assign_capture_group.h"
+#include "format/assign_capture_group.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {
@@ -57,4 +57,4 @@ inline std::string lexicon_input_type(std::string const& name) {
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_ENTRY_INFO_H_
+#endif  // ZENTAK_FORMAT_ENTRY_INFO_H_

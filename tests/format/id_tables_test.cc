@@ -1,4 +1,4 @@
-#include "compiler/builder/id_tables.h"
+#include "format/id_tables.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

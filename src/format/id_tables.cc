@@ -1,10 +1,10 @@
-#include "compiler/builder/id_tables.h"
+#include "format/id_tables.h"
 
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "compiler/builder/table_json.h"
+#include "format/table_json.h"
 
 namespace qor {
 namespace compiler {

@@ -4,8 +4,8 @@
 // runtime's token encoder (matching/token_encoder.h) reads them back, so both
 // take them from here.
 
-#ifndef ZENTAK_DOMAIN_ENCODER_MARKERS_H_
-#define ZENTAK_DOMAIN_ENCODER_MARKERS_H_
+#ifndef ZENTAK_FORMAT_ENCODER_MARKERS_H_
+#define ZENTAK_FORMAT_ENCODER_MARKERS_H_
 
 #include <cstdint>
 
@@ -31,4 +31,4 @@ constexpr std::uint32_t kLast = kLength;
 }  // namespace encoder_marker
 }  // namespace qor
 
-#endif  // ZENTAK_DOMAIN_ENCODER_MARKERS_H_
+#endif  // ZENTAK_FORMAT_ENCODER_MARKERS_H_
