@@ -16,7 +16,7 @@
 #include "compiler/builder/result_store.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
-#include "compiler/passes/raw_lexicon_entry.h"
+#include "compiler/frontend/raw_lexicon_entry.h"
 #include "compiler/passes/wildcards.h"
 #include "foundation/attribute_string.h"
 #include "foundation/logging.h"

@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "compiler/builder/rule_print.h"
-#include "compiler/builder/rule_row.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/rule_print.h"
+#include "compiler/frontend/rule_row.h"
 #include "compiler/passes/test_results.h"
 #include "foundation/options.h"
 

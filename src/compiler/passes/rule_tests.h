@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/builder/domain_builder_interface.h"
 #include "compiler/frontend/ast.h"
+#include "compiler/frontend/domain_builder_interface.h"
 #include "compiler/passes/test_decorators.h"
 #include "zentak/analyzer.h"
 #include "zentak/domain.h"

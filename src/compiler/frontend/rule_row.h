@@ -10,8 +10,8 @@
 //
 //   captures=3,7;groups=2,5;;debug_info=geo/rules/places.zek:12;rt=1
 
-#ifndef ZENTAK_COMPILER_BUILDER_RULE_ROW_H_
-#define ZENTAK_COMPILER_BUILDER_RULE_ROW_H_
+#ifndef ZENTAK_COMPILER_FRONTEND_RULE_ROW_H_
+#define ZENTAK_COMPILER_FRONTEND_RULE_ROW_H_
 
 #include <cstdint>
 #include <ostream>
@@ -85,4 +85,4 @@ bool is_rule_row_of(std::string const& key, std::string const& file_id);
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_RULE_ROW_H_
+#endif  // ZENTAK_COMPILER_FRONTEND_RULE_ROW_H_

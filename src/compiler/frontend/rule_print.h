@@ -7,8 +7,8 @@
 // suffixes of tokens, locations, ids and concept anchors. An operator type
 // outside 0 to 7 throws qor::Exception; what was written stays written.
 
-#ifndef ZENTAK_COMPILER_BUILDER_RULE_PRINT_H_
-#define ZENTAK_COMPILER_BUILDER_RULE_PRINT_H_
+#ifndef ZENTAK_COMPILER_FRONTEND_RULE_PRINT_H_
+#define ZENTAK_COMPILER_FRONTEND_RULE_PRINT_H_
 
 #include <ostream>
 #include <string>
@@ -86,4 +86,4 @@ void tab(int count);
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_RULE_PRINT_H_
+#endif  // ZENTAK_COMPILER_FRONTEND_RULE_PRINT_H_

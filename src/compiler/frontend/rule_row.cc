@@ -1,4 +1,4 @@
-#include "compiler/builder/rule_row.h"
+#include "compiler/frontend/rule_row.h"
 
 #include <atomic>
 #include <iomanip>

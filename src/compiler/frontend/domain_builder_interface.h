@@ -7,8 +7,8 @@
 //   builder->close(path);
 //   builder->finalize();
 
-#ifndef ZENTAK_COMPILER_BUILDER_DOMAIN_BUILDER_INTERFACE_H_
-#define ZENTAK_COMPILER_BUILDER_DOMAIN_BUILDER_INTERFACE_H_
+#ifndef ZENTAK_COMPILER_FRONTEND_DOMAIN_BUILDER_INTERFACE_H_
+#define ZENTAK_COMPILER_FRONTEND_DOMAIN_BUILDER_INTERFACE_H_
 
 #include <string>
 
@@ -34,4 +34,4 @@ class DomainBuilderInterface {
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_BUILDER_DOMAIN_BUILDER_INTERFACE_H_
+#endif  // ZENTAK_COMPILER_FRONTEND_DOMAIN_BUILDER_INTERFACE_H_

@@ -1,4 +1,4 @@
-#include "compiler/builder/rule_print.h"
+#include "compiler/frontend/rule_print.h"
 
 #include <iostream>
 #include <sstream>

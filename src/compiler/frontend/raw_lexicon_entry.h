@@ -2,8 +2,8 @@
 // compiler stores and builds without rewriting; the quotes go only when the
 // lexicon transducer is built.
 
-#ifndef ZENTAK_COMPILER_PASSES_RAW_LEXICON_ENTRY_H_
-#define ZENTAK_COMPILER_PASSES_RAW_LEXICON_ENTRY_H_
+#ifndef ZENTAK_COMPILER_FRONTEND_RAW_LEXICON_ENTRY_H_
+#define ZENTAK_COMPILER_FRONTEND_RAW_LEXICON_ENTRY_H_
 
 #include <string>
 
@@ -23,4 +23,4 @@ void strip_raw_lexicon_entry(std::string& text);
 }  // namespace compiler
 }  // namespace qor
 
-#endif  // ZENTAK_COMPILER_PASSES_RAW_LEXICON_ENTRY_H_
+#endif  // ZENTAK_COMPILER_FRONTEND_RAW_LEXICON_ENTRY_H_

@@ -1,4 +1,4 @@
-#include "compiler/passes/raw_lexicon_entry.h"
+#include "compiler/frontend/raw_lexicon_entry.h"
 
 namespace qor {
 namespace compiler {
