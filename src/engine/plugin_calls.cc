@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "document/blackboard.h"
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
 #include "foundation/logging.h"
 #include "foundation/split_join.h"
 #include "zentak/exception.h"

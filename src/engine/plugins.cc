@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/blackboard.h"
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
 #include "engine/plugin_calls.h"
 #include "foundation/logging.h"
 #include "zentak/exception.h"

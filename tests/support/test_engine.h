@@ -18,7 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
 #include "engine/plugin_calls.h"
 #include "engine/plugins.h"
 #include "foundation/options.h"

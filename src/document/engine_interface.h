@@ -11,14 +11,14 @@
 // be held and never take it. No operation that holds it calls a locking
 // operation of the same engine.
 
-#ifndef ZENTAK_ENGINE_ENGINE_INTERFACE_H_
-#define ZENTAK_ENGINE_ENGINE_INTERFACE_H_
+#ifndef ZENTAK_DOCUMENT_ENGINE_INTERFACE_H_
+#define ZENTAK_DOCUMENT_ENGINE_INTERFACE_H_
 
 #include <memory>
 #include <mutex>
 #include <string>
 
-#include "engine/domain_store.h"
+#include "document/domain_collection.h"
 
 namespace zentak {
 namespace plugins {
@@ -113,4 +113,4 @@ class EngineInterface {
 
 }  // namespace qor
 
-#endif  // ZENTAK_ENGINE_ENGINE_INTERFACE_H_
+#endif  // ZENTAK_DOCUMENT_ENGINE_INTERFACE_H_

@@ -14,8 +14,8 @@
 // library's type error for a value that is not a string) that aborts the
 // load: nothing is skipped.
 
-#ifndef ZENTAK_LANGUAGE_LOOKUP_CHAIN_DESCRIPTORS_H_
-#define ZENTAK_LANGUAGE_LOOKUP_CHAIN_DESCRIPTORS_H_
+#ifndef ZENTAK_ENGINE_LOOKUP_CHAIN_DESCRIPTORS_H_
+#define ZENTAK_ENGINE_LOOKUP_CHAIN_DESCRIPTORS_H_
 
 #include <filesystem>
 #include <map>
@@ -47,4 +47,4 @@ std::map<std::string, std::vector<core::MorphDataDescriptor>> create_named_looku
 
 }  // namespace qor
 
-#endif  // ZENTAK_LANGUAGE_LOOKUP_CHAIN_DESCRIPTORS_H_
+#endif  // ZENTAK_ENGINE_LOOKUP_CHAIN_DESCRIPTORS_H_

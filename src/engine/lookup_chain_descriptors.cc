@@ -1,4 +1,4 @@
-#include "language/lookup_chain_descriptors.h"
+#include "engine/lookup_chain_descriptors.h"
 
 #include <system_error>
 

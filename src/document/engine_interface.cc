@@ -1,4 +1,4 @@
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
 
 namespace qor {
 
