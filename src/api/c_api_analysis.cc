@@ -14,20 +14,20 @@
 #include "api/metadata_json.h"
 #include "api/profiler.h"
 #include "api/results_json.h"
-#include "api/text_copy.h"
 #include "api/runtime_objects.h"
 #include "api/string_output.h"
+#include "api/text_copy.h"
 #include "api/thread_texts.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
+#include "document/sentence_lookup.h"
 #include "domain/domain_pipeline.h"
 #include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/options.h"
 #include "language/offset_table.h"
-#include "language/sentence_lookup.h"
 
 namespace {
 

@@ -26,10 +26,10 @@
 #include "document/annotation.h"
 #include "document/named_objects.h"
 #include "document/option_views.h"
+#include "document/rule_function.h"
 #include "engine/analyzer.h"
 #include "foundation/regex.h"
 #include "language/lookup_chain.h"
-#include "matching/rule_functions.h"
 
 namespace qor {
 

@@ -16,9 +16,9 @@
 #include "document/inheritance.h"
 #include "document/navigation.h"
 #include "document/nested_deletion.h"
+#include "document/sentence_lookup.h"
 #include "domain/domain_facade.h"
 #include "foundation/exception.h"
-#include "language/sentence_lookup.h"
 #include "matching/attribute_grammar.h"
 #include "matching/rule_functions.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "document/annotation.h"
+#include "document/context.h"
 #include "domain/concept_definition.h"
-#include "matching/context.h"
 
 namespace qor {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/attributes.h"
-#include "matching/context.h"
+#include "document/context.h"
 
 namespace qor {
 

@@ -3,12 +3,12 @@
 #include <iostream>
 #include <type_traits>
 
+#include "api/profiler.h"
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
+#include "document/stream_collection.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
-#include "domain/stream_collection.h"
-#include "api/profiler.h"
 #include "foundation/normalize.h"
 #include "language/lexicon_facade.h"
 #include "matching/rule_functions.h"

@@ -10,9 +10,9 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/sentence_lookup.h"
 #include "engine/analyzer.h"
 #include "foundation/options.h"
-#include "language/sentence_lookup.h"
 
 namespace qor {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "matching/context.h"
+#include "document/context.h"
 #include "zentak/plugin.h"
 
 namespace qor {

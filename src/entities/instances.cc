@@ -8,6 +8,7 @@
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
+#include "document/context.h"
 #include "engine/analyzer.h"
 #include "engine/plugin_calls.h"
 #include "entities/instance.h"
@@ -15,7 +16,6 @@
 #include "foundation/logging.h"
 #include "foundation/normalize.h"
 #include "foundation/options.h"
-#include "matching/context.h"
 
 namespace qor {
 namespace instances {

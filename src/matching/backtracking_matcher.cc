@@ -9,9 +9,9 @@
 
 #include "afst/afst.h"
 #include "afst/pointer_search.h"
+#include "document/sentence_lookup.h"
 #include "format/label_kinds.h"
 #include "foundation/environment.h"
-#include "language/sentence_lookup.h"
 #include "matching/label_tests.h"
 #include "matching/rule_facade.h"
 

@@ -56,10 +56,6 @@ bool operator<(Concept const& a, Concept const& b) {
   return static_cast<std::int32_t>(a.end_offset) < static_cast<std::int32_t>(b.end_offset);
 }
 
-bool is_function(std::string const& name) {
-  return string::starts_with(name, "zek::") || string::starts_with(name, "::");
-}
-
 void apply_function(BuiltinFunctionTable const& table, Blackboard& blackboard,
                     runtime::Context const& context) {
   auto const builtin = table.find(context.name);

@@ -11,7 +11,7 @@
 #include "api/internal_results_json.h"
 #include "api/json_filters.h"
 #include "api/json_printer.h"
-#include "domain/stream_collection.h"
+#include "document/stream_collection.h"
 #include "entities/instance.h"
 #include "entities/instances.h"
 #include "language/offset_table.h"

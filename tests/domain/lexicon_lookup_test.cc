@@ -13,10 +13,10 @@
 
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
+#include "document/stream_collection.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
 #include "domain/load_domain.h"
-#include "domain/stream_collection.h"
 #include "language/lexicon_facade.h"
 #include "support/domain_folder.h"
 #include "support/domfix/doc_builder.h"

@@ -11,7 +11,7 @@
 #include "document/attributes.h"
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
-#include "domain/stream_collection.h"
+#include "document/stream_collection.h"
 #include "support/domfix/doc_builder.h"
 #include "support/log_capture.h"
 

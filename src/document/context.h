@@ -3,8 +3,8 @@
 // by value into the document's queue of delayed calls; their pointers refer
 // into the document and stay valid until the queue has run.
 
-#ifndef ZENTAK_MATCHING_CONTEXT_H_
-#define ZENTAK_MATCHING_CONTEXT_H_
+#ifndef ZENTAK_DOCUMENT_CONTEXT_H_
+#define ZENTAK_DOCUMENT_CONTEXT_H_
 
 #include <optional>
 #include <string>
@@ -48,4 +48,4 @@ struct Context {
 }  // namespace runtime
 }  // namespace qor
 
-#endif  // ZENTAK_MATCHING_CONTEXT_H_
+#endif  // ZENTAK_DOCUMENT_CONTEXT_H_

@@ -1,8 +1,8 @@
 // The text streams of a document that domain lexicons are looked up over,
 // kept with the document under the name "asi".
 
-#ifndef ZENTAK_DOMAIN_STREAM_COLLECTION_H_
-#define ZENTAK_DOMAIN_STREAM_COLLECTION_H_
+#ifndef ZENTAK_DOCUMENT_STREAM_COLLECTION_H_
+#define ZENTAK_DOCUMENT_STREAM_COLLECTION_H_
 
 #include <vector>
 
@@ -22,4 +22,4 @@ stream_collection_type& get_stream_collection(Blackboard& blackboard);
 
 }  // namespace qor
 
-#endif  // ZENTAK_DOMAIN_STREAM_COLLECTION_H_
+#endif  // ZENTAK_DOCUMENT_STREAM_COLLECTION_H_

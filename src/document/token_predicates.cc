@@ -1,4 +1,4 @@
-#include "language/token_predicates.h"
+#include "document/token_predicates.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
-#include "matching/context.h"
+#include "document/context.h"
 
 #include "document/annotation.h"
-#include "language/sentence_lookup.h"
+#include "document/sentence_lookup.h"
 
 namespace qor {
 namespace runtime {

@@ -1,8 +1,8 @@
 // Finding the sentence of a document that holds a byte offset, and moving
 // between sentences and between the members of a sentence. None allocates.
 
-#ifndef ZENTAK_LANGUAGE_SENTENCE_LOOKUP_H_
-#define ZENTAK_LANGUAGE_SENTENCE_LOOKUP_H_
+#ifndef ZENTAK_DOCUMENT_SENTENCE_LOOKUP_H_
+#define ZENTAK_DOCUMENT_SENTENCE_LOOKUP_H_
 
 #include "document/annotation.h"
 
@@ -42,4 +42,4 @@ Annotation* move_to_token(zentak::common::RawPtrList<Annotation> const& list, Ra
 
 }  // namespace qor
 
-#endif  // ZENTAK_LANGUAGE_SENTENCE_LOOKUP_H_
+#endif  // ZENTAK_DOCUMENT_SENTENCE_LOOKUP_H_

@@ -1,4 +1,4 @@
-#include "domain/stream_collection.h"
+#include "document/stream_collection.h"
 
 #include <cstddef>
 #include <memory>

@@ -2,8 +2,8 @@
 // analysis, disambiguation, tagging and the renderings of the document
 // model. All read only.
 
-#ifndef ZENTAK_LANGUAGE_TOKEN_PREDICATES_H_
-#define ZENTAK_LANGUAGE_TOKEN_PREDICATES_H_
+#ifndef ZENTAK_DOCUMENT_TOKEN_PREDICATES_H_
+#define ZENTAK_DOCUMENT_TOKEN_PREDICATES_H_
 
 #include <cstdint>
 #include <map>
@@ -80,4 +80,4 @@ std::map<std::string, std::pair<std::string, std::string>> const& closing_quote_
 
 }  // namespace qor
 
-#endif  // ZENTAK_LANGUAGE_TOKEN_PREDICATES_H_
+#endif  // ZENTAK_DOCUMENT_TOKEN_PREDICATES_H_
