@@ -21,13 +21,13 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
+#include "document/offset_table.h"
 #include "document/sentence_lookup.h"
 #include "domain/domain_pipeline.h"
 #include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/options.h"
-#include "language/offset_table.h"
 
 namespace {
 

@@ -10,12 +10,6 @@
 namespace qor {
 namespace api {
 
-BlackboardInterface::~BlackboardInterface() = default;
-
-AnalyzerInterface::~AnalyzerInterface() = default;
-
-DomainInterface::~DomainInterface() = default;
-
 Engine::Engine(std::shared_ptr<IOptions> const& options)
     : Object(kKind), engine_(std::shared_ptr<qor::Engine>(new qor::Engine(options))) {}
 

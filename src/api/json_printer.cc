@@ -7,10 +7,10 @@
 #include "api/json_filters.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "entities/instance.h"
+#include "document/offset_table.h"
 #include "engine/analyzer.h"
+#include "entities/instance.h"
 #include "entities/instances.h"
-#include "language/offset_table.h"
 
 namespace qor {
 namespace v2 {

@@ -22,12 +22,12 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "api/handles.h"
 #include "document/annotation.h"
 #include "document/named_objects.h"
 #include "document/option_views.h"
 #include "document/rule_function.h"
 #include "engine/analyzer.h"
+#include "foundation/handle_bases.h"
 #include "foundation/regex.h"
 #include "language/lookup_chain.h"
 
@@ -43,6 +43,10 @@ struct TokenizerFacade;
 namespace anaphora {
 struct Store;  // entities/anaphora.h
 }  // namespace anaphora
+
+namespace api {
+class Analyzer;  // api/handles.h
+}  // namespace api
 
 namespace core {
 namespace hmm {

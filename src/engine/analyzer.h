@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "api/handles.h"
+#include "foundation/handle_bases.h"
 
 namespace qor {
 

@@ -17,6 +17,7 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/offset_table.h"
 #include "foundation/char_class.h"
 #include "foundation/environment.h"
 #include "foundation/exception.h"
@@ -24,7 +25,6 @@
 #include "foundation/options.h"
 #include "foundation/regex.h"
 #include "foundation/utf8.h"
-#include "language/offset_table.h"
 #include "language/tokenizer.h"
 
 namespace qor {

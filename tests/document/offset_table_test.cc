@@ -1,4 +1,4 @@
-#include "language/offset_table.h"
+#include "document/offset_table.h"
 
 #include <memory>
 #include <string>

@@ -2,8 +2,8 @@
 // every offset inside the library), code points, and UTF-16 units (the unit
 // of ICU and of many clients).
 
-#ifndef ZENTAK_LANGUAGE_OFFSET_TABLE_H_
-#define ZENTAK_LANGUAGE_OFFSET_TABLE_H_
+#ifndef ZENTAK_DOCUMENT_OFFSET_TABLE_H_
+#define ZENTAK_DOCUMENT_OFFSET_TABLE_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -57,4 +57,4 @@ std::shared_ptr<OffsetTable16> get_offset_mapping_table(char const* begin, char 
 
 }  // namespace qor
 
-#endif  // ZENTAK_LANGUAGE_OFFSET_TABLE_H_
+#endif  // ZENTAK_DOCUMENT_OFFSET_TABLE_H_
