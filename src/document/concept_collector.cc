@@ -6,7 +6,6 @@
 #include <iostream>
 #include <optional>
 
-#include "api/profiler.h"
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
 #include "document/concept_conditions.h"
@@ -19,6 +18,7 @@
 #include "document/sentence_lookup.h"
 #include "domain/domain_facade.h"
 #include "foundation/exception.h"
+#include "foundation/profiler_interface.h"
 #include "matching/attribute_grammar.h"
 #include "matching/rule_functions.h"
 

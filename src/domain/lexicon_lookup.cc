@@ -3,13 +3,13 @@
 #include <iostream>
 #include <type_traits>
 
-#include "api/profiler.h"
 #include "document/blackboard.h"
 #include "document/concept_collector.h"
 #include "document/stream_collection.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
 #include "foundation/normalize.h"
+#include "foundation/profiler_interface.h"
 #include "language/lexicon_facade.h"
 #include "matching/rule_functions.h"
 

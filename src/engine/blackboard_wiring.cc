@@ -11,10 +11,10 @@
 #include <utility>
 
 #include "api/handles.h"
-#include "api/profiler.h"
 #include "document/concept_collector.h"
 #include "document/engine_interface.h"
 #include "document/lookup_cache.h"
+#include "domain/profiler.h"
 #include "engine/analyzer.h"
 #include "engine/plugins.h"
 #include "entities/instances.h"

@@ -11,9 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "api/profiler.h"
 #include "document/concept_definition_steps.h"
 #include "document/navigation.h"
+#include "domain/profiler.h"
 #include "engine/plugin_calls.h"
 #include "foundation/exception.h"
 #include "matching/memento_store.h"

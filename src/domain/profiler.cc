@@ -1,4 +1,4 @@
-#include "api/profiler.h"
+#include "domain/profiler.h"
 
 #include <sqlite3.h>
 
@@ -62,8 +62,6 @@ Info& entry(std::map<std::string, Info>& infos, std::string const& key) {
 }
 
 }  // namespace
-
-ProfilerInterface::~ProfilerInterface() = default;
 
 void Profiler::init(DomainInterface* domain, RuleCollectionBase const& collection) {
   if (domain != nullptr) file_names_.merge(side_file_names(*domain));

@@ -1,4 +1,4 @@
-#include "api/profiler.h"
+#include "domain/profiler.h"
 
 #include <sqlite3.h>
 
