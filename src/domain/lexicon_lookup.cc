@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "document/stream_collection.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
 #include "foundation/normalize.h"

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "api/handles.h"
-#include "document/concept_collector.h"
 #include "document/engine_interface.h"
 #include "document/lookup_cache.h"
+#include "domain/concept_collector.h"
 #include "domain/profiler.h"
 #include "engine/analyzer.h"
 #include "engine/plugins.h"

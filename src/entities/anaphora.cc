@@ -6,11 +6,11 @@
 #include <memory>
 #include <sstream>
 
+#include "document/add_concept.h"
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "document/sentence_lookup.h"
 #include "foundation/exception.h"
 #include "foundation/split_join.h"

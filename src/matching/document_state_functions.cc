@@ -4,10 +4,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/add_concept.h"
 #include "document/annotation.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "engine/analyzer.h"
 #include "engine/plugin_calls.h"
 #include "engine/plugins.h"

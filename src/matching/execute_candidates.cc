@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "document/add_concept.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "foundation/profiler_interface.h"
 #include "matching/rule_functions.h"

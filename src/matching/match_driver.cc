@@ -2,8 +2,8 @@
 
 #include <iostream>
 
+#include "document/add_concept.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "entities/anaphora.h"
 #include "entities/entity_fixup.h"

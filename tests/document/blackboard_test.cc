@@ -13,9 +13,9 @@
 
 #include "afst/store.h"
 #include "api/handles.h"
-#include "document/concept_collector.h"
 #include "document/lookup_cache.h"
 #include "document/offset_table.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "format/id_tables.h"
 #include "format/table_rows.h"

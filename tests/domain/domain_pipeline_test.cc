@@ -14,7 +14,7 @@
 
 #include "api/handles.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "domain/profiler.h"
 #include "engine/engine.h"

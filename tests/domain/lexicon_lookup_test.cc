@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "document/stream_collection.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
 #include "domain/load_domain.h"

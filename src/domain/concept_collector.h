@@ -13,37 +13,20 @@
 // Each document has one collector (Blackboard::collector), made by
 // create_collector and used by the document's thread only.
 
-#ifndef ZENTAK_DOCUMENT_CONCEPT_COLLECTOR_H_
-#define ZENTAK_DOCUMENT_CONCEPT_COLLECTOR_H_
+#ifndef ZENTAK_DOMAIN_CONCEPT_COLLECTOR_H_
+#define ZENTAK_DOMAIN_CONCEPT_COLLECTOR_H_
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "document/add_concept.h"
 #include "document/annotation.h"
 #include "document/attributes.h"
 
 namespace qor {
 
 class Blackboard;
-
-// How rule matchers, plugins and clients add concepts. [first, last) is the
-// match: first its first annotation, last the annotation just after it,
-// both in one sentence's member list and never null. `attributes` is the
-// rule's attribute string for the capture (see parse_attributes), `parent`
-// the concept returned for the enclosing capture (outer captures are added
-// before inner ones) or null, `rule_id` the matching rule. Returns the
-// concept inserted or updated, or null when the match is refused.
-class IAddConcept {
- public:
-  virtual Concept* operator()(RawPtrIterator first, RawPtrIterator last, std::string const& uri,
-                              std::string const& attributes, Concept* parent,
-                              std::string const& rule_id) = 0;
-  virtual Concept* operator()(Annotation const* first, Annotation const* last,
-                              std::string const& uri, std::string const& attributes,
-                              Concept* parent, std::string const& rule_id) = 0;
-  virtual ~IAddConcept();
-};
 
 class AddConceptToCollection : public IAddConcept {
  public:
@@ -133,4 +116,4 @@ void reset_encoding(Blackboard& blackboard, Concept* concept, Sentence* sentence
 
 }  // namespace qor
 
-#endif  // ZENTAK_DOCUMENT_CONCEPT_COLLECTOR_H_
+#endif  // ZENTAK_DOMAIN_CONCEPT_COLLECTOR_H_

@@ -1,4 +1,4 @@
-#include "document/concept_conditions.h"
+#include "domain/concept_conditions.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,8 +3,8 @@
 // and mementos in force at its position ("_condition"). A concept that
 // fails stays in the list, marked deleted.
 
-#ifndef ZENTAK_DOCUMENT_CONCEPT_CONDITIONS_H_
-#define ZENTAK_DOCUMENT_CONCEPT_CONDITIONS_H_
+#ifndef ZENTAK_DOMAIN_CONCEPT_CONDITIONS_H_
+#define ZENTAK_DOMAIN_CONCEPT_CONDITIONS_H_
 
 #include "document/annotation.h"
 
@@ -30,4 +30,4 @@ void apply_conditions(Blackboard& blackboard, Concept* concept);
 
 }  // namespace qor
 
-#endif  // ZENTAK_DOCUMENT_CONCEPT_CONDITIONS_H_
+#endif  // ZENTAK_DOMAIN_CONCEPT_CONDITIONS_H_

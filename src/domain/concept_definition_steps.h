@@ -1,8 +1,8 @@
 // Applying the current domain's concept definition to a concept that
 // insertion has just added.
 
-#ifndef ZENTAK_DOCUMENT_CONCEPT_DEFINITION_STEPS_H_
-#define ZENTAK_DOCUMENT_CONCEPT_DEFINITION_STEPS_H_
+#ifndef ZENTAK_DOMAIN_CONCEPT_DEFINITION_STEPS_H_
+#define ZENTAK_DOMAIN_CONCEPT_DEFINITION_STEPS_H_
 
 #include <map>
 #include <string>
@@ -33,4 +33,4 @@ void apply_concept_definitions(AddConceptToCollection& collector,
 
 }  // namespace qor
 
-#endif  // ZENTAK_DOCUMENT_CONCEPT_DEFINITION_STEPS_H_
+#endif  // ZENTAK_DOMAIN_CONCEPT_DEFINITION_STEPS_H_

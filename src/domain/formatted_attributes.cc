@@ -1,4 +1,4 @@
-#include "document/formatted_attributes.h"
+#include "domain/formatted_attributes.h"
 
 #include <vector>
 

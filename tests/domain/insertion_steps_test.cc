@@ -11,11 +11,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "document/concept_conditions.h"
-#include "document/formatted_attributes.h"
 #include "document/inheritance.h"
 #include "document/navigation.h"
 #include "document/nested_deletion.h"
+#include "domain/concept_conditions.h"
+#include "domain/formatted_attributes.h"
 #include "foundation/logging.h"
 #include "support/sentence_document.h"
 

@@ -3,8 +3,8 @@
 // option "resolve_formated_attribute_function", fills the template from the
 // match context. A value that cannot be resolved disappears with its key.
 
-#ifndef ZENTAK_DOCUMENT_FORMATTED_ATTRIBUTES_H_
-#define ZENTAK_DOCUMENT_FORMATTED_ATTRIBUTES_H_
+#ifndef ZENTAK_DOMAIN_FORMATTED_ATTRIBUTES_H_
+#define ZENTAK_DOMAIN_FORMATTED_ATTRIBUTES_H_
 
 #include <string>
 
@@ -30,4 +30,4 @@ void resolve_attributes(Blackboard& blackboard, Attributes& list, runtime::Conte
 
 }  // namespace qor
 
-#endif  // ZENTAK_DOCUMENT_FORMATTED_ATTRIBUTES_H_
+#endif  // ZENTAK_DOMAIN_FORMATTED_ATTRIBUTES_H_

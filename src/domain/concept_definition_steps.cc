@@ -1,9 +1,9 @@
-#include "document/concept_definition_steps.h"
+#include "domain/concept_definition_steps.h"
 
 #include <algorithm>
 
-#include "document/concept_collector.h"
-#include "document/formatted_attributes.h"
+#include "domain/concept_collector.h"
+#include "domain/formatted_attributes.h"
 #include "foundation/string_utils.h"
 #include "matching/rule_functions.h"
 

@@ -1,4 +1,4 @@
-#include "document/concept_collector.h"
+#include "domain/concept_collector.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,15 +8,15 @@
 
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
-#include "document/concept_conditions.h"
-#include "document/concept_definition_steps.h"
 #include "document/concept_placement.h"
-#include "document/formatted_attributes.h"
 #include "document/inheritance.h"
 #include "document/navigation.h"
 #include "document/nested_deletion.h"
 #include "document/sentence_lookup.h"
+#include "domain/concept_conditions.h"
+#include "domain/concept_definition_steps.h"
 #include "domain/domain_facade.h"
+#include "domain/formatted_attributes.h"
 #include "foundation/exception.h"
 #include "foundation/profiler_interface.h"
 #include "matching/attribute_grammar.h"
@@ -113,8 +113,6 @@ class LazyContext {
 };
 
 }  // namespace
-
-IAddConcept::~IAddConcept() = default;
 
 AddConceptToCollection::AddConceptToCollection(Blackboard& blackboard)
     : blackboard_(&blackboard),

@@ -1,4 +1,4 @@
-#include "document/concept_collector.h"
+#include "domain/concept_collector.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -11,8 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "document/concept_definition_steps.h"
 #include "document/navigation.h"
+#include "domain/concept_definition_steps.h"
 #include "domain/profiler.h"
 #include "engine/plugin_calls.h"
 #include "foundation/exception.h"
@@ -24,9 +24,9 @@ namespace {
 using qor::Concept;
 using zentak_test::SentenceDocument;
 
-std::string const kText = "John Smith lives in New York";
+std::string const kPersonText = "John Smith lives in New York";
 // "in New York" reads DetAdjNn.
-std::vector<std::string> const kPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres",
+std::vector<std::string> const kPersonPos = {"Prop-Giv", "Prop-Fam", "Vb-Pres",
                                        "Det",      "Adj-Std",  "Nn-Prop"};
 
 std::string own_attributes(Concept const* c) {
@@ -70,7 +70,8 @@ class InsertionTableTest : public ::testing::TestWithParam<InsertionCase> {};
 
 TEST_P(InsertionTableTest, PlacesUpdatesOrRefuses) {
   InsertionCase const& c = GetParam();
-  SentenceDocument document(c.text != nullptr ? c.text : kText, kPos, c.analyzer_options);
+  SentenceDocument document(c.text != nullptr ? c.text : kPersonText, kPersonPos,
+                            c.analyzer_options);
   document.domain().no_crlf_concepts = c.no_crlf;
   // The resolver of formatted values knows one template.
   document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const& arguments) {
@@ -286,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(ConceptCollectorTest, DebugInsertionPrintsEachMatchAndItsOutcome) {
-  SentenceDocument document(kText, kPos, R"({"dbg":"insertion"})");
+  SentenceDocument document(kPersonText, kPersonPos, R"({"dbg":"insertion"})");
   ::testing::internal::CaptureStdout();
   Concept* const person = document.insert("Person", "", 0, 1);
   document.insert("Person", R"(@b="2")", 0, 1);
@@ -312,14 +313,14 @@ TEST(ConceptCollectorTest, DebugInsertionPrintsEachMatchAndItsOutcome) {
             "add concept:City:20:28 [New York]\n"
             "x - update:City@\n");
 
-  SentenceDocument quiet(kText, kPos);
+  SentenceDocument quiet(kPersonText, kPersonPos);
   ::testing::internal::CaptureStdout();
   quiet.insert("Person", "", 0, 1);
   EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 TEST(ConceptCollectorTest, UpdateMergesClearsDeletedAndAddsTheParent) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   Concept* const person = document.insert("Person", "", 0, 1);
   Concept* const city = document.insert("City", R"(@a="1")", 4, 5);
   city->state.set(Concept::deleted);
@@ -335,7 +336,7 @@ TEST(ConceptCollectorTest, UpdateMergesClearsDeletedAndAddsTheParent) {
 }
 
 TEST(ConceptCollectorTest, MatchStartingAfterAnEndMarkerStartsAtTheNextToken) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   Concept* const person = document.insert("Person", "", 0, 1);
   qor::RawPtrIterator const marker(person->end_annotation);
   Concept* const verb = (*document.blackboard().collector)(
@@ -348,7 +349,7 @@ TEST(ConceptCollectorTest, MatchStartingAfterAnEndMarkerStartsAtTheNextToken) {
 }
 
 TEST(ConceptCollectorTest, PointerFormServesTheSameInsertion) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   qor::IAddConcept& collector = *document.blackboard().collector;
   qor::Annotation const* first = document.token(4);
   Concept* const city =
@@ -359,7 +360,7 @@ TEST(ConceptCollectorTest, PointerFormServesTheSameInsertion) {
 }
 
 TEST(ConceptCollectorTest, StartOutsideEverySentenceIsRefused) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   document.blackboard().sentences.clear();
   std::string const before = document.snapshot();
   EXPECT_EQ(document.insert("Person", "", 0, 1), nullptr);
@@ -367,7 +368,7 @@ TEST(ConceptCollectorTest, StartOutsideEverySentenceIsRefused) {
 }
 
 TEST(ConceptCollectorTest, FilterUrisAreNumberedByTheirArguments) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   auto const filter_uri = [&document](char const* attributes, std::size_t token) {
     Concept const* c = document.insert("zek::filter", attributes, token, token);
     return c != nullptr ? c->uri : std::string("refused");
@@ -384,7 +385,7 @@ TEST(ConceptCollectorTest, FilterUrisAreNumberedByTheirArguments) {
 }
 
 TEST(ConceptCollectorTest, OverlapDebugReportsACrossingConceptAndStillRefusesIt) {
-  SentenceDocument document(kText, kPos, R"({"dbg":"overlap"})");
+  SentenceDocument document(kPersonText, kPersonPos, R"({"dbg":"overlap"})");
   document.insert("Place", "", 3, 4);
   std::string const before = document.snapshot();
   ::testing::internal::CaptureStdout();
@@ -395,7 +396,7 @@ TEST(ConceptCollectorTest, OverlapDebugReportsACrossingConceptAndStillRefusesIt)
 }
 
 TEST(ConceptCollectorTest, ShortestMatchRefusedLaterLeavesTheCoveringConcept) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   Concept* const outer = document.insert("Place", "", 3, 5);
   document.domain().no_crlf_concepts = {"Place"};
   // The same offsets, with a line feed inside "New York".
@@ -407,7 +408,7 @@ TEST(ConceptCollectorTest, ShortestMatchRefusedLaterLeavesTheCoveringConcept) {
 }
 
 TEST(ConceptCollectorTest, MappedConceptsAreEncodedInTheSentence) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   qor::DomainFacade& domain = document.domain();
   domain.concept_names = {{"Person", 5}};
   Concept* const person = document.insert("Person", "", 0, 1);
@@ -431,20 +432,20 @@ TEST(ConceptCollectorTest, MappedConceptsAreEncodedInTheSentence) {
 }
 
 TEST(ConceptCollectorTest, RuleInfoAddsTheDomainsLastThreePathComponents) {
-  SentenceDocument document(kText, kPos, R"({"dbg":"rule_info"})");
+  SentenceDocument document(kPersonText, kPersonPos, R"({"dbg":"rule_info"})");
   document.domain("/opt/zentak/domains/geo/places.dom");
   EXPECT_EQ(own_attributes(document.insert("City", R"(@a="1")", 4, 5)),
             "_domain=domains/geo/places.dom;a=1;");
   document.domain("places.dom");
   EXPECT_EQ(own_attributes(document.insert("Verb", "", 2, 2)), "_domain=places.dom;");
 
-  SentenceDocument plain(kText, kPos);
+  SentenceDocument plain(kPersonText, kPersonPos);
   plain.domain("/opt/zentak/domains/geo/places.dom");
   EXPECT_EQ(own_attributes(plain.insert("City", "", 4, 5)), "");
 }
 
 TEST(ConceptCollectorTest, FormattedValuesAreResolvedThroughThePlugin) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const& arguments) {
     return std::string(arguments.at(0).value) == "{capture.text}" ? "New York" : "";
   };
@@ -464,7 +465,7 @@ TEST(ConceptCollectorTest, FormattedValuesAreResolvedThroughThePlugin) {
 }
 
 TEST(ConceptCollectorTest, ConceptDefinitionsAddAttributesAndConcepts) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   document.plugin().trigger_reply = [](std::vector<zentak::plugins::DataObject> const&) {
     return "resolved";
   };
@@ -494,7 +495,7 @@ TEST(ConceptCollectorTest, ConceptDefinitionsAddAttributesAndConcepts) {
 }
 
 TEST(ConceptCollectorTest, DefinitionFunctionsLeaveTheirCallInTheContext) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   qor::DomainFacade& domain = document.domain();
   // The resolver of formatted values returns nothing.
   qor::ConceptDefinition city;
@@ -525,7 +526,7 @@ TEST(ConceptCollectorTest, DefinitionFunctionsLeaveTheirCallInTheContext) {
 }
 
 TEST(ConceptCollectorTest, ConditionsNeedTheirMementosInForce) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   document.domain();
   EXPECT_TRUE(
       document.insert("City", R"(@_condition="topic=geo")", 4, 5)->state.test(Concept::deleted))
@@ -542,7 +543,7 @@ TEST(ConceptCollectorTest, ConditionsNeedTheirMementosInForce) {
 }
 
 TEST(ConceptCollectorTest, TopLevelCaptureOfTheMatchReachesTheContext) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   Concept* const outer = document.insert("Person", "", 0, 1);
   Concept* const inner = document.insert("Name", "", 0, 1, outer);
   Concept* const call = document.insert("::python::names::check", "", 1, 1, inner);
@@ -555,7 +556,7 @@ TEST(ConceptCollectorTest, TopLevelCaptureOfTheMatchReachesTheContext) {
 }
 
 TEST(ConceptCollectorTest, UpdatedCallEnclosesTheConceptsItCoversAndRunsAgain) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   auto const& queue = document.blackboard().delayed_functions;
   Concept* const call = document.insert("::python::geo::check", "", 4, 5);
   document.insert("City", "", 4, 5);  // the same span: placed around the call
@@ -579,7 +580,7 @@ TEST(ConceptCollectorTest, UpdatedCallEnclosesTheConceptsItCoversAndRunsAgain) {
 }
 
 TEST(ConceptCollectorTest, FailedPosConditionStopsTheLaterSteps) {
-  SentenceDocument document(kText, kPos);
+  SentenceDocument document(kPersonText, kPersonPos);
   qor::DomainFacade& domain = document.domain();
   domain.concept_names = {{"Tag", 4}};
   qor::ConceptDefinition tag;
@@ -613,7 +614,7 @@ class RecordingProfiler : public qor::profiler::Profiler {
 };
 
 TEST(ConceptCollectorTest, ProfilingCollectorReportsEachConceptReturned) {
-  SentenceDocument document(kText, kPos, R"({"profiler":"true"})");
+  SentenceDocument document(kPersonText, kPersonPos, R"({"profiler":"true"})");
   auto const profiler = std::make_shared<RecordingProfiler>();
   document.blackboard().profiler = profiler;
   qor::IAddConcept& collector = *document.blackboard().collector;
@@ -624,7 +625,7 @@ TEST(ConceptCollectorTest, ProfilingCollectorReportsEachConceptReturned) {
   collector(first, document.token(0)->next, "Person", "", nullptr, "rules.zek:5");  // refused
   EXPECT_THAT(profiler->hits, ::testing::ElementsAre("rules.zek:3:Person", "rules.zek:4:Person"));
 
-  SentenceDocument plain(kText, kPos);
+  SentenceDocument plain(kPersonText, kPersonPos);
   EXPECT_EQ(dynamic_cast<qor::AddConceptToCollectionProfiler*>(plain.blackboard().collector.get()),
             nullptr);
 }
