@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "document/analyzer.h"
 #include "document/blackboard.h"
 #include "domain/domain_pipeline.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 
 namespace qor {

@@ -5,10 +5,10 @@
 #include <utility>
 
 #include "api/json_filters.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/offset_table.h"
-#include "engine/analyzer.h"
 #include "entities/instance.h"
 #include "entities/instances.h"
 

@@ -1,4 +1,4 @@
-#include "engine/analyzer.h"
+#include "document/analyzer.h"
 
 #include <iostream>
 #include <utility>
@@ -158,10 +158,6 @@ void Analyzer::text_to_annotations(Blackboard& blackboard, char const* text, std
 SetAnalyzerGuard::SetAnalyzerGuard(std::shared_ptr<Analyzer> analyzer, Blackboard* blackboard)
     : analyzer(std::move(analyzer)), blackboard(blackboard) {
   blackboard->set_analyzer(this->analyzer);
-}
-
-bool dbg_options_wrapper::operator[](std::string const& flag) const {
-  return analyzer_ != nullptr && analyzer_->debug_flags().count(flag) != 0;
 }
 
 }  // namespace qor

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "document/analyzer.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "foundation/options.h"
 #include "language/language_module.h"
 #include "language/sentence_splitter.h"

@@ -8,10 +8,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/sentence_lookup.h"
-#include "engine/analyzer.h"
 #include "foundation/options.h"
 
 namespace qor {

@@ -5,11 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
 #include "document/context.h"
-#include "engine/analyzer.h"
 #include "engine/plugin_calls.h"
 #include "entities/instance.h"
 #include "foundation/exception.h"

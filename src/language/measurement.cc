@@ -1,3 +1,4 @@
+#include "language/lookup_chain.h"
 #include "language/measurement.h"
 
 #include <cstdint>

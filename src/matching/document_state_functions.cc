@@ -5,10 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "document/add_concept.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "engine/plugin_calls.h"
 #include "engine/plugins.h"
 #include "foundation/options.h"

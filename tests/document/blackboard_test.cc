@@ -22,6 +22,7 @@
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "language/language_module.h"
+#include "language/lookup_chain.h"
 #include "language/tokenizer_facade.h"
 #include "support/temp_dir.h"
 #include "support/test_engine.h"

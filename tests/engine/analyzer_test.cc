@@ -1,4 +1,4 @@
-#include "engine/analyzer.h"
+#include "document/analyzer.h"
 
 #include <filesystem>
 #include <fstream>

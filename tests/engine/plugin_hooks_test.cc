@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "engine/plugin_calls.h"
 #include "engine/plugins.h"
 #include "foundation/logging.h"

@@ -1,10 +1,12 @@
 // The analyzer: one engine, one language module and one set of analyzer
 // options, behind an analyzer handle of the public interfaces. It drives the
 // analysis of a document; documents keep their analyzer alive and read its
-// settings.
+// settings. The class is defined here, in the document floor that reads it;
+// the members that analyse are defined in the engine (engine/analyzer.cc,
+// engine/analyzer_text.cc).
 
-#ifndef ZENTAK_ENGINE_ANALYZER_H_
-#define ZENTAK_ENGINE_ANALYZER_H_
+#ifndef ZENTAK_DOCUMENT_ANALYZER_H_
+#define ZENTAK_DOCUMENT_ANALYZER_H_
 
 #include <cstddef>
 #include <cstdint>
@@ -197,4 +199,4 @@ class dbg_options_wrapper {
 
 }  // namespace qor
 
-#endif  // ZENTAK_ENGINE_ANALYZER_H_
+#endif  // ZENTAK_DOCUMENT_ANALYZER_H_
