@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "document/blackboard.h"
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "foundation/fstring_check.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 
 #include "document/analyzer.h"
 #include "document/engine_interface.h"
-#include "engine/plugins.h"
+#include "document/plugins.h"
 #include "foundation/exception.h"
 #include "foundation/language_table.h"
 #include "foundation/logging.h"

@@ -10,7 +10,7 @@
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
 #include "document/context.h"
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "entities/instance.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"

@@ -9,8 +9,8 @@
 #include "document/annotation.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "foundation/options.h"
 #include "matching/memento_store.h"
 

@@ -7,7 +7,7 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "entities/anaphora.h"
 #include "foundation/string_utils.h"
 #include "matching/concept_editing.h"

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include "document/navigation.h"
+#include "document/plugin_calls.h"
 #include "domain/concept_definition_steps.h"
 #include "domain/profiler.h"
-#include "engine/plugin_calls.h"
 #include "foundation/exception.h"
 #include "matching/memento_store.h"
 #include "support/sentence_document.h"

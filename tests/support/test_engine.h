@@ -19,8 +19,8 @@
 #include <nlohmann/json.hpp>
 
 #include "document/engine_interface.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "foundation/options.h"
 #include "foundation/regex.h"
 #include "language/language_module.h"

@@ -1,4 +1,4 @@
-#include "engine/plugins.h"
+#include "document/plugins.h"
 
 #include <filesystem>
 #include <set>
@@ -7,7 +7,7 @@
 
 #include "document/blackboard.h"
 #include "document/engine_interface.h"
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "foundation/logging.h"
 #include "zentak/exception.h"
 

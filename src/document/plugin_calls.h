@@ -11,8 +11,8 @@
 // reported (zentak::common::handle_exception). An invalid URI or a missing
 // plugin gives "" and a log line, no exception.
 
-#ifndef ZENTAK_ENGINE_PLUGIN_CALLS_H_
-#define ZENTAK_ENGINE_PLUGIN_CALLS_H_
+#ifndef ZENTAK_DOCUMENT_PLUGIN_CALLS_H_
+#define ZENTAK_DOCUMENT_PLUGIN_CALLS_H_
 
 #include <string>
 #include <vector>
@@ -79,4 +79,4 @@ void warm_up_plugin(EngineInterface const& engine);
 
 }  // namespace qor
 
-#endif  // ZENTAK_ENGINE_PLUGIN_CALLS_H_
+#endif  // ZENTAK_DOCUMENT_PLUGIN_CALLS_H_

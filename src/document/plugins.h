@@ -1,8 +1,8 @@
 // The plugins an engine has loaded, how their files are found, and the
 // notices that every one of them receives about documents.
 
-#ifndef ZENTAK_ENGINE_PLUGINS_H_
-#define ZENTAK_ENGINE_PLUGINS_H_
+#ifndef ZENTAK_DOCUMENT_PLUGINS_H_
+#define ZENTAK_DOCUMENT_PLUGINS_H_
 
 #include <map>
 #include <memory>
@@ -68,4 +68,4 @@ void set_document_property(Blackboard& blackboard, std::string const& key,
 }  // namespace plugins
 }  // namespace qor
 
-#endif  // ZENTAK_ENGINE_PLUGINS_H_
+#endif  // ZENTAK_DOCUMENT_PLUGINS_H_
