@@ -80,6 +80,12 @@ TEST(AnalysisInvariantsTest, EachInvariantOnAMinimalBrokenResult) {
               ElementsAre("the results are no JSON text"));
   EXPECT_THAT(zentak_test::results_violations("{}", TextView::bytes(text)),
               ElementsAre("the results have no sentence list"));
+  EXPECT_THAT(violations(R"(5,[1,0,"6",[]],{},[1,0,6,[[3,0,"x"],7,[3,0,2,"ab",[],[]]]])", text),
+              ElementsAre("sentence record 1 is of another shape",
+                          "sentence record 2 is of another shape",
+                          "sentence record 3 is of another shape",
+                          "a member record of sentence record 4 is of another shape",
+                          "a member record of sentence record 4 is of another shape"));
 }
 
 TEST(AnalysisInvariantsTest, DocumentedExceptionsOfLiterals) {

@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <optional>
-#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <utility>
 
 #include <nlohmann/json.hpp>
@@ -253,47 +255,187 @@ class Checker {
 
 // ---- Reading the records ---------------------------------------------------
 
-bool read_span(json const& record, Span& span) {
-  if (!record.is_array() || record.size() < 3 || !record[1].is_number_integer() ||
-      !record[2].is_number_integer()) {
+// Reads the records of a results JSON as the parser meets them, without a
+// tree of the whole text: a result of some thousand tokens is checked in
+// every analysis of the tests and fuzz targets. Records of another shape are
+// reported.
+class ResultsReader : public nlohmann::json_sax<json> {
+ public:
+  explicit ResultsReader(Checker& checker) : checker_(checker) {}
+
+  // The sentences read; false when the text is no JSON.
+  bool read(std::string_view text, std::vector<SentenceRecord>& sentences) {
+    if (!json::sax_parse(text, this)) return false;
+    if (!has_sentences_) checker_.report("the results have no sentence list");
+    sentences = std::move(sentences_);
+    return true;
+  }
+
+  bool null() override { return scalar(Scalar::kOther); }
+  bool boolean(bool) override { return scalar(Scalar::kOther); }
+  bool number_integer(number_integer_t value) override { return integer(value); }
+  bool number_unsigned(number_unsigned_t value) override {
+    return value <= static_cast<number_unsigned_t>(INT64_MAX)
+               ? integer(static_cast<std::int64_t>(value))
+               : scalar(Scalar::kOther);
+  }
+  bool number_float(number_float_t, string_t const&) override { return scalar(Scalar::kOther); }
+  bool string(string_t& value) override {
+    text_ = std::move(value);
+    return scalar(Scalar::kText);
+  }
+  bool binary(binary_t&) override { return scalar(Scalar::kOther); }
+  bool key(string_t& name) override {
+    sentences_key_ = stack_.size() == 1 && name == "sentences";
+    return true;
+  }
+  bool start_object(std::size_t) override { return open(false); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(true); }
+  bool end_array() override { return close(); }
+  bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) override {
     return false;
   }
-  span = {record[1].get<std::int64_t>(), record[2].get<std::int64_t>()};
-  return true;
-}
 
-// The sentences of a results JSON; a record of another shape is reported.
-std::vector<SentenceRecord> read_results(json const& document, Checker& checker) {
-  std::vector<SentenceRecord> sentences;
-  json const* list = document.is_object() && document.contains("sentences")
-                         ? &document["sentences"]
-                         : nullptr;
-  if (list == nullptr || !list->is_array()) {
-    checker.report("the results have no sentence list");
-    return sentences;
+ private:
+  enum class Role { kDocument, kSentences, kSentence, kMembers, kMember, kIgnored };
+  enum class Scalar { kInteger, kText, kOther };
+
+  struct Frame {
+    Role role;
+    std::size_t index = 0;  // the values seen so far, in an array
+  };
+
+  // The first fields of a sentence or member record: kind, begin, end and,
+  // for a member, its literal or URI.
+  struct Fields {
+    std::int64_t kind = 0;
+    Span span;
+    std::string name;
+    std::size_t read = 0;  // leading fields of the right type
+    bool complete(std::size_t needed) const { return read >= needed; }
+  };
+
+  bool integer(std::int64_t value) {
+    number_ = value;
+    return scalar(Scalar::kInteger);
   }
-  for (json const& record : *list) {
-    SentenceRecord sentence;
-    if (!read_span(record, sentence.span) || record[0] != 1 || record.size() < 4 ||
-        !record[3].is_array()) {
-      checker.report("a sentence record of another shape: " + record.dump());
-      continue;
+
+  bool scalar(Scalar type) {
+    if (!stack_.empty()) {
+      Frame const& frame = stack_.back();
+      if (frame.role == Role::kSentence) take(sentence_fields_, frame.index, type, 3);
+      if (frame.role == Role::kMember) take(member_fields_, frame.index, type, 4);
+      if (frame.role == Role::kSentences) report_sentence();
+      if (frame.role == Role::kMembers) report_member();
     }
-    for (json const& member : record[3]) {
-      Span span;
-      bool const named = member.is_array() && member.size() >= 4 && member[3].is_string();
-      if (!read_span(member, span) || !named) {
-        checker.report("a member record of another shape: " + member.dump());
-      } else if (member[0] == 3) {
-        sentence.tokens.push_back({span, member[3].get<std::string>()});
-      } else if (member[0] == 2) {
-        sentence.concepts.push_back({span, member[3].get<std::string>()});
+    sentences_key_ = false;
+    return next();
+  }
+
+  // Field `index` of a record of `needed` leading fields.
+  void take(Fields& fields, std::size_t index, Scalar type, std::size_t needed) {
+    if (index >= needed || fields.read != index) return;
+    bool const wanted = index < 3 ? type == Scalar::kInteger : type == Scalar::kText;
+    if (!wanted) return;
+    if (index == 0) fields.kind = number_;
+    if (index == 1) fields.span.begin = number_;
+    if (index == 2) fields.span.end = number_;
+    if (index == 3) fields.name = std::move(text_);
+    ++fields.read;
+  }
+
+  // Counts a finished value in the enclosing array.
+  bool next() {
+    if (!stack_.empty()) ++stack_.back().index;
+    return true;
+  }
+
+  bool open(bool array) {
+    Role role = Role::kIgnored;
+    if (stack_.empty()) {
+      if (!array) role = Role::kDocument;
+    } else {
+      Frame const& parent = stack_.back();
+      if (parent.role == Role::kDocument && sentences_key_ && array) {
+        role = Role::kSentences;
+        has_sentences_ = true;
+      } else if (parent.role == Role::kSentences && array) {
+        role = Role::kSentence;
+        sentence_fields_ = Fields();
+        sentence_ = SentenceRecord();
+        members_read_ = false;
+      } else if (parent.role == Role::kSentence && parent.index == 3 && array) {
+        role = Role::kMembers;
+        members_read_ = true;
+      } else if (parent.role == Role::kMembers && array) {
+        role = Role::kMember;
+        member_fields_ = Fields();
       }
+      if (role == Role::kIgnored && parent.role == Role::kSentences) report_sentence();
+      if (role == Role::kIgnored && parent.role == Role::kMembers) report_member();
     }
-    sentences.push_back(std::move(sentence));
+    sentences_key_ = false;
+    stack_.push_back({role, 0});
+    return true;
   }
-  return sentences;
-}
+
+  bool close() {
+    Role const role = stack_.back().role;
+    stack_.pop_back();
+    if (role == Role::kSentence) finish_sentence();
+    if (role == Role::kMember) finish_member();
+    return next();
+  }
+
+  void finish_sentence() {
+    if (!sentence_fields_.complete(3) || sentence_fields_.kind != 1 || !members_read_) {
+      report_sentence();
+      return;
+    }
+    sentence_.span = sentence_fields_.span;
+    sentences_.push_back(std::move(sentence_));
+  }
+
+  void finish_member() {
+    Fields& fields = member_fields_;
+    if (!fields.complete(4)) {
+      report_member();
+    } else if (fields.kind == 3) {
+      sentence_.tokens.push_back({fields.span, std::move(fields.name)});
+    } else if (fields.kind == 2) {
+      sentence_.concepts.push_back({fields.span, std::move(fields.name)});
+    }
+  }
+
+  // The place in the sentence list of the record being read, from 1.
+  std::size_t sentence_record() const {
+    for (auto frame = stack_.rbegin(); frame != stack_.rend(); ++frame) {
+      if (frame->role == Role::kSentences) return frame->index + 1;
+    }
+    return 0;
+  }
+  void report_sentence() {
+    checker_.report("sentence record " + std::to_string(sentence_record()) +
+                    " is of another shape");
+  }
+  void report_member() {
+    checker_.report("a member record of sentence record " + std::to_string(sentence_record()) +
+                    " is of another shape");
+  }
+
+  Checker& checker_;
+  std::vector<Frame> stack_;
+  bool sentences_key_ = false;
+  bool has_sentences_ = false;
+  std::int64_t number_ = 0;
+  std::string text_;
+  Fields sentence_fields_;
+  Fields member_fields_;
+  SentenceRecord sentence_;
+  bool members_read_ = false;
+  std::vector<SentenceRecord> sentences_;
+};
 
 std::vector<SentenceRecord> read_document(qor::AnnotationCollection const& collection) {
   std::vector<SentenceRecord> sentences;
@@ -320,9 +462,9 @@ std::vector<SentenceRecord> read_document(qor::AnnotationCollection const& colle
 
 std::vector<std::string> results_violations(std::string_view results_json, TextView text) {
   Checker checker(text);
-  json const document = json::parse(results_json, nullptr, false);
-  if (document.is_discarded()) return {"the results are no JSON text"};
-  checker.check(read_results(document, checker));
+  std::vector<SentenceRecord> sentences;
+  if (!ResultsReader(checker).read(results_json, sentences)) return {"the results are no JSON text"};
+  checker.check(sentences);
   return checker.take();
 }
 
