@@ -5,6 +5,7 @@
 #include <set>
 
 #include "format/table_json.h"
+#include "foundation/logging.h"
 
 namespace qor {
 namespace compiler {
@@ -43,7 +44,9 @@ void read_reporting(Table& table, std::istream& in, char const* name) {
   try {
     from_json(stored, table);
   } catch (json::exception const& error) {
-    if (name != nullptr) std::cout << "Invalid json stream " << name << error.what() << std::endl;
+    if (name == nullptr) return;
+    wlog::log(wlog::kCompiler, wlog::kWarning,
+              [&](std::ostream& out) { out << "Invalid json stream " << name << error.what(); });
   }
 }
 

@@ -1,7 +1,6 @@
 #include "matching/backtracking_matcher.h"
 
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -12,6 +11,7 @@
 #include "document/sentence_lookup.h"
 #include "format/label_kinds.h"
 #include "foundation/environment.h"
+#include "foundation/logging.h"
 #include "matching/label_tests.h"
 #include "matching/rule_facade.h"
 
@@ -178,7 +178,8 @@ class Matcher final : public MatcherInterface,
       default: {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%x", label & label::kTypeMask);
-        std::cout << "invalid id_type: " << hex << '\n';
+        wlog::log(wlog::kRuntime, wlog::kWarning,
+                  [&](std::ostream& out) { out << "invalid id_type: " << hex; });
         return;
       }
     }

@@ -24,6 +24,7 @@
 #include "language/language_module.h"
 #include "language/lookup_chain.h"
 #include "language/tokenizer_facade.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_engine.h"
 
@@ -230,9 +231,10 @@ TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
   // JSON of another shape is reported by the table and names nothing.
   qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", "[1,2]", 5);
   auto const doc = rule_info_document();
-  ::testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log(qor::wlog::kCompiler);
   doc->set_current_domain(domain("json.dom"));
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+  ASSERT_EQ(log.texts(qor::wlog::kWarning).size(), 1u);
+  EXPECT_THAT(log.texts(qor::wlog::kWarning).front(),
               ::testing::StartsWith("Invalid json stream StringStringMap"));
   EXPECT_THAT(doc->rule_files, ::testing::IsEmpty());
 }

@@ -10,6 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/logging.h"
+#include "support/log_capture.h"
+
 namespace {
 
 using qor::compiler::AttributeCollectionMap;
@@ -18,6 +21,13 @@ using qor::compiler::Id2Info;
 using qor::compiler::StringStringMap;
 using Target = qor::compiler::ast::node::AssignCaptureGroup;
 using Targets = std::vector<Target>;
+
+// The compiler's warnings, a line each, as the reporting readers log them.
+std::string warnings(zentak_test::LogCapture const& log) {
+  std::string text;
+  for (std::string const& line : log.texts(qor::wlog::kWarning)) text += line + '\n';
+  return text;
+}
 
 template <typename Table = StringStringMap>
 std::string stored(Table const& table) {
@@ -49,9 +59,9 @@ TEST(StringStringMapTest, FirstOfTwoMembersCounts) {
 TEST(StringStringMapTest, OtherJsonIsReportedAndChangesNothing) {
   StringStringMap const before{{"kept", "yes"}};
   for (char const* text : {"[1,2]", R"({"a":1})", R"("text")", R"({"a":"1","b":{"a":"x"}})"}) {
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<StringStringMap>(text, before), before) << text;
-    std::string const output = ::testing::internal::GetCapturedStdout();
+    std::string const output = warnings(log);
     EXPECT_THAT(output, ::testing::StartsWith(
                             "Invalid json stream StringStringMap[json.exception.type_error."))
         << text;
@@ -80,9 +90,9 @@ TEST(Id2InfoTest, NumbersAndOtherJson) {
   // Any other form changes nothing and says nothing.
   Id2Info const before{{"kept", {1}}};
   for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})"}) {
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<Id2Info>(text, before), before) << text;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
+    EXPECT_EQ(warnings(log), "") << text;
   }
   EXPECT_THROW(read_table<Id2Info>(R"({"a":)"), nlohmann::json::parse_error);
 }
@@ -101,9 +111,9 @@ TEST(HashInfoTypeTest, StoredReadAndListed) {
             (HashInfoType{{"a", 18446744073709551615u}, {"b", 7}}));
   HashInfoType const before{{"kept", 1}};
   for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":{}})"}) {
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<HashInfoType>(text, before), before) << text;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
+    EXPECT_EQ(warnings(log), "") << text;
   }
   EXPECT_THROW(read_table<HashInfoType>(R"({"a":)"), nlohmann::json::parse_error);
 }
@@ -156,9 +166,9 @@ TEST(AttributeCollectionMapTest, OtherJsonIsReportedAndChangesNothing) {
         R"({"A":[["k",{"function":"f"}]]})", R"({"A":[["k",{"type":"AssignCaptureGroup"}]]})",
         R"({"A":[["k",{"type":"AttributeCollection"}]]})",
         R"({"A":[["k",{"array":[["only"]],"type":"AttributeCollection"}]]})"}) {
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<AttributeCollectionMap>(text, before), before) << text;
-    std::string const output = ::testing::internal::GetCapturedStdout();
+    std::string const output = warnings(log);
     EXPECT_THAT(output, ::testing::StartsWith("Invalid json stream AttributeCollectionMap[json."))
         << text;
     EXPECT_THAT(output, ::testing::EndsWith("\n"));
@@ -232,11 +242,11 @@ TEST(IDCollectionTest, StoredAsAnArray) {
   EXPECT_EQ(read_back.text, "");
 
   for (char const* text : {"null", "{}", R"([1,"2"])", "[1e30]"}) {
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
     IDCollection const kept = read_table<IDCollection>(text, {{9}, "old"});
     EXPECT_THAT(kept.ids, ::testing::ElementsAre(9u)) << text;
     EXPECT_EQ(kept.text, "old");
-    std::string const output = ::testing::internal::GetCapturedStdout();
+    std::string const output = warnings(log);
     EXPECT_THAT(output, ::testing::StartsWith("Invalid json stream IDCollection[json.exception."))
         << text;
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
@@ -249,14 +259,14 @@ TEST(IDCollectionTest, StoredAsAnArray) {
 TEST(IdTablesTest, StrictReadersThrowConversionErrors) {
   auto strict = [](auto table, std::string const& text) {
     std::istringstream in(text);
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
     std::string error;
     try {
       qor::compiler::istream_strict(table, in);
     } catch (nlohmann::json::exception const& thrown) {
       error = thrown.what();
     }
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << text;
+    EXPECT_EQ(warnings(log), "") << text;
     return std::make_pair(table, error);
   };
   StringStringMap const files{{"1", "a"}};

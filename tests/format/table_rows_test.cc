@@ -11,6 +11,8 @@
 
 #include "afst/store.h"
 #include "format/id_tables.h"
+#include "foundation/logging.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -69,9 +71,10 @@ TEST_F(TableRowsTest, PayloadsThatAreNoTable) {
                nlohmann::json::parse_error);
 
   put("array", "[1,2]");
-  ::testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log(qor::wlog::kCompiler);
   EXPECT_THAT(store::get_object<StringStringMap>(db_.get(), "array"), ::testing::IsEmpty());
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+  ASSERT_EQ(log.texts(qor::wlog::kWarning).size(), 1u);
+  EXPECT_THAT(log.texts(qor::wlog::kWarning).front(),
               ::testing::StartsWith("Invalid json stream StringStringMap"));
 }
 
@@ -115,10 +118,12 @@ TEST_F(TableRowsTest, StrictReaderRefusesDamagedRows) {
 
   EXPECT_THAT(store::get_object<Id2Info>(db_.get(), "ids"), ::testing::IsEmpty());
   EXPECT_THROW(store::get_object_strict<Id2Info>(db_.get(), "ids"), nlohmann::json::type_error);
-  ::testing::internal::CaptureStdout();
-  EXPECT_THROW(store::get_object_strict<AttributeCollectionMap>(db_.get(), "definitions"),
-               nlohmann::json::type_error);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  {
+    zentak_test::LogCapture const log(qor::wlog::kCompiler);
+    EXPECT_THROW(store::get_object_strict<AttributeCollectionMap>(db_.get(), "definitions"),
+                 nlohmann::json::type_error);
+    EXPECT_TRUE(log.lines().empty());
+  }
   EXPECT_THROW(store::get_object_strict<StringStringMap>(db_.get(), "broken"),
                nlohmann::json::parse_error);
   for (char const* key : {"missing", "empty"}) {

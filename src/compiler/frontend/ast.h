@@ -91,6 +91,9 @@ struct RuleConcept {
   RuleElements elements;
   boost::optional<std::string> trailing_marker;
   std::uint32_t id = 0;
+  // Of its name.
+  Location location;
+  std::int32_t column = 0;
 };
 
 struct RuleCapture {
