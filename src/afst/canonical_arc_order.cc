@@ -6,7 +6,6 @@
 #include <set>
 #include <string>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -37,20 +36,28 @@ class LabelPlaces {
       symbols.emplace_back(rank, std::move(text), symbol.Label());
     }
     std::sort(symbols.begin(), symbols.end());
+    count_ = symbols.size();
     for (size_t place = 0; place < symbols.size(); ++place) {
-      places_.emplace(std::get<2>(symbols[place]), place);
+      int64_t const key = std::get<2>(symbols[place]);
+      if (key < 0) continue;
+      if (static_cast<uint64_t>(key) >= places_.size()) places_.resize(key + 1, kNone);
+      places_[static_cast<size_t>(key)] = place;
     }
   }
 
   uint64_t operator()(int64_t label) const {
-    auto const found = places_.find(label);
-    if (found != places_.end()) return found->second;
+    if (label >= 0 && static_cast<uint64_t>(label) < places_.size() &&
+        places_[static_cast<size_t>(label)] != kNone) {
+      return places_[static_cast<size_t>(label)];
+    }
     // Epsilon first, as in every table that holds it at key 0.
-    return label == 0 ? 0 : places_.size() + static_cast<uint64_t>(label);
+    return label == 0 ? 0 : count_ + static_cast<uint32_t>(label);
   }
 
  private:
-  std::unordered_map<int64_t, uint64_t> places_;
+  static constexpr uint64_t kNone = ~uint64_t{0};
+  std::vector<uint64_t> places_;
+  uint64_t count_ = 0;
 };
 
 int input_group(int64_t key, const std::string& text) {
@@ -68,6 +75,7 @@ int output_group(int64_t key, const std::string& /*text*/) { return key == 0 ? 0
 struct PlacedArc {
   uint64_t input;
   uint64_t output;
+  size_t position;  // in the state as it was
   StdArc arc;
 
   bool same_labels(PlacedArc const& other) const {
@@ -95,29 +103,27 @@ class CanonicalOrder {
         input_places_(net.InputSymbols(), input_group),
         output_places_(net.OutputSymbols(), output_group) {}
 
-  // The arcs of `state` in the canonical order.
-  std::vector<PlacedArc> arcs(StateId state) {
-    std::vector<PlacedArc> arcs = by_labels(state);
-    for_each_tie(arcs, [&](auto begin, auto end) {
+  // The arcs of `state` in the canonical order, into `arcs`.
+  void arcs(StateId state, std::vector<PlacedArc>* arcs) {
+    by_labels(state, arcs);
+    for_each_tie(*arcs, [&](auto begin, auto end) {
       insertion_sort(begin, end, [&](PlacedArc const& a, PlacedArc const& b) {
         return compare(a.arc.nextstate, b.arc.nextstate) < 0;
       });
     });
-    return arcs;
   }
 
  private:
-  std::vector<PlacedArc> by_labels(StateId state) const {
-    std::vector<PlacedArc> arcs;
-    arcs.reserve(net_.NumArcs(state));
+  void by_labels(StateId state, std::vector<PlacedArc>* arcs) const {
+    arcs->clear();
     for (fst::ArcIterator<fst::StdVectorFst> it(net_, state); !it.Done(); it.Next()) {
       StdArc const& arc = it.Value();
-      arcs.push_back({input_places_(arc.ilabel), output_places_(arc.olabel), arc});
+      arcs->push_back({input_places_(arc.ilabel), output_places_(arc.olabel), arcs->size(), arc});
     }
-    std::stable_sort(arcs.begin(), arcs.end(), [](PlacedArc const& a, PlacedArc const& b) {
-      return a.labels_before(b);
+    // Stable without the buffer std::stable_sort takes on every call.
+    std::sort(arcs->begin(), arcs->end(), [](PlacedArc const& a, PlacedArc const& b) {
+      return a.labels_before(b) || (a.same_labels(b) && a.position < b.position);
     });
-    return arcs;
   }
 
   // Calls `f` on every run of two or more arcs with the same labels.
@@ -141,8 +147,10 @@ class CanonicalOrder {
     if (!open_.insert(pair).second) return 0;
     int result = compare_here(a, b);
     if (result == 0) {
-      std::vector<PlacedArc> const arcs_a = arcs(a);
-      std::vector<PlacedArc> const arcs_b = arcs(b);
+      std::vector<PlacedArc> arcs_a;
+      std::vector<PlacedArc> arcs_b;
+      arcs(a, &arcs_a);
+      arcs(b, &arcs_b);
       for (size_t i = 0; result == 0 && i < arcs_a.size(); ++i) {
         result = compare(arcs_a[i].arc.nextstate, arcs_b[i].arc.nextstate);
       }
@@ -157,8 +165,10 @@ class CanonicalOrder {
     float const final_a = net_.Final(a).Value();
     float const final_b = net_.Final(b).Value();
     if (final_a != final_b) return final_a < final_b ? -1 : 1;
-    std::vector<PlacedArc> const arcs_a = by_labels(a);
-    std::vector<PlacedArc> const arcs_b = by_labels(b);
+    std::vector<PlacedArc> arcs_a;
+    std::vector<PlacedArc> arcs_b;
+    by_labels(a, &arcs_a);
+    by_labels(b, &arcs_b);
     if (arcs_a.size() != arcs_b.size()) return arcs_a.size() < arcs_b.size() ? -1 : 1;
     for (size_t i = 0; i < arcs_a.size(); ++i) {
       if (arcs_a[i].labels_before(arcs_b[i])) return -1;
@@ -180,8 +190,9 @@ void sort_arcs_canonically(fst::StdVectorFst* network) {
   CanonicalOrder order(*network);
   // A state rewritten keeps its arcs, so the comparisons of the states not
   // yet rewritten see the same network.
+  std::vector<PlacedArc> arcs;
   for (StateId state = 0; state < network->NumStates(); ++state) {
-    std::vector<PlacedArc> const arcs = order.arcs(state);
+    order.arcs(state, &arcs);
     network->DeleteArcs(state);
     for (PlacedArc const& placed : arcs) network->AddArc(state, placed.arc);
   }
