@@ -27,11 +27,11 @@ struct ArcSpec {
 // order; two arcs "c" with the same output whose targets differ only in
 // what follows them.
 std::vector<ArcSpec> const kArcs = {
-    {0, "b", "eps", 1},     {0, "a", "x", 2},     {0, "eps", "y", 3},  {0, "#end1", "eps", 3},
-    {0, "ab", "eps", 3},    {0, "??", "eps", 3},  {0, ":alpha:", "eps", 3},
-    {0, "é", "eps", 3},     {0, " ", "eps", 3},   {0, "a", "w", 4},    {0, "c", "eps", 5},
-    {0, "c", "eps", 6},     {1, "q", "eps", 3},   {2, "q", "eps", 3},  {4, "q", "eps", 3},
-    {5, "z", "eps", 3},     {6, "y", "eps", 3},   {7, "q", "eps", 3},
+    {0, "b", "eps", 1},  {0, "a", "x", 2},    {0, "eps", "y", 3},       {0, "#end1", "eps", 3},
+    {0, "ab", "eps", 3}, {0, "??", "eps", 3}, {0, ":alpha:", "eps", 3}, {0, "é", "eps", 3},
+    {0, " ", "eps", 3},  {0, "a", "w", 4},    {0, "c", "eps", 5},       {0, "c", "eps", 6},
+    {1, "q", "eps", 3},  {2, "q", "eps", 3},  {4, "q", "eps", 3},       {5, "z", "eps", 3},
+    {6, "y", "eps", 3},  {7, "q", "eps", 3},
 };
 
 std::vector<std::string> symbols() {

@@ -110,6 +110,10 @@ BuildLexiconContext::BuildLexiconContext(ResultStore& store, std::string table_n
                                          EntryCache& cache)
     : store(store), table_name(std::move(table_name)), cache(cache) {}
 
+BuildLexiconContext::~BuildLexiconContext() {
+  for (std::string const& path : files) remove_temp_file(path);
+}
+
 void BuildLexiconContext::add_deterministic_entry(EntryInfo& entry) {
   if (is_raw_lexicon_entry(entry.text)) strip_raw_lexicon_entry(entry.text);
   if (!has_wildcards(entry.text.c_str(), entry.text.size())) {
@@ -226,7 +230,12 @@ std::string create_intermediate_union_fsm(afst::Builder& builder,
   std::string const path =
       (std::filesystem::temp_directory_path() / generate_uniq_name("tmp-zek-", ".fsm")).string();
   builder.build(false);
-  builder.save(path);
+  try {
+    builder.save(path);
+  } catch (...) {
+    remove_temp_file(path);  // what a failed write left
+    throw;
+  }
   builder.clear();
   return path;
 }
