@@ -76,6 +76,16 @@ std::vector<std::string> concepts_of(std::string const& concept, int count) {
   return names;
 }
 
+// The concepts of several domains' worth of sources together, in byte
+// order.
+inline std::vector<std::string> all_concepts(std::vector<std::vector<std::string>> const& parts) {
+  std::vector<std::string> names;
+  for (std::vector<std::string> const& part : parts)
+    names.insert(names.end(), part.begin(), part.end());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string read_file(fs::path const& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -264,14 +274,8 @@ class CompileFaultsTest : public ::testing::Test {
     return names;
   }
 
-  // The names in `folder`, sorted.
   static std::vector<std::string> names_in(fs::path const& folder) {
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return zentak_test::file_names(folder);
   }
 
   zentak_test::TinyDapset const tiny_;

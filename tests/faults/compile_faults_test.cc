@@ -47,9 +47,7 @@ TEST_P(KilledCompileTest, LeavesThePreviousDomain) {
   std::vector<std::string> built = concepts_of("Alpha", c.edited_rules);
   if (c.with_beta) {
     sources.push_back(beta_);
-    std::vector<std::string> const beta = concepts_of("Beta", kRules);
-    built.insert(built.end(), beta.begin(), beta.end());
-    std::sort(built.begin(), built.end());
+    built = all_concepts({built, concepts_of("Beta", kRules)});
   }
   std::string const request = options(sources, c.force);
   ASSERT_NO_FATAL_FAILURE(compile(options({alpha_}, true)));
@@ -116,10 +114,8 @@ class TwoCompilesTest : public CompileFaultsTest,
 TEST_P(TwoCompilesTest, GiveOneDomain) {
   bool const force = GetParam();
   std::string const request = options({alpha_, beta_}, force);
-  std::vector<std::string> expected = concepts_of("Alpha", kRules);
-  std::vector<std::string> const beta = concepts_of("Beta", kRules);
-  expected.insert(expected.end(), beta.begin(), beta.end());
-  std::sort(expected.begin(), expected.end());
+  std::vector<std::string> const expected =
+      all_concepts({concepts_of("Alpha", kRules), concepts_of("Beta", kRules)});
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     if (!force) {

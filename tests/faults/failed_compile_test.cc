@@ -180,11 +180,7 @@ TEST_F(FailedCompileTest, RetryAfterADamagedDomain) {
   EXPECT_EQ(result["return"], true) << result;
   EXPECT_NE(app_messages(result).find("Switching off incremental build :"), std::string::npos)
       << result;
-  std::vector<std::string> expected = concepts_of("Alpha", kRules);
-  expected.push_back("Large");
-  expected.push_back("Name");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(loaded_concepts(), expected);
+  EXPECT_EQ(loaded_concepts(), all_concepts({concepts_of("Alpha", kRules), {"Large", "Name"}}));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_EQ(names_in(temp_folder()), std::vector<std::string>{});
 }
@@ -215,12 +211,8 @@ TEST_F(FailedCompileTest, LockFileRemovedWhileACompileHoldsIt) {
     ChildCompile::Outcome const outcome = child->wait();
     EXPECT_EQ(outcome.exit_status, 0) << outcome.output;
   }
-  std::vector<std::string> expected = concepts_of("Alpha", kRules);
-  std::vector<std::string> const beta = concepts_of("Beta", kRules);
-  expected.insert(expected.end(), beta.begin(), beta.end());
-  expected.push_back("Large");
-  std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(loaded_concepts(), expected);
+  EXPECT_EQ(loaded_concepts(),
+            all_concepts({concepts_of("Alpha", kRules), concepts_of("Beta", kRules), {"Large"}}));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_EQ(names_in(temp_folder()), std::vector<std::string>{});
 }

@@ -50,12 +50,7 @@ class FileGuardTest : public ::testing::Test {
   fs::path target_inc() const { return root_.path() / "domain" / "d.dom_inc"; }
 
   static std::vector<std::string> names_in(fs::path const& folder) {
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return zentak_test::file_names(folder);
   }
 
   zentak_test::TempDir const root_;
