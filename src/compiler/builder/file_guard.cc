@@ -175,6 +175,10 @@ void TempFileGuard::save() {
   // A mark that stays only makes the next build a full one.
   std::error_code ignored;
   fs::remove(mark, ignored);
+  // The work file is the target now: its lock has nothing left to guard,
+  // and a reader of the target in this process (the rule tests) must not
+  // lose its database locks when the descriptor closes later.
+  release_work_file();
 }
 
 fs::path const& TempFileGuard::copy_to_work_on() const { return work_; }
@@ -182,9 +186,12 @@ fs::path const& TempFileGuard::copy_to_work_on() const { return work_; }
 fs::path const& TempFileGuard::copy_inc_to_work_on() const { return work_inc_; }
 
 void TempFileGuard::remove_work_files() noexcept {
-  // After a save only names that are gone: the renamed work file is the
-  // target now, and its lock goes with the descriptor.
+  // After a save only names that are gone.
   for (fs::path const& file : files_of(work_)) remove_temp_file(file);
+  release_work_file();
+}
+
+void TempFileGuard::release_work_file() noexcept {
   if (owner_ >= 0) ::close(owner_);
   owner_ = -1;
 }

@@ -111,6 +111,7 @@ class TempFileGuard : public FileGuard {
  private:
   void claim_work_file();
   void remove_work_files() noexcept;
+  void release_work_file() noexcept;
 
   CompileLock* const lock_;
   std::filesystem::path work_;
