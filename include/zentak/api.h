@@ -216,7 +216,11 @@ ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32
 
 /* ---- Domains, compilation and pipelines --------------------------------- */
 
-/* A new domain handle for the domain `name` of the engine. Null on failure. */
+/* A new domain handle for the domain `name` of the engine. Null on failure.
+ * A `name` that is a folder is a domain's sources: its ".zek" files are
+ * compiled in place, and "domain.dom" with its side files is written into
+ * that folder (a folder without ".zek" files fails and gets nothing). A
+ * service must therefore not pass names it did not choose itself. */
 ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
                                               char const* options, size_t options_length,
                                               qor_exception* error);

@@ -204,6 +204,12 @@ void check_sources(Blackboard& blackboard, InputPool const& pool) {
 
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
                        std::int64_t timestamp, bool full) {
+  // However the pass ends, its database is closed before the guard saves or
+  // removes the work files (and lets their locks go).
+  struct DatabaseRelease {
+    Blackboard& blackboard;
+    ~DatabaseRelease() { blackboard.domain_database.reset(); }
+  } const release{blackboard};
   fs::path const work = guard.copy_to_work_on();
   check_sources(blackboard, pool);
   if (results::has_errors()) return false;

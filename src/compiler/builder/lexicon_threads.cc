@@ -163,8 +163,15 @@ void build_lexicon_buckets(BuildLexiconContext& context, std::int32_t threads) {
       if (!path.empty()) context.files.insert(std::move(path));
     }
   } catch (...) {
+    // The buckets that were built go with the context's other files.
     for (auto& task : tasks) {
-      if (task.valid()) task.wait();
+      if (!task.valid()) continue;
+      try {
+        std::string path = task.get();
+        if (!path.empty()) context.files.insert(std::move(path));
+      } catch (...) {
+        // Its own failure; the first one is thrown on.
+      }
     }
     std::cerr << "!!!! Internal Exception in : union_bucket_ptr"
               << type_of_table(context.table_name) << "\n";
