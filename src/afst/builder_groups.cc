@@ -262,8 +262,23 @@ void Builder::unite_unordered_members() {
     order.build(false);
     orders.push_network(order.current->network);
   } while (std::next_permutation(members.begin(), members.end()));
-  orders.applyUnion(0);
+  // United as rules are united, but without making the last order's
+  // highest-numbered state final: in a determinised order that is any state
+  // (which order comes last depends on where the members lie in memory).
+  std::shared_ptr<StdVectorFst> united = newNetwork();
+  united->SetStart(united->AddState());
+  for (auto const& order : orders.roots.front()->children) union_networks(united, order);
+  orders.push_network(united);
   orders.build(false);
+  // The same holds for the determinised union, which the rest of close_group
+  // extends from its highest-numbered state: an epsilon tail gives it one
+  // end state, reached from every final state, as union_groups does.
+  StdVectorFst tail;
+  tail.SetStart(tail.AddState());
+  tail.AddState();
+  tail.SetFinal(1, StdArc::Weight::One());
+  tail.AddArc(0, StdArc(0, 0, StdArc::Weight::One(), 1));
+  fst::Concat(orders.current->network.get(), tail);
 
   push_network_inplace(orders.current->network);
   current = group->children.back().get();

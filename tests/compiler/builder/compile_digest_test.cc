@@ -5,14 +5,14 @@
 // as it is. On a mismatch, "zentak_compile_digest_tool <tests/data> --rows"
 // run at both commits shows the rows that differ.
 
+#include "support/digest/compile_digest.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
-#include "support/digest/compile_digest.h"
 #include <set>
+#include <sstream>
 
 #ifndef ZENTAK_TEST_DATA
 #error "compile_digest_test.cc needs ZENTAK_TEST_DATA, the folder of the test sources"

@@ -1,6 +1,8 @@
 #include "support/digest/compile_digest.h"
 
 #include <fcntl.h>
+#include <fst/symbol-table.h>
+#include <fst/vector-fst.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -9,15 +11,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <queue>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <tuple>
-
-#include <fst/symbol-table.h>
-#include <fst/vector-fst.h>
-#include <nlohmann/json.hpp>
 
 #include "afst/store.h"
 #include "afst/vector_fst_format.h"
@@ -51,9 +50,9 @@ void append_table(std::string& out, fst::SymbolTable const* table) {
   }
   out += table->Name();
   out += '\n';
-  for (fst::SymbolTableIterator it(*table); !it.Done(); it.Next()) {
-    append_bytes(out, static_cast<std::int64_t>(it.Value()));
-    out += it.Symbol();
+  for (auto const& item : *table) {
+    append_bytes(out, static_cast<std::int64_t>(item.Label()));
+    out += item.Symbol();
     out += '\n';
   }
 }
@@ -93,7 +92,8 @@ std::string network_shape(fst::StdVectorFst const& net) {
 class FolderLock {
  public:
   explicit FolderLock(char const* path) : fd_(::open(path, O_RDWR | O_CREAT, 0666)) {
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) throw std::runtime_error("cannot lock " + std::string(path));
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+      throw std::runtime_error("cannot lock " + std::string(path));
   }
   ~FolderLock() { ::close(fd_); }
   FolderLock(FolderLock const&) = delete;
@@ -176,8 +176,7 @@ std::vector<std::string> digest_rows(DigestDomain const& domain) {
   fs::path const target = folder / domain.name / "digest.dom";
   nlohmann::json const options{
       {"input_files", files}, {"output_file", target.string()}, {"force", "true"}};
-  nlohmann::json const result =
-      nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
+  nlohmann::json const result = nlohmann::json::parse(qor::compiler::build_domain(options.dump()));
   if (result["return"] != true) {
     throw std::runtime_error("compiling " + domain.name + " failed: " + result.dump());
   }

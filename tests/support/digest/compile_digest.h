@@ -1,7 +1,8 @@
 // A fingerprint of the domains the rule compiler writes, to show that a change
 // of the compiler leaves its results as they were.
 //
-//   std::string const text = zentak_test::digest_corpus(golden);   // "<domain> <rows> <hash>" lines
+//   std::string const text = zentak_test::digest_corpus(golden);   // "<domain>
+//   <rows> <hash>" lines
 //
 // The corpus is the benchmark's 1,000 generated rules (ten sources), sources
 // of every statement kind from the source generator, and the golden rule
