@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "afst/builder.h"
+#include "afst/canonical_arc_order.h"
 #include "afst/fsm_store.h"
 #include "afst/text_input.h"
 #include "compiler/builder/domain_database.h"
@@ -169,11 +170,16 @@ bool BuildLexiconContext::store_direct(ResultStore& result_store) {
   std::shared_ptr<fst::StdVectorFst> const network = direct.finish();
   if (!network) return false;
   log_total();
+  store_table(*network, result_store);
+  return true;
+}
+
+void BuildLexiconContext::store_table(fst::StdVectorFst& network, ResultStore& result_store) {
+  afst::sort_arcs_canonically(&network);
   std::ostringstream attributes;
   attributes << cache.attributes;
-  afst::serialization::store_fsm(*network, result_store.database()->db, table_name,
+  afst::serialization::store_fsm(network, result_store.database()->db, table_name,
                                  attributes.str());
-  return true;
 }
 
 void BuildLexiconContext::finalize(ResultStore& result_store) {
@@ -184,8 +190,7 @@ void BuildLexiconContext::finalize(ResultStore& result_store) {
   }
   unite_children(*builder);
   log_total();
-  afst::serialization::store_fsm(builder, result_store.database()->db, table_name,
-                                 cache.attributes);
+  store_table(*builder->build(true), result_store);
   files.clear();
 }
 

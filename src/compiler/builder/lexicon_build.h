@@ -29,6 +29,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "afst/fst_fwd.h"
 #include "compiler/builder/entry_info.h"
 
 namespace qor {
@@ -92,6 +93,11 @@ struct BuildLexiconContext {
 
   std::vector<std::string const*> const& keys_of_uri(std::string const& uri);
   void log_total() const;
+  // Stores `network` under the table name with the cache's attributes, its
+  // arcs in the canonical order (afst/canonical_arc_order.h) first: which
+  // readings a crowded lookup keeps must not depend on the road that built
+  // the network.
+  void store_table(fst::StdVectorFst& network, ResultStore& store);
 };
 
 // Adds the path of one entry to `builder` as a rule of its own (see above).
