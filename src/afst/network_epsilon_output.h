@@ -4,7 +4,10 @@
 // string-weight (Gallic) algorithms, several times the work of its acceptor
 // algorithms that these run on instead. The results are those of the
 // transducer algorithms to the state: the same states in the same numbering,
-// the same arcs in the same order, the same final states.
+// the same arcs in the same order, the same final states. Each algorithm is
+// in the unit of its family (network_determinize_epsilon_output.cc,
+// network_minimize_epsilon_output.cc), which the sanitizer build compiles
+// as OpenFst's own units.
 
 #ifndef ZENTAK_AFST_NETWORK_EPSILON_OUTPUT_H_
 #define ZENTAK_AFST_NETWORK_EPSILON_OUTPUT_H_
@@ -13,6 +16,10 @@
 
 namespace qor {
 namespace afst {
+
+// Write every arc's input label, or epsilon, as its output.
+void outputs_as_inputs(fst::StdVectorFst* net);
+void outputs_epsilon(fst::StdVectorFst* net);
 
 // Every arc outputs epsilon and carries the weight One, and every final
 // weight is One.
