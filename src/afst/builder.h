@@ -308,8 +308,9 @@ class Builder {
   // When true, pushArc refuses symbols missing from the tables.
   bool read_only_tables = false;
   // When true, an unordered group is the determinised union of its members'
-  // orders, each written out, rather than the minimal network of the same
-  // strings: for networks whose later steps read their state numbering.
+  // orders, each written out, rather than the network of any_order_network.h
+  // (the same strings): for networks whose later steps read the state
+  // numbering of what is built from it. clear() keeps the value.
   bool enumerate_unordered_orders = false;
 
  private:
