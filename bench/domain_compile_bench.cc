@@ -8,6 +8,9 @@
 //   BM_LexiconCompile/<entries>/<threads>  lexicons only; entries/s
 //   BM_RuleCompile                    rules only; rules/s
 //   BM_IncrementalCompile             one rule source touched after a full build
+//   BM_HeavyRule/<source>/<line>      one rule of the 1,000 alone: the two whose
+//                                     unordered groups nested in repetitions
+//                                     cost the most
 //
 // Every run reports its peak resident set size ("peak_rss_mb"), sources
 // included.
@@ -18,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -68,6 +72,17 @@ class Sources {
       paths.push_back(path.string());
     }
     return paths;
+  }
+
+  // Writes line `line` (from 0) of the rule source `file` alone into
+  // "heavy.zek" and returns its path.
+  std::string rule(int file, int line) {
+    std::istringstream rules(zentak_test::ZekSourceGenerator(file + 1).rules(kRules / kRuleSources));
+    std::string text;
+    for (int i = 0; i <= line; ++i) std::getline(rules, text);
+    fs::path const path = folder_.path() / "heavy.zek";
+    std::ofstream(path) << text << '\n';
+    return path.string();
   }
 
   std::string target() const { return (folder_.path() / "bench.dom").string(); }
@@ -169,6 +184,14 @@ void BM_IncrementalCompile(benchmark::State& state) {
   report_rss(state);
 }
 BENCHMARK(BM_IncrementalCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_HeavyRule(benchmark::State& state) {
+  Sources sources;
+  std::string const file =
+      sources.rule(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  for (auto _ : state) compile(file, sources.target(), 0, true);
+}
+BENCHMARK(BM_HeavyRule)->Args({0, 93})->Args({6, 67})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

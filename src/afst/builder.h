@@ -83,9 +83,9 @@ class Builder {
   // Closure kinds of closure(group_modifiers_type).
   enum group_modifiers_type { star = 0, plus = 1, optional = 2 };
 
-  // The most members an unordered group may have. Closing one builds and
-  // unites a network per order of its members, n! of them: 6 members are 720
-  // orders and take a tenth of a second, 7 take about five seconds.
+  // The most members an unordered group may have. Its network tracks which
+  // members are done (any_order_network.h), 2^n sets of them; with
+  // enumerate_unordered_orders it unites a network per order, n! of them.
   static constexpr size_t kMaxUnorderedMembers = 6;
 
   // The highest count a closure may repeat a network to, and the highest
@@ -307,6 +307,11 @@ class Builder {
   std::shared_ptr<fst::SymbolTable> upper_table;  // "upper", output labels
   // When true, pushArc refuses symbols missing from the tables.
   bool read_only_tables = false;
+  // When true, an unordered group is the determinised union of its members'
+  // orders, each written out, rather than the network of any_order_network.h
+  // (the same strings): for networks whose later steps read the state
+  // numbering of what is built from it. clear() keeps the value.
+  bool enumerate_unordered_orders = false;
 
  private:
   fst::StdVectorFst& network() const;

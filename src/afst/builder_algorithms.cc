@@ -18,6 +18,18 @@ void sort_by_input_label(fst::StdVectorFst* net) {
   fst::ArcSort(net, fst::ILabelCompare<fst::StdArc>());
 }
 
+void make_minimal(fst::StdVectorFst* net) {
+  sort_by_input_label(net);
+  uint64_t const deterministic = fst::kIDeterministic;
+  if (net->Properties(deterministic, true) != deterministic) {
+    fst::StdVectorFst determinised;
+    determinize_network(*net, &determinised, /*subsequential_label=*/1);
+    *net = determinised;
+  }
+  minimize_network(net);
+  sort_by_input_label(net);
+}
+
 void Builder::determinize() {
   std::shared_ptr<fst::StdVectorFst> out = newNetwork();
   determinize_network(network(), out.get(), /*subsequential_label=*/1);

@@ -16,6 +16,8 @@
 #include <fst/union.h>
 #include <fst/vector-fst.h>
 
+#include "afst/any_order_network.h"
+#include "afst/network_algorithms.h"
 #include "foundation/split_join.h"
 
 namespace qor {
@@ -31,26 +33,77 @@ using fst::StdVectorFst;
 constexpr long kShortMatchLabel = 0x80000000L;
 constexpr long kAnyTokenLabel = 0x90000000L;
 
-using Glue = std::function<void(Builder&)>;
+int end_state(const StdVectorFst& net) { return net.NumStates() - 1; }
 
 // What goes between two members of an unordered group, by its separator.
-Glue glue_for(const std::string& separator) {
-  if (separator == "unordered:adjacent") {
-    return [](Builder& b) { b.close_group(""); };
+Glue glue_arcs(const std::string& separator) {
+  if (separator == "unordered:shortest") return Glue{static_cast<int>(kShortMatchLabel), false};
+  if (separator == "unordered:longest") return Glue{static_cast<int>(kAnyTokenLabel), true};
+  return Glue{};
+}
+
+// The glue as a network of its own, as the builder makes it of the steps
+// open_rule, open_group, the glue arc, close_group ("*" for a repeated
+// glue) and close_rule: a rule network holding the glue group.
+StdVectorFst glue_network(Glue glue) {
+  StdVectorFst group;
+  group.SetStart(group.AddState());
+  if (glue.label != 0) {
+    group.AddArc(0, StdArc(glue.label, 0, StdArc::Weight::One(), group.AddState()));
   }
-  if (separator == "unordered:shortest") {
-    return [](Builder& b) {
-      b.pushArcIDs(kShortMatchLabel, 0);
-      b.close_group("");
-    };
-  }
-  if (separator == "unordered:longest") {
-    return [](Builder& b) {
-      b.pushArcIDs(kAnyTokenLabel, 0);
-      b.close_group("*");
-    };
-  }
-  return nullptr;
+  group.SetFinal(end_state(group), StdArc::Weight::One());
+  if (glue.repeated) fst::Closure(&group, fst::CLOSURE_STAR);
+  StdVectorFst rule;
+  rule.SetStart(rule.AddState());
+  rule.SetFinal(0, StdArc::Weight::One());
+  group.SetFinal(end_state(group), StdArc::Weight::One());
+  fst::Concat(&rule, group);
+  rule.SetFinal(end_state(rule), StdArc::Weight::One());
+  return rule;
+}
+
+// An epsilon tail gives a network one end state, reached from every former
+// final state; the rest of close_group makes it final.
+void append_epsilon_tail(StdVectorFst* net) {
+  StdVectorFst tail;
+  tail.SetStart(tail.AddState());
+  tail.AddState();
+  tail.AddArc(0, StdArc(0, 0, StdArc::Weight::One(), 1));
+  fst::Concat(net, tail);
+}
+
+// The union of the members' n! orders, each order written out with the glue
+// between its members and determinised, the union determinised. The
+// pre-filter's optimisations read the numbering of what is built from it.
+std::shared_ptr<StdVectorFst> orders_united(Builder& builder,
+                                            std::vector<std::shared_ptr<StdVectorFst>> members,
+                                            Glue glue) {
+  StdVectorFst const between = glue_network(glue);
+  std::sort(members.begin(), members.end());
+  // United as rules are united, but without making the last order's
+  // highest-numbered state final: in a determinised order that state is any
+  // state. The builder's tables go with the union into its determinised
+  // form.
+  std::shared_ptr<StdVectorFst> united = builder.newNetwork();
+  united->SetStart(united->AddState());
+  StdVectorFst determinised;
+  do {
+    StdVectorFst order(*members.front());
+    for (size_t i = 1; i < members.size(); ++i) {
+      fst::Concat(&order, between);
+      fst::Concat(&order, *members[i]);
+    }
+    sort_by_input_label(&order);
+    determinize_network(order, &determinised, /*subsequential_label=*/1);
+    sort_by_input_label(&determinised);
+    if (determinised.NumStates() > 1) fst::Union(united.get(), determinised);
+  } while (std::next_permutation(members.begin(), members.end()));
+  sort_by_input_label(united.get());
+  auto result = std::make_shared<StdVectorFst>();
+  determinize_network(*united, result.get(), /*subsequential_label=*/1);
+  sort_by_input_label(result.get());
+  append_epsilon_tail(result.get());
+  return result;
 }
 
 // One count of a closure modifier, read as std::stoul reads it.
@@ -68,8 +121,6 @@ unsigned int closure_count(const std::string& text) {
   }
   return static_cast<unsigned int>(value);
 }
-
-int end_state(const StdVectorFst& net) { return net.NumStates() - 1; }
 
 // The repetitions of a network that unites the members' networks.
 uint64_t most_repetitions(std::vector<std::shared_ptr<stack_item>>::const_iterator first,
@@ -178,15 +229,7 @@ void Builder::union_groups() {
   determinize();
   minimize();
   removeEpsilon();
-  // An epsilon tail gives the united network one end state, reached from
-  // every former final state; the rest of close_group makes it final.
-  stack_item* const first = current;
-  push();
-  if (first->children.size() == 1) {
-    pushUtf8Arc("eps", "eps");
-    fst::Concat(first->network.get(), network());
-  }
-  pop();
+  append_epsilon_tail(&network());
 }
 
 void foreach_group(Builder* builder, std::shared_ptr<StdVectorFst> target, MemberVisitor fn) {
@@ -236,36 +279,37 @@ void Builder::unite_unordered_members() {
                     std::to_string(kMaxUnorderedMembers) + " members, not " +
                     std::to_string(group->children.size()) + ".");
   }
-  Glue const glue = glue_for(group->_separator_type);
-  if (!glue && group->children.size() > 1) throw std::bad_function_call();
+  // A kind without glue fails as calling the empty glue step did.
+  if (group->children.size() > 1 && group->_separator_type != "unordered:adjacent" &&
+      group->_separator_type != "unordered:shortest" &&
+      group->_separator_type != "unordered:longest") {
+    throw std::bad_function_call();
+  }
+  Glue const glue = glue_arcs(group->_separator_type);
   current = group;
   std::vector<std::shared_ptr<stack_item>> members;
   members.swap(group->children);
-  std::sort(members.begin(), members.end());
-
-  Builder orders;
-  do {
-    Builder order;
-    for (size_t i = 0; i < members.size(); ++i) {
-      if (i > 0) {
-        order.open_rule();
-        order.open_group();
-        glue(order);
-        order.close_rule();
-        order.concat();
-      }
-      std::shared_ptr<StdVectorFst> copy = newNetwork(members[i]->network.get());
-      if (copy->NumStates() > 0) copy->SetFinal(end_state(*copy), StdArc::Weight::One());
-      order.push_network(copy);
-      order.concat();
+  // Each member ends in its end state, final.
+  std::vector<std::shared_ptr<StdVectorFst>> ended;
+  for (auto const& member : members) {
+    std::shared_ptr<StdVectorFst> net = member->network;
+    if (net->NumStates() > 0 && net->Final(end_state(*net)) == StdArc::Weight::Zero()) {
+      net = newNetwork(net.get());
+      net->SetFinal(end_state(*net), StdArc::Weight::One());
     }
-    order.build(false);
-    orders.push_network(order.current->network);
-  } while (std::next_permutation(members.begin(), members.end()));
-  orders.applyUnion(0);
-  orders.build(false);
-
-  push_network_inplace(orders.current->network);
+    ended.push_back(std::move(net));
+  }
+  std::shared_ptr<StdVectorFst> united;
+  if (enumerate_unordered_orders) {
+    united = orders_united(*this, ended, glue);
+  } else {
+    std::vector<const StdVectorFst*> nets;
+    for (auto const& net : ended) nets.push_back(net.get());
+    united = any_order_network(nets, glue);
+    append_epsilon_tail(united.get());
+    give_tables(*united);
+  }
+  push_network_inplace(united);
   current = group->children.back().get();
   current->repetitions = most_repetitions(members.begin(), members.end());
 }

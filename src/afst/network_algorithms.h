@@ -33,6 +33,12 @@ void remove_epsilon(fst::StdVectorFst* net);
 // output) label pairs. Symbol tables are kept.
 void minimize_label_pairs(fst::StdVectorFst* net);
 
+// The minimal deterministic network of the same strings as an epsilon-free
+// network, its arcs sorted by input label: what a second Builder::build(true)
+// gives such a network, up to the numbering of its states, without the
+// steps that change nothing there.
+void make_minimal(fst::StdVectorFst* net);
+
 // Sorts every state's arcs by input label, so the network's input-label-
 // sorted property holds and is known.
 void sort_by_input_label(fst::StdVectorFst* net);

@@ -137,7 +137,7 @@ TEST_F(GroupTest, UnorderedLongestAllowsAnyNumberOfMarkers) {
   builder_.open_rule();
   group({"a", "b"}, "unordered:longest");
   builder_.close_rule();
-  Strings const paths = accepted_inputs_up_to(current_network(), 12, " ");
+  Strings const paths = accepted_inputs_up_to(current_network(), 14, " ");
   // Every path is one member, any number of markers, the other member.
   for (const std::string& path : paths) {
     std::vector<std::string> symbols;
@@ -178,6 +178,53 @@ TEST_F(GroupTest, UnorderedKindWithoutGlueFailsBeforeChangingTheGroup) {
   arcs("b");
   EXPECT_THROW(builder_.close_group(""), std::bad_function_call);
   EXPECT_EQ(builder_.current->parent->children.size(), 2u);
+}
+
+// Members that repeat leave determinised orders whose highest-numbered
+// state is not final. The group accepts its members in every order, each
+// once, with its glue between them, and nothing else, whichever order is
+// united last.
+TEST_F(GroupTest, UnorderedGroupsOfRepeatingMembersAcceptExactlyTheirOrders) {
+  std::string const s = kShortMatch;
+  struct Case {
+    std::string glue;
+    std::vector<std::pair<std::string, std::string>> members;  // arcs, modifier
+    Strings expected;
+  };
+  std::vector<Case> const cases = {
+      {"shortest",
+       {{"x", ""}, {"yz", "1,3"}},
+       {"x" + s + "yz", "x" + s + "yzyz", "x" + s + "yzyzyz", "yz" + s + "x", "yzyz" + s + "x",
+        "yzyzyz" + s + "x"}},
+      {"shortest",
+       {{"yz", "1,3"}, {"x", ""}},
+       {"x" + s + "yz", "x" + s + "yzyz", "x" + s + "yzyzyz", "yz" + s + "x", "yzyz" + s + "x",
+        "yzyzyz" + s + "x"}},
+      {"shortest",
+       {{"xy", "1,2"}, {"z", "1,2"}},
+       {"xy" + s + "z", "xy" + s + "zz", "xyxy" + s + "z", "xyxy" + s + "zz", "z" + s + "xy",
+        "z" + s + "xyxy", "zz" + s + "xy", "zz" + s + "xyxy"}},
+      {"adjacent", {{"a", ""}, {"b", "1,2"}}, {"ab", "abb", "ba", "bba"}},
+      {"adjacent",
+       {{"a", "?"}, {"b", "1,2"}, {"c", ""}},
+       {"bc", "bbc", "cb", "cbb", "abc", "abbc", "acb", "acbb", "bac", "bbac", "bca", "bbca",
+        "cab", "cabb", "cba", "cbba"}},
+  };
+  for (Case const& c : cases) {
+    Builder builder;
+    builder.open_rule();
+    builder.open_group();
+    for (size_t i = 0; i < c.members.size(); ++i) {
+      if (i > 0) builder.unordered_separator(c.glue);
+      builder.open_group();
+      for (char symbol : c.members[i].first) builder.pushArc(std::string(1, symbol));
+      builder.close_group(c.members[i].second);
+    }
+    builder.close_group("");
+    builder.close_rule();
+    EXPECT_EQ(accepted_inputs_up_to(*builder.build(true), 12), c.expected)
+        << c.glue << ": " << c.members.front().first << c.members.front().second;
+  }
 }
 
 TEST_F(GroupTest, ClosureModifiers) {

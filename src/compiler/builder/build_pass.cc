@@ -246,6 +246,9 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
     get_ctx().set_blackboard(&blackboard);
     std::shared_ptr<DomainBuilderInterface> const store = get_visitor_builder(blackboard);
     walked = visitor->visit_ast(store, "Build", false, true);
+    // The store holds what it needs of the sources; their syntax trees,
+    // as large as the lexicons they list, go before the lexicons are built.
+    visitor->sources().clear();
     if (results::has_errors()) return false;
     if (walked == 0) {
       debug("Nothing to update");

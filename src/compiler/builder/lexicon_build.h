@@ -88,7 +88,7 @@ struct BuildLexiconContext {
  private:
   // Final text (quotes stripped, before any marker) to the number of plain
   // entries with that text passed so far.
-  std::map<std::string, std::int32_t> text_counts_;
+  std::unordered_map<std::string, std::int32_t> text_counts_;
   // The cache's keys by the uri of their entry, each list in the cache's
   // order; made at the first pattern (the cache's keys do not change while
   // the table is built), so that a pattern is matched against the entries

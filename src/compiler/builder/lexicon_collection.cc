@@ -84,7 +84,9 @@ void ResultStore::add_entity_to_cache(std::string const& key, std::string const&
   for (auto known = first; known != last; ++known) {
     if (known->second.target == target && known->second.canonical == value) return;
   }
-  cache.entries.emplace(text, EntryInfo{text, target, value, false, line, column});
+  // After the equal texts: they stay in insertion order, and the place is
+  // known without a second search.
+  cache.entries.emplace_hint(last, text, EntryInfo{text, target, value, false, line, column});
 }
 
 void ResultStore::import_lexicon_file(ast::node::Lexicon& lexicon) {

@@ -11,6 +11,7 @@
 
 #include "afst/builder.h"
 #include "afst/fsm_store.h"
+#include "afst/network_algorithms.h"
 #include "afst/store.h"
 #include "compiler/builder/ast_apply.h"
 #include "compiler/builder/domain_database.h"
@@ -221,10 +222,14 @@ void ResultStore::add_rule(ast::node::Rule& rule) {
   if (!rule_ids_.emplace(rule_id, IdInfo{rule_ids_.size() + 1}).second) return;
 
   auto builder = std::make_shared<afst::Builder>();
-  replace_rule_ids(detail::push_ast_rule(builder, rule));
+  fst::StdVectorFst& network = detail::push_ast_rule(builder, rule);
+  replace_rule_ids(network);
+  // Built, the network is free of epsilon arcs; with its labels replaced it
+  // may read as another network, made minimal again.
+  afst::make_minimal(&network);
   std::uint64_t const rt = rule::specialization::rule_specialization_type(rule);
   warnings::check_for_warning(rule, namespaces_);
-  store::store_fsm(builder, database_->db, keys::kRulePrefix + rule_id,
+  store::store_fsm(network, database_->db, keys::kRulePrefix + rule_id,
                    rule_attributes(rule, debug_id_, rt));
 
   PreFilter const pre_filter = make_pre_filter(rule);

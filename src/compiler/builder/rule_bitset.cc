@@ -57,6 +57,9 @@ bool asks_for_labels(ast::node::RuleElements const& elements) {
 }  // namespace
 
 void make_bitset_fst(std::shared_ptr<afst::Builder>& builder, ast::node::Rule const& rule) {
+  // optimize_bitset reads the state numbering of what unordered groups
+  // become.
+  builder->enumerate_unordered_orders = true;
   builder->open_rule();
   detail::PushRuleBitsetFST state(builder);
   ast::Visitor<detail::PushRuleBitsetFST> const visitor(state);

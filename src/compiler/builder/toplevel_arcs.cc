@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "afst/builder.h"
+#include "afst/first_arcs.h"
 #include "compiler/builder/label_text.h"
 #include "compiler/builder/rule_bitset.h"
 #include "compiler/builder/rule_fst.h"
@@ -39,8 +40,12 @@ namespace top_arcs {
 
 void collect_toplevel_arcs(std::shared_ptr<afst::Builder>& builder,
                            std::vector<std::uint32_t>& labels) {
-  TopLevelArcsVisitor visitor(*builder->build(true), labels);
-  visitor.travers();
+  // The labels that leave the start of the finished network, read off the
+  // network as it stands.
+  builder->setProperties();
+  fst::StdVectorFst& network = *builder->current->network;
+  TopLevelArcsVisitor visitor(network, labels);
+  for (fst::StdArc arc : afst::first_arcs(network)) visitor.visit(network.Start(), arc);
   auto const has = [&labels](std::uint32_t label) {
     return std::find(labels.begin(), labels.end(), label) != labels.end();
   };

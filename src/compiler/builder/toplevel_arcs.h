@@ -44,9 +44,9 @@ std::string tlb_attributes(std::vector<std::uint32_t> labels);
 
 namespace top_arcs {
 
-// Builds the builder's current network and appends to `labels` the labels
-// of its start arcs, read from their input symbol texts; then applies the
-// negation and any-token rules above.
+// Appends to `labels` the labels of the start arcs the builder's current
+// network has once built (afst/first_arcs.h), read from their input symbol
+// texts; then applies the negation and any-token rules above.
 void collect_toplevel_arcs(std::shared_ptr<afst::Builder>& builder,
                            std::vector<std::uint32_t>& labels);
 

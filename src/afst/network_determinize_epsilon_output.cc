@@ -1,0 +1,22 @@
+// The determinisation of networks that output nothing (network_epsilon_output.h).
+
+#include "afst/determinize_instances.h"
+#include "afst/network_algorithms.h"
+#include "afst/network_epsilon_output.h"
+
+namespace qor {
+namespace afst {
+
+using fst::StdArc;
+using fst::StdVectorFst;
+
+void determinize_outputting_nothing(const StdVectorFst& in, StdVectorFst* out) {
+  StdVectorFst acceptor(in);
+  outputs_as_inputs(&acceptor);
+  fst::DeterminizeOptions<StdArc> const options(kQuantisationDelta, StdArc::Weight::Zero());
+  fst::Determinize(acceptor, out, options);
+  outputs_epsilon(out);
+}
+
+}  // namespace afst
+}  // namespace qor
