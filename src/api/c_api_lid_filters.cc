@@ -4,6 +4,7 @@
 
 #include "zentak/api.h"
 
+#include "api/concept_filter.h"
 #include "api/error_record.h"
 #include "api/handle_cast.h"
 #include "api/handles.h"
@@ -11,7 +12,6 @@
 #include "api/runtime_objects.h"
 #include "api/text_copy.h"
 #include "api/thread_texts.h"
-#include "domain/concept_filter.h"
 #include "engine/engine.h"
 #include "foundation/language_table.h"
 #include "foundation/options.h"

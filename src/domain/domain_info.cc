@@ -10,7 +10,7 @@
 #include "domain/domain_tables.h"
 #include "domain/output_filter.h"
 #include "domain/pipeline.h"
-#include "engine/sdk_paths.h"
+#include "domain/sdk_paths.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/logging.h"

@@ -15,7 +15,7 @@
 #include "domain/domain_tables.h"
 #include "domain/output_filter.h"
 #include "domain/rule_dispatch.h"
-#include "engine/sdk_paths.h"
+#include "domain/sdk_paths.h"
 #include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"

@@ -1,7 +1,7 @@
 // Which concepts a domain exports: a set of concept names and patterns
 // compiled into one expression that must match a whole concept name. A
 // domain run clears the exported flag of the concepts its filter rejects;
-// the API concept filter (domain/concept_filter.h) does the same on behalf
+// the API concept filter (api/concept_filter.h) does the same on behalf
 // of a client.
 //
 // A filter is filled, then built once; after that it is only read, and

@@ -11,11 +11,11 @@
 
 #include "afst/afst_file.h"
 #include "domain/pipeline.h"
+#include "domain/sdk_paths.h"
 #include "engine/engine.h"
 #include "engine/engine_option_keys.h"
 #include "engine/language_loader.h"
 #include "engine/resource_files.h"
-#include "engine/sdk_paths.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"

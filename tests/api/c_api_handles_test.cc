@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "api/concept_filter.h"
 #include "api/handles.h"
 #include "api/runtime_objects.h"
 #include "document/blackboard.h"
-#include "domain/concept_filter.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
 #include "support/capi_engine.h"

@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "api/concept_filter.h"
 #include "document/annotation.h"
 #include "document/annotation_filter.h"
-#include "domain/concept_filter.h"
 #include "support/domfix/doc_builder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sdk_paths.h"
+#include "domain/sdk_paths.h"
 #include "foundation/options.h"
 #include "support/scoped_env.h"
 

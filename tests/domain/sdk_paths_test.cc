@@ -1,4 +1,4 @@
-#include "engine/sdk_paths.h"
+#include "domain/sdk_paths.h"
 
 #include <filesystem>
 #include <memory>

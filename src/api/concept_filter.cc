@@ -1,4 +1,4 @@
-#include "domain/concept_filter.h"
+#include "api/concept_filter.h"
 
 #include "document/annotation.h"
 #include "document/blackboard.h"

@@ -3,15 +3,15 @@
 // with ":"), completed from the environment and from where the library and
 // the program lie when the client did not give them.
 
-#ifndef ZENTAK_ENGINE_SDK_PATHS_H_
-#define ZENTAK_ENGINE_SDK_PATHS_H_
+#ifndef ZENTAK_DOMAIN_SDK_PATHS_H_
+#define ZENTAK_DOMAIN_SDK_PATHS_H_
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "engine/domain_store.h"
+#include "document/domain_collection.h"
 
 namespace qor {
 
@@ -67,4 +67,4 @@ std::filesystem::path sdk(std::string const& relative);
 }  // namespace system
 }  // namespace qor
 
-#endif  // ZENTAK_ENGINE_SDK_PATHS_H_
+#endif  // ZENTAK_DOMAIN_SDK_PATHS_H_

@@ -7,8 +7,8 @@
 //   filter->process(blackboard);   // others lose the exported flag
 //   filter->release();
 
-#ifndef ZENTAK_DOMAIN_CONCEPT_FILTER_H_
-#define ZENTAK_DOMAIN_CONCEPT_FILTER_H_
+#ifndef ZENTAK_API_CONCEPT_FILTER_H_
+#define ZENTAK_API_CONCEPT_FILTER_H_
 
 #include <memory>
 #include <string>
@@ -55,4 +55,4 @@ class Filter : public api::Object {
 
 }  // namespace qor
 
-#endif  // ZENTAK_DOMAIN_CONCEPT_FILTER_H_
+#endif  // ZENTAK_API_CONCEPT_FILTER_H_
