@@ -7,12 +7,12 @@
 #include "document/annotation_string.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
+#include "document/rule_function.h"
 #include "document/stream_collection.h"
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 #include "foundation/split_join.h"
 #include "language/lexicon_facade.h"
-#include "matching/rule_functions.h"
 
 namespace qor {
 namespace conjecture {

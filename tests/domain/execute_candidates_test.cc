@@ -1,4 +1,4 @@
-#include "matching/execute_candidates.h"
+#include "domain/execute_candidates.h"
 
 #include <memory>
 #include <string>

@@ -8,15 +8,15 @@
 // The document must be encoded for the domain first: the pre-filter and the
 // matchers read the encoded ids.
 
-#ifndef ZENTAK_MATCHING_MATCH_DRIVER_H_
-#define ZENTAK_MATCHING_MATCH_DRIVER_H_
+#ifndef ZENTAK_DOMAIN_MATCH_DRIVER_H_
+#define ZENTAK_DOMAIN_MATCH_DRIVER_H_
 
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
 
-#include "matching/execute_candidates.h"
+#include "domain/execute_candidates.h"
 
 namespace qor {
 
@@ -78,4 +78,4 @@ void apply_namespace_actions(std::string const& name_space, Blackboard& blackboa
 
 }  // namespace qor
 
-#endif  // ZENTAK_MATCHING_MATCH_DRIVER_H_
+#endif  // ZENTAK_DOMAIN_MATCH_DRIVER_H_

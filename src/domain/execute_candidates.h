@@ -12,8 +12,8 @@
 //
 // An executor serves one match-driver call on the document's thread.
 
-#ifndef ZENTAK_MATCHING_EXECUTE_CANDIDATES_H_
-#define ZENTAK_MATCHING_EXECUTE_CANDIDATES_H_
+#ifndef ZENTAK_DOMAIN_EXECUTE_CANDIDATES_H_
+#define ZENTAK_DOMAIN_EXECUTE_CANDIDATES_H_
 
 #include <memory>
 #include <vector>
@@ -97,4 +97,4 @@ std::shared_ptr<IExecuteCandidates> create_matcher(Blackboard& blackboard,
 
 }  // namespace qor
 
-#endif  // ZENTAK_MATCHING_EXECUTE_CANDIDATES_H_
+#endif  // ZENTAK_DOMAIN_EXECUTE_CANDIDATES_H_

@@ -6,8 +6,8 @@
 // domain: a domain run clears the previous domain's ids before it encodes
 // the document anew.
 
-#ifndef ZENTAK_MATCHING_ENCODE_STREAM_H_
-#define ZENTAK_MATCHING_ENCODE_STREAM_H_
+#ifndef ZENTAK_DOMAIN_ENCODE_STREAM_H_
+#define ZENTAK_DOMAIN_ENCODE_STREAM_H_
 
 #include <memory>
 
@@ -34,4 +34,4 @@ void clear_encoded_stream(Blackboard& blackboard);
 
 }  // namespace qor
 
-#endif  // ZENTAK_MATCHING_ENCODE_STREAM_H_
+#endif  // ZENTAK_DOMAIN_ENCODE_STREAM_H_

@@ -1,4 +1,4 @@
-#include "matching/encode_stream.h"
+#include "domain/encode_stream.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "matching/match_driver.h"
+#include "domain/match_driver.h"
 
 #include <memory>
 #include <string>
