@@ -15,7 +15,6 @@
 #include "api/handles.h"
 #include "api/text_copy.h"
 #include "api/thread_texts.h"
-#include "compiler/builder/build_domain.h"
 #include "domain/domain_facade.h"
 #include "domain/domain_info.h"
 #include "domain/domain_pipeline.h"
@@ -122,13 +121,6 @@ int qor_api_get_domain_concepts(char const* domains, char* buffer, int* length,
   return qor::api::guarded(error, 0, [&] {
     std::vector<std::string> const names = concept_names(domains);
     return give_concepts(json_array(names), names.empty(), buffer, length);
-  });
-}
-
-char const* qor_api_compile_domain(char const* options, size_t options_length,
-                                   qor_exception* error) {
-  return qor::api::guarded(error, static_cast<char const*>(nullptr), [&] {
-    return qor::compiler::build_domain(qor::api::make_string(options, options_length));
   });
 }
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/store.h"
-#include "compiler/builder/build_domain.h"
+#include "domain/domain_compiler.h"
 #include "domain/component_splitter.h"
 #include "domain/domain_facade.h"
 #include "domain/domain_info.h"
@@ -23,7 +23,6 @@
 #include "foundation/split_join.h"
 #include "foundation/string_utils.h"
 #include "language/lexicon_facade.h"
-#include "zentak/compiler.h"
 
 namespace qor {
 namespace {
@@ -196,11 +195,11 @@ void load_lexicon_info(DomainFacade& facade, std::shared_ptr<sqlite3> const& db)
 }
 
 int check_domain_file(std::string const& options, std::string& message) {
-  char const* const result = compiler::build_domain(options);
-  std::ostringstream report;
-  int const code = zentak::compiler::display_return_message(result, report, true);
-  if (code != 0) message = report.str();
-  return code;
+  DomainCompiler const compile = domain_compiler();
+  if (compile == nullptr) {
+    throw Exception("Cannot build the domain from its sources: no domain compiler is registered");
+  }
+  return compile(options, message);
 }
 
 int check_domain_file(std::stringstream const& options, std::string& message) {

@@ -1,3 +1,5 @@
+#include "compiler/builder/compile_entry.h"
+#include "domain/domain_compiler.h"
 #include "domain/load_domain.h"
 
 #include <gmock/gmock.h>
@@ -294,6 +296,12 @@ TEST_F(LoadDomainTest, ASourceFolderIsBuiltFirst) {
   fs::path const source = tmp_.path() / "source";
   fs::create_directories(source);
   std::ofstream((source / "main.zek").string()) << "rule: { <\"a\" ;\n";
+  // A program without the compiler's archive cannot build, and says so.
+  qor::set_domain_compiler(nullptr);
+  EXPECT_EQ(error_of([&] { qor::load_domain(facade_, {d_.path().string()}, source.string()); }),
+            "Cannot build the domain from its sources: no domain compiler is registered");
+  EXPECT_FALSE(fs::exists(source / "domain.dom"));
+  qor::compiler::register_domain_compiler();
   std::string const failed =
       error_of([&] { qor::load_domain(facade_, {d_.path().string()}, source.string()); });
   EXPECT_EQ(failed.rfind("Cannot build domain:" + source.string() + ":\n", 0), 0u) << failed;

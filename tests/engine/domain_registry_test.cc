@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "compiler/builder/compile_entry.h"
 #include "domain/domain_facade.h"
 #include "engine/domain_registry.h"
 #include "engine/engine.h"
@@ -199,6 +200,7 @@ TEST_F(DomainRegistryTest, ErrorsLeaveTheMutexFree) {
   EXPECT_EQ(the_error("gone"), "Domain file not found. gone");
 
   // A source folder, requested or as a dependency, is built first.
+  qor::compiler::register_domain_compiler();
   fs::path const folder = d_.path() / "folder";
   d_.write("folder/domain.dom_info", "{}");
   EXPECT_THAT(the_error(folder.string()), StartsWith("Cannot build domain:" + folder.string() + ":\n"));
