@@ -46,8 +46,9 @@ function(zentak_apply_driver_options target)
 endfunction()
 
 # zentak_subsystem(<name> [DEPS <names>...] [LIBS <targets>...])
-# Builds src/<name>/*.cc into zentak_<name>; <name> may hold a slash
-# (compiler/frontend gives zentak_compiler_frontend).
+# Builds src/<name>/*.cc into zentak_<name>, linked with the subsystems of
+# DEPS (the floors below it); <name> may hold a slash (compiler/frontend
+# gives zentak_compiler_frontend).
 function(zentak_subsystem name)
   cmake_parse_arguments(ARG "" "" "DEPS;LIBS" ${ARGN})
   string(REPLACE "/" "_" id "${name}")
@@ -56,22 +57,13 @@ function(zentak_subsystem name)
     return()
   endif()
   add_library(zentak_${id} STATIC ${sources})
-  # The archives depend on each other in cycles; the linker needs each cycle
-  # repeated often enough to resolve what a late archive pulls in. Hidden by
-  # default: libzentak.so exports only what ZENTAK_EXPORT marks.
+  # Hidden by default: libzentak.so exports only what ZENTAK_EXPORT marks.
   set_target_properties(zentak_${id} PROPERTIES POSITION_INDEPENDENT_CODE ON
-    LINK_INTERFACE_MULTIPLICITY 5
     C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   target_include_directories(zentak_${id} PUBLIC "${PROJECT_SOURCE_DIR}/src" "${PROJECT_SOURCE_DIR}/include")
   foreach(dep IN LISTS ARG_DEPS)
     string(REPLACE "/" "_" dep_id "${dep}")
-    # Callers may pass the whole folder list, which holds the folder itself.
-    if(dep_id STREQUAL id)
-      continue()
-    endif()
-    # Folders without sources yet have no target; the static archives may
-    # depend on each other in cycles, which the linker resolves.
-    target_link_libraries(zentak_${id} PUBLIC "$<TARGET_NAME_IF_EXISTS:zentak_${dep_id}>")
+    target_link_libraries(zentak_${id} PUBLIC zentak_${dep_id})
   endforeach()
   target_link_libraries(zentak_${id} PUBLIC ${ARG_LIBS})
   zentak_apply_options(zentak_${id})

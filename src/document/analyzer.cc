@@ -7,6 +7,9 @@
 
 namespace qor {
 
+// The key function: the class's type information is the document floor's.
+Analyzer::~Analyzer() = default;
+
 bool dbg_options_wrapper::operator[](std::string const& flag) const {
   return analyzer_ != nullptr && analyzer_->debug_flags().count(flag) != 0;
 }

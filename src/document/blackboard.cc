@@ -2,14 +2,30 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "document/analyzer.h"
 #include "document/offset_table.h"
+#include "document/plugins.h"
 #include "foundation/exception.h"
+#include "foundation/logging.h"
 
 namespace qor {
+
+Blackboard::~Blackboard() {
+  try {
+    qor::plugins::release_document(*this);
+  } catch (std::exception const& error) {
+    wlog::log(wlog::kRuntime, wlog::kError, [&](std::ostream& out) {
+      out << "[PLUGIN]:release_document failed: " << error.what();
+    });
+  }
+}
+
+bool Blackboard::allow_plugins() const { return analyzer_guard->analyzer->allow_plugins(); }
 
 std::string Blackboard::id() const {
   std::string const id_option = options_anywhere->get("id");

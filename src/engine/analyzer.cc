@@ -61,8 +61,6 @@ Analyzer::Analyzer(std::shared_ptr<EngineInterface> engine,
   });
 }
 
-Analyzer::~Analyzer() = default;
-
 std::string Analyzer::option(char const* key) const { return option_or(options_.get(), key, ""); }
 
 std::string Analyzer::option(std::string const& key) const { return option(key.c_str()); }

@@ -1,38 +1,22 @@
 // How the engine wires a document to its analyzer and language module (its
-// lookups, tokenizer and expressions), and the plugins' last word when the
-// document ends.
+// lookups, tokenizer and expressions).
 
 #include "document/blackboard.h"
 
-#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "document/analyzer.h"
 #include "document/engine_interface.h"
-#include "document/plugins.h"
 #include "foundation/exception.h"
 #include "foundation/language_table.h"
-#include "foundation/logging.h"
 #include "foundation/options.h"
 #include "language/language_module.h"
 #include "language/lookup_chain.h"
 #include "language/tokenizer_facade.h"
 
 namespace qor {
-
-Blackboard::~Blackboard() {
-  try {
-    qor::plugins::release_document(*this);
-  } catch (std::exception const& error) {
-    wlog::log(wlog::kRuntime, wlog::kError, [&](std::ostream& out) {
-      out << "[PLUGIN]:release_document failed: " << error.what();
-    });
-  }
-}
-
-bool Blackboard::allow_plugins() const { return analyzer_guard->analyzer->allow_plugins(); }
 
 void Blackboard::set_analyzer(std::shared_ptr<Analyzer> a) {
   analyzer = std::move(a);
