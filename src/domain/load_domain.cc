@@ -16,6 +16,7 @@
 #include "domain/domain_tables.h"
 #include "domain/output_filter.h"
 #include "domain/rule_dispatch.h"
+#include "matching/rule_cluster.h"
 #include "engine/sdk_paths.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
@@ -139,6 +140,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   load_lexicon_info(facade, db);
   facade.encoder = std::make_unique<EncoderFacade>(db, keys::kTokenEncoder);
   load_all_rules(facade, db);
+  for (auto& cluster : facade.clusters) index_candidates(cluster.second);
   facade.concept_ids = core::load_concept_groups_pairs(db, true);
   facade.concept_names = core::reverse_map(facade.concept_ids);
   facade.concept_definitions = core::load_concept_definitions(db);

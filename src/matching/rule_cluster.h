@@ -29,6 +29,8 @@
 
 namespace qor {
 
+class CandidateIndex;
+
 // The id of a cluster name: "conjecture" 1, "grammar" 2, "entities" 3,
 // "instances" 4, "anaphora" 5, "unknown_things" 6, "unnamed" 65535, any
 // other name (case counts) 255.
@@ -67,7 +69,13 @@ struct RuleCollectionBase {
   // Set on the last cluster of each namespace; the steps that follow a
   // namespace run after it.
   bool active = false;
+  // Made by index_candidates once the rules are in; without one, working
+  // lists ask every rule's pre-filter.
+  std::shared_ptr<CandidateIndex const> index;
 };
+
+// Gives `cluster` the index of its rules (matching/candidate_index.h).
+void index_candidates(RuleCollectionBase& cluster);
 
 // A list of rules of one cluster for one sentence; the rules are the
 // cluster's. Taking candidates out allocates once per pass, not per rule.
@@ -101,13 +109,17 @@ class RuleCandidateCollectionBase {
 };
 
 // A plain working list: each pass takes the rules whose pre-filter passes;
-// the others stay for the next pass.
+// the others stay for the next pass. One made from a cluster with an index
+// asks only the rules the index lets through.
 class RuleCandidateCollection : public RuleCandidateCollectionBase {
  public:
   RuleCandidateCollection() : RuleCandidateCollectionBase(kPlainCollection) {}
   explicit RuleCandidateCollection(RuleCollectionBase const& cluster);
 
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
+
+ private:
+  RuleCollectionBase const* cluster_ = nullptr;
 };
 
 // A priority group's working list: the first pass takes every rule and
@@ -118,6 +130,9 @@ class PriorityGroupRuleCandidateCollection : public RuleCandidateCollectionBase 
   explicit PriorityGroupRuleCandidateCollection(RuleCollectionBase const& cluster);
 
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
+
+ private:
+  RuleCollectionBase const* cluster_ = nullptr;
 };
 
 // An empty list of the same kind (1 for a priority group, else 0).

@@ -176,6 +176,16 @@ bool RuleBaseFacade::is_candidate_with(Sentence const*, SentenceIds const& ids) 
   return bit_match(bitset_arcs_, ids);
 }
 
+bool RuleBaseFacade::start_labels(std::vector<uint32_t>& labels) const {
+  int32_t const start = bitset_arcs_.start();
+  if (start < 0) return true;
+  if (bitset_arcs_.is_final(start)) return false;
+  for (uint32_t i = bitset_arcs_.first(start); i != bitset_arcs_.last(start); ++i) {
+    labels.push_back(bitset_arcs_.arc(i).ilabel);
+  }
+  return true;
+}
+
 namespace matcher {
 namespace afst {
 

@@ -55,6 +55,11 @@ class RuleBaseFacade : public RuleInterface {
   bool is_candidate(Sentence const* sentence) const override;
   bool is_candidate_with(Sentence const* sentence, SentenceIds const& ids) const override;
   std::shared_ptr<afst::AFst> bitset_fsm() const override { return bitset_fsm_; }
+  // Appends the input labels of the pre-filter's start arcs: a sentence
+  // passes only when it holds one of them, so none means it never passes.
+  // False, and nothing appended, when every sentence passes (the start
+  // state is final).
+  bool start_labels(std::vector<uint32_t>& labels) const;
 
  protected:
   // The attribute text of the pre-filter row.
