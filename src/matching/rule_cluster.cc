@@ -17,49 +17,20 @@ void copy_rules(RuleCollectionBase const& cluster, std::vector<RuleInterface*>& 
   for (auto const& rule : cluster.rules) rules.push_back(rule.get());
 }
 
-// The pre-filter of one pass over a working list, which holds the rules of
-// `cluster` in the cluster's order with some taken out: the index rules out
-// what it can, and the sentence's ids are copied for the rules' own tests
-// only when one is asked.
-class PassFilter {
- public:
-  PassFilter(RuleCollectionBase const* cluster, Sentence const* sentence)
-      : cluster_(cluster != nullptr && cluster->index != nullptr ? cluster : nullptr),
-        sentence_(sentence) {
-    if (cluster_ != nullptr) cluster_->index->mark(sentence->encoded_ids, marks());
+// The rules of `list` in order without those of `taken`, which are some of
+// them in the same order.
+void take_out(std::vector<RuleInterface*>& list, std::vector<RuleInterface*> const& taken) {
+  auto next = taken.begin();
+  auto kept = list.begin();
+  for (RuleInterface* rule : list) {
+    if (next != taken.end() && *next == rule) {
+      ++next;
+    } else {
+      *kept++ = rule;
+    }
   }
-
-  // Whether `rule`, the working list's next rule after the last one asked,
-  // passes its pre-filter.
-  bool passes(RuleInterface* rule) {
-    if (!may_pass(rule)) return false;
-    if (!ids_) ids_.emplace(sentence_->encoded_ids);
-    return rule->is_candidate_with(sentence_, *ids_);
-  }
-
- private:
-  // The working list follows the cluster's order, so the rule's place in
-  // the cluster is found by walking the cluster alongside. A rule not found
-  // there is left to its own test.
-  bool may_pass(RuleInterface const* rule) {
-    if (cluster_ == nullptr) return true;
-    auto const& rules = cluster_->rules;
-    while (place_ < rules.size() && rules[place_].get() != rule) ++place_;
-    if (place_ == rules.size()) return true;
-    return CandidateIndex::marked(marks(), place_++);
-  }
-
-  // A pass never starts while another runs on the same thread.
-  static std::vector<std::uint64_t>& marks() {
-    thread_local std::vector<std::uint64_t> marks;
-    return marks;
-  }
-
-  RuleCollectionBase const* const cluster_;
-  Sentence const* const sentence_;
-  std::size_t place_ = 0;
-  std::optional<SentenceIds> ids_;
-};
+  list.erase(kept, list.end());
+}
 
 }  // namespace
 
@@ -123,19 +94,54 @@ void RuleCandidateCollectionBase::remove(
   }
 }
 
+IndexedWorkingList::IndexedWorkingList(RuleCollectionBase const& cluster)
+    : cluster_(cluster.index != nullptr ? &cluster : nullptr) {
+  if (cluster_ == nullptr) return;
+  std::size_t const size = cluster.rules.size();
+  remaining_.assign((size + 63) / 64, ~std::uint64_t{0});
+  if (size % 64 != 0) remaining_.back() = (std::uint64_t{1} << (size % 64)) - 1;
+  remaining_count_ = size;
+}
+
+bool IndexedWorkingList::take(Sentence const* sentence, std::vector<RuleInterface*> const& list,
+                              std::vector<RuleInterface*>& candidates) {
+  if (cluster_ == nullptr || list.size() != remaining_count_) return false;
+  std::size_t const ids_now = sentence->encoded_ids.size();
+  // The rules left all failed on these ids already.
+  if (ids_now == ids_seen_ && cluster_->index->ids_decide()) return true;
+  ids_seen_ = ids_now;
+  thread_local std::vector<std::uint32_t> places;
+  cluster_->index->places(sentence->encoded_ids, places);
+  std::optional<SentenceIds> ids;
+  for (std::uint32_t place : places) {
+    std::uint64_t const bit = std::uint64_t{1} << (place & 63);
+    if ((remaining_[place >> 6] & bit) == 0) continue;
+    RuleInterface* const rule = cluster_->rules[place].get();
+    if (!ids) ids.emplace(sentence->encoded_ids);
+    if (!rule->is_candidate_with(sentence, *ids)) continue;
+    candidates.push_back(rule);
+    remaining_[place >> 6] &= ~bit;
+    --remaining_count_;
+  }
+  return true;
+}
+
 RuleCandidateCollection::RuleCandidateCollection(RuleCollectionBase const& cluster)
-    : RuleCandidateCollection() {
+    : RuleCandidateCollectionBase(kPlainCollection), indexed_(cluster) {
   copy_rules(cluster, rules_);
-  cluster_ = &cluster;
 }
 
 RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence const* sentence) {
   RuleCandidateCollectionBase candidates = make_new_collection(*this);
-  PassFilter filter(cluster_, sentence);
+  if (indexed_.take(sentence, rules_, candidates.rules())) {
+    take_out(rules_, candidates.rules());
+    return candidates;
+  }
+  SentenceIds const ids(sentence->encoded_ids);
   // The rules that stay move to the front in order, the others go out.
   auto kept = rules_.begin();
   for (RuleInterface* rule : rules_) {
-    if (filter.passes(rule)) {
+    if (rule->is_candidate_with(sentence, ids)) {
       candidates.rules().push_back(rule);
     } else {
       *kept++ = rule;
@@ -147,17 +153,18 @@ RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence con
 
 PriorityGroupRuleCandidateCollection::PriorityGroupRuleCandidateCollection(
     RuleCollectionBase const& cluster)
-    : PriorityGroupRuleCandidateCollection() {
+    : RuleCandidateCollectionBase(kPriorityGroup), indexed_(cluster) {
   copy_rules(cluster, rules_);
-  cluster_ = &cluster;
 }
 
 RuleCandidateCollectionBase PriorityGroupRuleCandidateCollection::get_candidates(
     Sentence const* sentence) {
   RuleCandidateCollectionBase candidates = make_new_collection(*this);
-  PassFilter filter(cluster_, sentence);
-  for (RuleInterface* rule : rules_) {
-    if (filter.passes(rule)) candidates.rules().push_back(rule);
+  if (!indexed_.take(sentence, rules_, candidates.rules())) {
+    SentenceIds const ids(sentence->encoded_ids);
+    for (RuleInterface* rule : rules_) {
+      if (rule->is_candidate_with(sentence, ids)) candidates.rules().push_back(rule);
+    }
   }
   rules_.clear();
   return candidates;

@@ -20,6 +20,8 @@
 #ifndef ZENTAK_MATCHING_RULE_CLUSTER_H_
 #define ZENTAK_MATCHING_RULE_CLUSTER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -108,9 +110,33 @@ class RuleCandidateCollectionBase {
   int kind_;
 };
 
+// What a working list made from a cluster with an index keeps beside its
+// rules: which of the cluster's rules it still holds, so that a pass asks
+// only those the index lets through. A list whose rules were changed other
+// than by its passes (remove) no longer matches it and asks every rule.
+class IndexedWorkingList {
+ public:
+  // One without a cluster, which never tells.
+  IndexedWorkingList() = default;
+  explicit IndexedWorkingList(RuleCollectionBase const& cluster);
+
+  // Appends to `candidates` the rules of `list`, the working list's rules,
+  // that pass on the sentence, in order, and forgets them; false, and
+  // nothing done, when the index cannot tell (no index, or `list` changed).
+  bool take(Sentence const* sentence, std::vector<RuleInterface*> const& list,
+            std::vector<RuleInterface*>& candidates);
+
+ private:
+  RuleCollectionBase const* cluster_ = nullptr;
+  std::vector<std::uint64_t> remaining_;  // a bit per rule of the cluster
+  std::size_t remaining_count_ = 0;
+  // The size of the sentence's id set at the last pass. A sentence's ids
+  // only grow while it is matched, so an equal size is the same set.
+  std::size_t ids_seen_ = SIZE_MAX;
+};
+
 // A plain working list: each pass takes the rules whose pre-filter passes;
-// the others stay for the next pass. One made from a cluster with an index
-// asks only the rules the index lets through.
+// the others stay for the next pass.
 class RuleCandidateCollection : public RuleCandidateCollectionBase {
  public:
   RuleCandidateCollection() : RuleCandidateCollectionBase(kPlainCollection) {}
@@ -119,7 +145,7 @@ class RuleCandidateCollection : public RuleCandidateCollectionBase {
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
 
  private:
-  RuleCollectionBase const* cluster_ = nullptr;
+  IndexedWorkingList indexed_;
 };
 
 // A priority group's working list: the first pass takes every rule and
@@ -132,7 +158,7 @@ class PriorityGroupRuleCandidateCollection : public RuleCandidateCollectionBase 
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
 
  private:
-  RuleCollectionBase const* cluster_ = nullptr;
+  IndexedWorkingList indexed_;
 };
 
 // An empty list of the same kind (1 for a priority group, else 0).
