@@ -13,6 +13,7 @@ namespace qor {
 namespace {
 
 void copy_rules(RuleCollectionBase const& cluster, std::vector<RuleInterface*>& rules) {
+  rules.clear();
   rules.reserve(cluster.rules.size());
   for (auto const& rule : cluster.rules) rules.push_back(rule.get());
 }
@@ -94,8 +95,9 @@ void RuleCandidateCollectionBase::remove(
   }
 }
 
-IndexedWorkingList::IndexedWorkingList(RuleCollectionBase const& cluster)
-    : cluster_(cluster.index != nullptr ? &cluster : nullptr) {
+void IndexedWorkingList::restart(RuleCollectionBase const& cluster) {
+  cluster_ = cluster.index != nullptr ? &cluster : nullptr;
+  ids_seen_ = SIZE_MAX;
   if (cluster_ == nullptr) return;
   std::size_t const size = cluster.rules.size();
   remaining_.assign((size + 63) / 64, ~std::uint64_t{0});
@@ -127,8 +129,13 @@ bool IndexedWorkingList::take(Sentence const* sentence, std::vector<RuleInterfac
 }
 
 RuleCandidateCollection::RuleCandidateCollection(RuleCollectionBase const& cluster)
-    : RuleCandidateCollectionBase(kPlainCollection), indexed_(cluster) {
+    : RuleCandidateCollectionBase(kPlainCollection) {
+  restart(cluster);
+}
+
+void RuleCandidateCollection::restart(RuleCollectionBase const& cluster) {
   copy_rules(cluster, rules_);
+  indexed_.restart(cluster);
 }
 
 RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence const* sentence) {
@@ -153,8 +160,13 @@ RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence con
 
 PriorityGroupRuleCandidateCollection::PriorityGroupRuleCandidateCollection(
     RuleCollectionBase const& cluster)
-    : RuleCandidateCollectionBase(kPriorityGroup), indexed_(cluster) {
+    : RuleCandidateCollectionBase(kPriorityGroup) {
+  restart(cluster);
+}
+
+void PriorityGroupRuleCandidateCollection::restart(RuleCollectionBase const& cluster) {
   copy_rules(cluster, rules_);
+  indexed_.restart(cluster);
 }
 
 RuleCandidateCollectionBase PriorityGroupRuleCandidateCollection::get_candidates(

@@ -118,7 +118,9 @@ class IndexedWorkingList {
  public:
   // One without a cluster, which never tells.
   IndexedWorkingList() = default;
-  explicit IndexedWorkingList(RuleCollectionBase const& cluster);
+  // Holds every rule of `cluster` (which it tells about only when the
+  // cluster has an index).
+  void restart(RuleCollectionBase const& cluster);
 
   // Appends to `candidates` the rules of `list`, the working list's rules,
   // that pass on the sentence, in order, and forgets them; false, and
@@ -142,6 +144,9 @@ class RuleCandidateCollection : public RuleCandidateCollectionBase {
   RuleCandidateCollection() : RuleCandidateCollectionBase(kPlainCollection) {}
   explicit RuleCandidateCollection(RuleCollectionBase const& cluster);
 
+  // Holds every rule of `cluster` again, as a list newly made from it, in
+  // the storage it has.
+  void restart(RuleCollectionBase const& cluster);
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
 
  private:
@@ -155,6 +160,8 @@ class PriorityGroupRuleCandidateCollection : public RuleCandidateCollectionBase 
   PriorityGroupRuleCandidateCollection() : RuleCandidateCollectionBase(kPriorityGroup) {}
   explicit PriorityGroupRuleCandidateCollection(RuleCollectionBase const& cluster);
 
+  // As RuleCandidateCollection::restart.
+  void restart(RuleCollectionBase const& cluster);
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
 
  private:
