@@ -115,16 +115,20 @@ bool IndexedWorkingList::take(Sentence const* sentence, std::vector<RuleInterfac
   thread_local std::vector<std::uint32_t> places;
   cluster_->index->places(sentence->encoded_ids, places);
   std::optional<SentenceIds> ids;
+  // Gathered first, so that the candidates take one allocation.
+  thread_local std::vector<RuleInterface*> passed;
+  passed.clear();
   for (std::uint32_t place : places) {
     std::uint64_t const bit = std::uint64_t{1} << (place & 63);
     if ((remaining_[place >> 6] & bit) == 0) continue;
     RuleInterface* const rule = cluster_->rules[place].get();
     if (!ids) ids.emplace(sentence->encoded_ids);
     if (!rule->is_candidate_with(sentence, *ids)) continue;
-    candidates.push_back(rule);
+    passed.push_back(rule);
     remaining_[place >> 6] &= ~bit;
     --remaining_count_;
   }
+  candidates.insert(candidates.end(), passed.begin(), passed.end());
   return true;
 }
 
