@@ -36,6 +36,9 @@ void take_out(std::vector<RuleInterface*>& list, std::vector<RuleInterface*> con
 }  // namespace
 
 void index_candidates(RuleCollectionBase& cluster) {
+  // Asking a few rules costs less than reading the sentence's ids.
+  constexpr std::size_t kFewestIndexed = 32;
+  if (cluster.rules.size() < kFewestIndexed) return;
   cluster.index = std::make_shared<CandidateIndex const>(cluster.rules);
 }
 

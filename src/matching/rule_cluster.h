@@ -76,7 +76,8 @@ struct RuleCollectionBase {
   std::shared_ptr<CandidateIndex const> index;
 };
 
-// Gives `cluster` the index of its rules (matching/candidate_index.h).
+// Gives `cluster` the index of its rules (matching/candidate_index.h)
+// unless it has so few that asking each costs less.
 void index_candidates(RuleCollectionBase& cluster);
 
 // A list of rules of one cluster for one sentence; the rules are the

@@ -179,10 +179,12 @@ TEST(RoadResultsTest, IndexedCandidatesEqualThoseOfThePreFilters) {
     qor_object* const analyzer = road ? run.analyzer() : tiny;
     std::string indexed;
     for (std::string const& text : texts) indexed += candidate_passes(analyzer, facade, text);
+    bool has_index = false;
     for (auto& cluster : facade->clusters) {
-      EXPECT_NE(cluster.second.index, nullptr) << name;
+      has_index = has_index || cluster.second.index != nullptr;
       cluster.second.index = nullptr;
     }
+    EXPECT_EQ(has_index, road) << name;
     std::string tested;
     for (std::string const& text : texts) tested += candidate_passes(analyzer, facade, text);
     EXPECT_EQ(indexed, tested) << name;
