@@ -64,8 +64,9 @@ struct NormalizedStreamTokens {
 
 // Map nodes of streams that are gone, kept on their thread for the streams
 // built there next: a stream holds a node in each map per piece, and the
-// streams are built anew for every document.
-constexpr std::size_t kMostSpareNodes = std::size_t{1} << 16;
+// streams are built anew for every document. A thread keeps enough for the
+// streams of a document of a few dozen kilobytes, about 2 MB.
+constexpr std::size_t kMostSpareNodes = std::size_t{1} << 14;
 
 template <typename Map>
 std::vector<typename Map::node_type>& spare_nodes() {
