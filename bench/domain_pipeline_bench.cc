@@ -41,10 +41,10 @@
 
 #include "afst/lexicon_source.h"
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "domain/domain_pipeline.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
 #include "support/domfix/domain_layout.h"

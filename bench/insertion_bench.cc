@@ -12,7 +12,7 @@
 
 #include "api/handles.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "foundation/options.h"
 

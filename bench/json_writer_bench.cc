@@ -24,8 +24,8 @@
 #include "api/results_json.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/offset_table.h"
 #include "foundation/options.h"
-#include "language/offset_table.h"
 
 namespace {
 

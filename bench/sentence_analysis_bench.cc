@@ -29,9 +29,9 @@
 #include <benchmark/benchmark.h>
 
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
 #include "language/dictionary_lookup.h"

@@ -16,9 +16,9 @@
 #include <benchmark/benchmark.h>
 
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
 

@@ -38,6 +38,7 @@
 #include "language/disambiguation.h"
 #include "language/hmm_tagger.h"
 #include "language/language_module.h"
+#include "language/lookup_chain.h"
 
 namespace {
 

@@ -23,6 +23,8 @@
 #include "foundation/options.h"
 #include "fuzz/capi_checks.h"
 #include "fuzz/fuzz_input.h"
+#include "support/analysis_invariants.h"
+#include "support/json_text.h"
 #include "zentak/api.h"
 
 namespace {
@@ -59,9 +61,14 @@ std::string const& search_paths() {
   return paths;
 }
 
-// "John lives in York." with an exported Person, City and Sentence.
-qor::api::Blackboard* small_result(qor::api::Analyzer& analyzer) {
+std::string const& small_text() {
   static std::string const text = "John lives in York.";
+  return text;
+}
+
+// small_text() with an exported Person, City and Sentence.
+qor::api::Blackboard* small_result(qor::api::Analyzer& analyzer) {
+  std::string const& text = small_text();
   auto* const result = new qor::api::Blackboard(&analyzer, nullptr, text.data(), text.size());
   qor::Blackboard& document = *result->get();
   document.language = "en";
@@ -102,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zentak_fuzz::require(error.code == 0 || error.code == 5 || error.code == 2,
                        "expansion failures are JSON messages or the JSON library's");
   if (error.code == 0) {
-    zentak_fuzz::require(nlohmann::json::accept(expansion), "an expansion is JSON");
+    zentak_fuzz::require(zentak_test::is_json_text(expansion), "an expansion is JSON");
   }
   if (error.code == 5) {
     zentak_fuzz::require(nlohmann::json::parse(error.message, nullptr, false).is_object(),
@@ -128,8 +135,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   error = qor_exception{};
   char const* const json = qor_api_get_result_json_buffer(result, &length, &error);
   require_reported(json != nullptr, error, "a filtered result is written");
-  zentak_fuzz::require(nlohmann::json::accept(std::string_view(json, length)),
-                       "a filtered result is JSON");
+  zentak_fuzz::require(
+      zentak_test::results_violations(std::string_view(json, length),
+                                      zentak_test::TextView::bytes(small_text()))
+          .empty(),
+      "a filtered result is JSON that holds the invariants of every analysis");
   qor_api_dec_ref(result, nullptr);
   qor_api_dec_ref(filter, nullptr);
   return 0;

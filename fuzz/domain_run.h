@@ -11,6 +11,7 @@
 #include "fuzz/capi_checks.h"
 #include "fuzz/fuzz_input.h"
 #include "fuzz/tiny_installation.h"
+#include "support/json_text.h"
 #include "zentak/api.h"
 
 namespace zentak_fuzz {
@@ -34,7 +35,7 @@ inline void run_domain(std::string const& name) {
     error = qor_exception{};
     char const* const info = qor_api_domain_info(domain, &error);
     require(info != nullptr, "domain_info gives a text");
-    require(error.code != 0 || nlohmann::json::accept(info), "the domain information parses");
+    require(error.code != 0 || zentak_test::is_json_text(info), "the domain information parses");
     qor_api_dec_ref(domain, nullptr);
   }
   std::string const file = (installation.dapset() / (name + ".dom")).string();
@@ -45,7 +46,7 @@ inline void run_domain(std::string const& name) {
   require(written == 0 || error.code == 0, "a concept list is given without an error");
   require(written == 0 || std::strlen(concepts) == static_cast<std::size_t>(length),
           "a concept list has the length given");
-  require(written == 0 || nlohmann::json::accept(concepts), "the concept list parses");
+  require(written == 0 || zentak_test::is_json_text(concepts), "the concept list parses");
   qor_api_dec_ref(analyzer, nullptr);
   qor_api_dec_ref(engine, nullptr);
 }

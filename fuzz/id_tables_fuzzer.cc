@@ -6,7 +6,6 @@
 // and reads back as itself.
 
 #include <cstdint>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -14,8 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/view_stream_buffer.h"
-#include "compiler/builder/id_tables.h"
+#include "format/id_tables.h"
+#include "foundation/logging.h"
 #include "fuzz/fuzz_input.h"
+#include "tests/support/log_capture.h"
 
 namespace compiler = qor::compiler;
 using nlohmann::json;
@@ -31,17 +32,12 @@ bool same(Table const& a, Table const& b) {
   return a == b;
 }
 
-// Standard output of the reporting reader, captured while it lives.
-class CapturedOutput {
- public:
-  CapturedOutput() : previous_(std::cout.rdbuf(text_.rdbuf())) {}
-  ~CapturedOutput() { std::cout.rdbuf(previous_); }
-  std::string text() const { return text_.str(); }
-
- private:
-  std::ostringstream text_;
-  std::streambuf* previous_;
-};
+// The compiler's log lines while `capture` lived, a line each.
+std::string logged(zentak_test::LogCapture const& capture) {
+  std::string text;
+  for (auto const& line : capture.lines()) text += line.text + '\n';
+  return text;
+}
 
 enum class Outcome { kTable, kParseError, kConversionError };
 
@@ -70,7 +66,7 @@ void read_as(std::string_view input, char const* name) {
   Outcome outcome = Outcome::kTable;
   std::string output;
   {
-    CapturedOutput captured;
+    zentak_test::LogCapture const captured(qor::wlog::kCompiler);
     qor::afst::serialization::ViewStreamBuffer buffer(input);
     std::istream in(&buffer);
     try {
@@ -78,7 +74,7 @@ void read_as(std::string_view input, char const* name) {
     } catch (json::parse_error const&) {
       outcome = Outcome::kParseError;
     }
-    output = captured.text();
+    output = logged(captured);
   }
   if (strict_outcome == Outcome::kParseError) {
     zentak_fuzz::require(outcome == Outcome::kParseError, "both readers refuse bad JSON");

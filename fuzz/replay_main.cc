@@ -3,10 +3,12 @@
 // does not exist holds none (a target may have no reproducers yet). The inputs
 // run in a fixed order (sorted paths), so a failure names the same input on
 // every run. A crash, a sanitizer report, an uncaught exception, an input
-// that runs longer than kSecondsPerInput (as fuzz/run.sh allows libFuzzer)
-// or one that allocates too much at once ends the program, and with it the
-// test.
+// that uses more than kSecondsPerInput of processor time (as fuzz/run.sh
+// allows libFuzzer) or one that allocates too much at once ends the program,
+// and with it the test. Processor time, not time on the clock: on a busy
+// machine an input waits longer but costs the same.
 
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,13 +32,24 @@ extern "C" const char* __asan_default_options() { return "max_allocation_size_mb
 
 namespace {
 
-constexpr unsigned kSecondsPerInput = 10;
+#ifndef ZENTAK_REPLAY_SECONDS_PER_INPUT
+#define ZENTAK_REPLAY_SECONDS_PER_INPUT 10
+#endif
+constexpr unsigned kSecondsPerInput = ZENTAK_REPLAY_SECONDS_PER_INPUT;
 
 void input_took_too_long(int) {
-  static const char kMessage[] = "the input ran longer than the time an input may take\n";
+  static const char kMessage[] = "the input used more processor time than an input may take\n";
   ssize_t const written = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
   (void)written;
   _exit(1);
+}
+
+// Arms (or, with 0, disarms) the processor-time limit of one input; the
+// time of all the program's threads counts.
+void limit_processor_time(unsigned seconds) {
+  itimerval limit{};
+  limit.it_value.tv_sec = seconds;
+  setitimer(ITIMER_PROF, &limit, nullptr);
 }
 
 std::vector<std::filesystem::path> inputs_of(const char* argument) {
@@ -54,7 +67,7 @@ std::vector<std::filesystem::path> inputs_of(const char* argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::signal(SIGALRM, input_took_too_long);
+  std::signal(SIGPROF, input_took_too_long);
   size_t count = 0;
   for (int i = 1; i < argc; ++i) {
     for (std::filesystem::path const& file : inputs_of(argv[i])) {
@@ -67,9 +80,9 @@ int main(int argc, char** argv) {
                               std::istreambuf_iterator<char>());
       std::cout << "replaying " << file.string() << " (" << bytes.size() << " bytes)\n"
                 << std::flush;
-      alarm(kSecondsPerInput);
+      limit_processor_time(kSecondsPerInput);
       LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-      alarm(0);
+      limit_processor_time(0);
       ++count;
     }
   }

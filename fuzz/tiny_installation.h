@@ -11,14 +11,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "fuzz/capi_checks.h"
 #include "fuzz/fuzz_input.h"
+#include "support/analysis_invariants.h"
+#include "support/capi_result_text.h"
+#include "support/json_text.h"
 #include "zentak/api.h"
 
 #ifndef ZENTAK_TINY_DAPSET
@@ -90,13 +95,24 @@ inline void check_text(char const* text, std::size_t length, qor_exception const
   require_reported(text != nullptr, error, what);
   if (text == nullptr) return;
   require(text[length] == '\0', what);
-  if (json && length != 0) require(nlohmann::json::accept(std::string_view(text, length)), what);
+  if (json && length != 0) require(zentak_test::is_json_text(std::string_view(text, length)), what);
+}
+
+// The invariants of every analysis hold for `json`, the results of `result`
+// analysed from `text`; the violations are listed before the run ends.
+inline void check_invariants(qor_object* result, std::string_view text, char const* json,
+                             std::size_t length) {
+  std::vector<std::string> const violations = zentak_test::results_violations(
+      std::string_view(json, length), zentak_test::result_text(result, text, true));
+  for (std::string const& violation : violations) std::cerr << violation << '\n';
+  require(violations.empty(), "the results hold the invariants of every analysis");
 }
 
 // Analyses `text` with `analyzer` under the document options `options`, runs
 // the result through `domain` (when not null) and reads the result's JSON,
-// internal JSON and profile. Every call must return its value or fill the
-// error record, never both and never neither.
+// which must hold the invariants of every analysis, its internal JSON and
+// its profile. Every call must return its value or fill the error record,
+// never both and never neither.
 inline void analyse(qor_object* analyzer, qor_object* domain, std::string_view text,
                     std::string const& options) {
   qor_exception error{};
@@ -114,7 +130,8 @@ inline void analyse(qor_object* analyzer, qor_object* domain, std::string_view t
   std::size_t length = 0;
   error = qor_exception{};
   char const* json = qor_api_get_result_json_buffer(result, &length, &error);
-  check_text(json, length, error, true, "the results JSON parses");
+  check_text(json, length, error, false, "the results JSON is a text");
+  if (json != nullptr) check_invariants(result, text, json, length);
   error = qor_exception{};
   json = qor_api_get_internal_result_json_buffer(result, &length, &error);
   check_text(json, length, error, true, "the internal results JSON parses");

@@ -17,8 +17,8 @@
  *
  * Options. Every `options` parameter is a JSON object of string values, read
  * up to its NUL; the length parameter beside it is ignored. Null, "" and text
- * that is not JSON give empty options (the last after the line
- * "Invalid json stream:" and the text on standard output). Options that nest
+ * that is not JSON give empty options (the last after a runtime warning
+ * "Invalid json stream:" followed by the text). Options that nest
  * arrays and objects deeper than 100 levels fail with code 1 and
  * "Options nested deeper than 100 levels.".
  *
@@ -49,7 +49,9 @@
  * The callback receives the message's own level value and its text, which
  * is valid only during the call.
  *
- * Without loggers nothing is logged. The environment variable
+ * Without loggers nothing is logged, and nothing is written to standard
+ * output but what a client asks for: the "dbg" debug prints, the compiler's
+ * "console" result type and the console loggers below. The environment variable
  * ZENTAK_LOG_LEVEL ("debug", "info|warning", ...) installs console loggers
  * for the runtime when the first engine is created. The registry takes no
  * lock: add and adjust loggers before using the library from several
@@ -214,7 +216,11 @@ ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32
 
 /* ---- Domains, compilation and pipelines --------------------------------- */
 
-/* A new domain handle for the domain `name` of the engine. Null on failure. */
+/* A new domain handle for the domain `name` of the engine. Null on failure.
+ * A `name` that is a folder is a domain's sources: its ".zek" files are
+ * compiled in place, and "domain.dom" with its side files is written into
+ * that folder (a folder without ".zek" files fails and gets nothing). A
+ * service must therefore not pass names it did not choose itself. */
 ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
                                               char const* options, size_t options_length,
                                               qor_exception* error);

@@ -34,6 +34,8 @@ std::vector<std::string> dense_texts(const fst::SymbolTable* table, const char* 
   return texts;
 }
 
+}  // namespace
+
 InputSymbolKind classify_input(const std::string& text) {
   if (text.empty()) return InputSymbolKind::skip;
   if (text == "eps" || text == "EPS") return InputSymbolKind::epsilon;
@@ -47,19 +49,20 @@ InputSymbolKind classify_input(const std::string& text) {
   return InputSymbolKind::literal;
 }
 
-OutputSymbolKind classify_output(const std::string& text) {
-  if (text == "eps") return OutputSymbolKind::epsilon;
-  if (text == "in") return OutputSymbolKind::in;
-  if (text == "input") return OutputSymbolKind::input;
-  return OutputSymbolKind::text;
-}
-
-// The code point of a text of exactly one code point, or none.
 bool single_code_point(const std::string& text, uint32_t* code_point) {
   char const* position = text.data();
   char const* const end = position + text.size();
   *code_point = qor::string::unicode::next(position, end);
   return position == end;
+}
+
+namespace {
+
+OutputSymbolKind classify_output(const std::string& text) {
+  if (text == "eps") return OutputSymbolKind::epsilon;
+  if (text == "in") return OutputSymbolKind::in;
+  if (text == "input") return OutputSymbolKind::input;
+  return OutputSymbolKind::text;
 }
 
 // An arc while the walk table is built.

@@ -67,6 +67,12 @@ enum class InputSymbolKind : uint8_t {
                     // a final "#end..." marker ends a match
 };
 
+// The kind of the input symbol `text`.
+InputSymbolKind classify_input(const std::string& text);
+// Whether `text` is exactly one code point, which `*code_point` receives
+// (valid UTF-8 assumed).
+bool single_code_point(const std::string& text, uint32_t* code_point);
+
 // How an arc's output symbol enters a reading.
 enum class OutputSymbolKind : uint8_t {
   text,     // appended as it stands

@@ -2,19 +2,13 @@
 
 #include <utility>
 
+#include "document/analyzer.h"
 #include "document/blackboard.h"
 #include "domain/domain_pipeline.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 
 namespace qor {
 namespace api {
-
-BlackboardInterface::~BlackboardInterface() = default;
-
-AnalyzerInterface::~AnalyzerInterface() = default;
-
-DomainInterface::~DomainInterface() = default;
 
 Engine::Engine(std::shared_ptr<IOptions> const& options)
     : Object(kKind), engine_(std::shared_ptr<qor::Engine>(new qor::Engine(options))) {}

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "api/object.h"
+#include "foundation/handle_bases.h"
 
 namespace qor {
 
@@ -21,24 +22,6 @@ class IOptions;
 struct LanguageModule;
 
 namespace api {
-
-// The base through which a result handle owns its document.
-class BlackboardInterface {
- public:
-  virtual ~BlackboardInterface();
-};
-
-// The base through which a domain handle owns its domain.
-class DomainInterface {
- public:
-  virtual ~DomainInterface();
-};
-
-// The base of the analyzer behind an analyzer handle.
-class AnalyzerInterface {
- public:
-  virtual ~AnalyzerInterface();
-};
 
 // An engine handle: a new engine built from the engine options (null for
 // empty ones), owned through a shared pointer whose shared-from-this link is

@@ -5,7 +5,7 @@
 #include "api/json_sentences.h"
 #include "api/json_stream.h"
 #include "document/blackboard.h"
-#include "domain/stream_collection.h"
+#include "document/stream_collection.h"
 #include "foundation/text_stream_type.h"
 
 namespace qor {

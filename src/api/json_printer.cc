@@ -5,12 +5,12 @@
 #include <utility>
 
 #include "api/json_filters.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/offset_table.h"
 #include "entities/instance.h"
-#include "engine/analyzer.h"
 #include "entities/instances.h"
-#include "language/offset_table.h"
 
 namespace qor {
 namespace v2 {

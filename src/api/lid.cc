@@ -1,6 +1,6 @@
 #include "api/lid.h"
 
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
 #include "foundation/exception.h"
 #include "language/lid_store.h"
 

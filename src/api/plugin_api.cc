@@ -11,10 +11,10 @@
 #include <string_view>
 #include <utility>
 
+#include "document/add_concept.h"
 #include "document/annotation.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "foundation/logging.h"
 #include "zentak/plugin.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <iostream>
 
+#include "foundation/logging.h"
 #include "foundation/regex.h"
 
 namespace qor {
@@ -107,7 +107,9 @@ bool Concept::match(std::pair<std::string, boost::any> const& condition) const {
   try {
     pattern = zek_regex(rest);
   } catch (std::exception const& e) {
-    std::cout << text << "/ is not a valid regular expression: \"" << e.what() << "\"\n";
+    wlog::log(wlog::kRuntime, wlog::kWarning, [&](std::ostream& out) {
+      out << text << "/ is not a valid regular expression: \"" << e.what() << '"';
+    });
     return false;
   }
   return any_value(attributes, condition.first, [&pattern](char const* value) {

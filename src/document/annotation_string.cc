@@ -1,10 +1,10 @@
 #include "document/annotation_string.h"
 
+#include "document/token_predicates.h"
 #include "document/visitor.h"
 #include "foundation/name_forms.h"
 #include "foundation/pos_table.h"
 #include "foundation/text_cleanup.h"
-#include "language/token_predicates.h"
 
 namespace qor {
 namespace {

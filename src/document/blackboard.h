@@ -22,14 +22,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
+#include "document/lookup_chain_type.h"
 #include "document/named_objects.h"
 #include "document/option_views.h"
-#include "engine/analyzer.h"
+#include "document/rule_function.h"
+#include "foundation/handle_bases.h"
 #include "foundation/regex.h"
-#include "language/lookup_chain.h"
-#include "matching/rule_functions.h"
 
 namespace qor {
 
@@ -44,7 +44,12 @@ namespace anaphora {
 struct Store;  // entities/anaphora.h
 }  // namespace anaphora
 
+namespace api {
+class Analyzer;  // api/handles.h
+}  // namespace api
+
 namespace core {
+struct MorphData;  // language/lookup_chain.h
 namespace hmm {
 class EngineInterface;
 }  // namespace hmm

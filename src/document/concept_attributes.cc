@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "api/quoted_string.h"
+#include "foundation/quoted_string.h"
 
 namespace qor {
 namespace {

@@ -1,6 +1,5 @@
 #include "document/text_stream.h"
 
-#include <iostream>
 #include <utility>
 #include <vector>
 
@@ -8,6 +7,7 @@
 
 #include "document/visitor.h"
 #include "foundation/char_traits.h"
+#include "foundation/logging.h"
 #include "foundation/utf8.h"
 
 namespace qor {
@@ -36,7 +36,8 @@ void append_through(std::string const& piece, std::string& out) {
     } catch (utf8::invalid_code_point const&) {
       // The sequence itself is well formed: step over it and keep going, so
       // that one bad character does not cost the rest of the piece.
-      std::cout << "Warning utf8::invalid_code_point" << std::endl;
+      wlog::log(wlog::kRuntime, wlog::kWarning,
+                [](std::ostream& out) { out << "Warning utf8::invalid_code_point"; });
       out.append(kReplacement, sizeof kReplacement - 1);
       position += sequence_length(static_cast<unsigned char>(*position));
       continue;

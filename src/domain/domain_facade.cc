@@ -5,9 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "afst/afst_file.h"
 #include "afst/fsm_store.h"
 #include "domain/output_filter.h"
-#include "engine/afst_file.h"
 #include "language/lexicon_facade.h"
 #include "matching/token_encoder.h"
 

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/domain_store.h"
+#include "document/domain_collection.h"
 
 namespace qor {
 

@@ -3,10 +3,10 @@
 #include <variant>
 
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/builder/table_rows.h"
 #include "domain/component_splitter.h"
+#include "format/domain_file_keys.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "foundation/exception.h"
 
 namespace qor {

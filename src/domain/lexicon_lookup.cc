@@ -4,12 +4,12 @@
 #include <type_traits>
 
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "document/stream_collection.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
-#include "domain/stream_collection.h"
-#include "api/profiler.h"
 #include "foundation/normalize.h"
+#include "foundation/profiler_interface.h"
 #include "language/lexicon_facade.h"
 #include "matching/rule_functions.h"
 

@@ -8,7 +8,6 @@
 
 #include "afst/store.h"
 #include "compiler/builder/build_domain.h"
-#include "compiler/builder/domain_file_keys.h"
 #include "domain/component_splitter.h"
 #include "domain/domain_facade.h"
 #include "domain/domain_info.h"
@@ -18,6 +17,7 @@
 #include "domain/rule_dispatch.h"
 #include "matching/rule_cluster.h"
 #include "engine/sdk_paths.h"
+#include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"

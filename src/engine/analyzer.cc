@@ -1,4 +1,4 @@
-#include "engine/analyzer.h"
+#include "document/analyzer.h"
 
 #include <iostream>
 #include <utility>
@@ -7,17 +7,17 @@
 
 #include "document/blackboard.h"
 #include "document/debug_printer.h"
+#include "document/offset_table.h"
 #include "engine/document_hooks.h"
+#include "engine/json_document.h"
 #include "entities/instances.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
-#include "engine/json_document.h"
 #include "language/dictionary_lookup.h"
 #include "language/disambiguation.h"
 #include "language/hmm_tagger.h"
 #include "language/language_module.h"
-#include "language/offset_table.h"
 #include "language/prebuilt_lookup.h"
 #include "language/sentence_repair.h"
 
@@ -158,10 +158,6 @@ void Analyzer::text_to_annotations(Blackboard& blackboard, char const* text, std
 SetAnalyzerGuard::SetAnalyzerGuard(std::shared_ptr<Analyzer> analyzer, Blackboard* blackboard)
     : analyzer(std::move(analyzer)), blackboard(blackboard) {
   blackboard->set_analyzer(this->analyzer);
-}
-
-bool dbg_options_wrapper::operator[](std::string const& flag) const {
-  return analyzer_ != nullptr && analyzer_->debug_flags().count(flag) != 0;
 }
 
 }  // namespace qor

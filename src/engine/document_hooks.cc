@@ -4,7 +4,7 @@
 #include <string>
 
 #include "document/blackboard.h"
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "foundation/logging.h"
 
 namespace qor {

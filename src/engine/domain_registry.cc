@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "afst/afst_file.h"
 #include "domain/domain_facade.h"
-#include "engine/afst_file.h"
 #include "foundation/logging.h"
 
 namespace qor {

@@ -1,5 +1,4 @@
-// The engine's cache of loaded domain files, and the list of domain files
-// that one domain pipeline runs.
+// The engine's cache of loaded domain files.
 
 #ifndef ZENTAK_ENGINE_DOMAIN_STORE_H_
 #define ZENTAK_ENGINE_DOMAIN_STORE_H_
@@ -8,15 +7,12 @@
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
+
+#include "document/domain_collection.h"
 
 namespace qor {
 
 class DomainFacade;
-
-// The domain files of a pipeline in run order, the requested domain last;
-// each with the name it was requested or resolved under.
-using DomainCollection = std::vector<std::pair<std::string, std::shared_ptr<DomainFacade>>>;
 
 // Loaded domain files by name, in byte order of the names. Held by
 // std::shared_ptr; the engine's store is named "Engine" and has no parent.

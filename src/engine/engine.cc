@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "afst/afst.h"
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "engine/engine_option_keys.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
 #include "engine/resource_managment.h"
 #include "engine/sdk_paths.h"
 #include "foundation/exception.h"

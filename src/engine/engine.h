@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
+#include "engine/domain_store.h"
 #include "foundation/regex.h"
 
 namespace qor {

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "afst/afst_file.h"
 #include "domain/pipeline.h"
-#include "engine/afst_file.h"
 #include "engine/engine.h"
 #include "engine/engine_option_keys.h"
 #include "engine/language_loader.h"

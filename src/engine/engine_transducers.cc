@@ -6,8 +6,8 @@
 #include <fst/vector-fst.h>
 
 #include "afst/afst.h"
+#include "afst/afst_file.h"
 #include "afst/vector_fst_format.h"
-#include "engine/afst_file.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"

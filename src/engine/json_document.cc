@@ -3,16 +3,20 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
+#include "document/sentence_lookup.h"
 #include "foundation/options.h"
-#include "language/sentence_lookup.h"
 
 namespace qor {
 namespace {
@@ -146,6 +150,64 @@ void close_concept(Blackboard& blackboard, Concept& target,
   target.end_annotation = marker;
 }
 
+std::runtime_error span_error(char const* what, Annotation const& annotation,
+                              char const* fault) {
+  return std::runtime_error(std::string(what) + " (" + std::to_string(annotation.begin_offset) +
+                            "," + std::to_string(annotation.end_offset) + ") " + fault);
+}
+
+// The spans that every analysis gives, which the rest of the library counts
+// on (ordered members, concepts over whole tokens): a sentence after the one
+// before it, tokens in order inside it with a literal each, concepts inside
+// it that begin and end where tokens do (its own concept spans it).
+void check_spans(Sentence const& sentence, Annotation const* previous) {
+  if (sentence.end_offset < sentence.begin_offset) {
+    throw span_error("A sentence", sentence, "ends before it begins.");
+  }
+  if (previous != nullptr && sentence.begin_offset < previous->end_offset) {
+    throw span_error("A sentence", sentence, "begins before the sentence before it ends.");
+  }
+  std::vector<Concept const*> concepts;
+  std::set<std::uint32_t> token_begins;
+  std::set<std::uint32_t> token_ends;
+  std::uint32_t previous_end = sentence.begin_offset;
+  for (Annotation const* member = sentence.annotations.head; member != nullptr;
+       member = member->next) {
+    bool const token = member->type == Annotation::kToken;
+    char const* const what = token ? "A token" : "A concept";
+    if (!token && member->type != Annotation::kConcept) continue;
+    if (member->end_offset < member->begin_offset) {
+      throw span_error(what, *member, "ends before it begins.");
+    }
+    if (member->begin_offset < sentence.begin_offset ||
+        member->end_offset > sentence.end_offset) {
+      throw span_error(what, *member, "lies outside its sentence.");
+    }
+    if (!token) {
+      concepts.push_back(static_cast<Concept const*>(member));
+      continue;
+    }
+    if (static_cast<Token const*>(member)->literal.empty()) {
+      throw span_error(what, *member, "has an empty literal.");
+    }
+    if (member->begin_offset < previous_end) {
+      throw span_error(what, *member, "begins before the token before it ends.");
+    }
+    previous_end = member->end_offset;
+    token_begins.insert(member->begin_offset);
+    token_ends.insert(member->end_offset);
+  }
+  for (Concept const* concept : concepts) {
+    bool const spans_sentence = concept->begin_offset == sentence.begin_offset &&
+                                concept->end_offset == sentence.end_offset;
+    if (spans_sentence && concept->uri == kSentenceUri) continue;
+    if (token_begins.count(concept->begin_offset) == 0 ||
+        token_ends.count(concept->end_offset) == 0) {
+      throw span_error("A concept", *concept, "does not begin and end where tokens do.");
+    }
+  }
+}
+
 }  // namespace
 
 void add_sentence(json const& record, AnnotationCollection& collection) {
@@ -153,8 +215,7 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
   auto const begin = static_cast<std::uint32_t>(read_int(record, 1));
   auto const end = static_cast<std::uint32_t>(read_int(record, 2));
   json const& records = record.at(3);
-  auto* sentence = new Sentence(begin, end);
-  collection.push_back(sentence);
+  auto sentence = std::make_unique<Sentence>(begin, end);
   auto& members = sentence->annotations;
   members.push_back(make_concept(kSentenceUri, begin, end, record));
   bool first_concept = true;
@@ -174,6 +235,8 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
       members.push_back(make_concept(uri, item_begin, item_end, item));
     }
   });
+  check_spans(*sentence, collection.tail);
+  collection.push_back(sentence.release());
 }
 
 void json_to_qor_results_v2(JsonToResult& result, std::string const& text) {

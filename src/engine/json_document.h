@@ -54,8 +54,13 @@ void json_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_
 void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 
 // One sentence record, with its members, appended to `collection`. Throws
-// the JSON library's errors, and std::out_of_range "number out of range:
-// <number>" for a kind or an offset beyond the 32-bit range.
+// the JSON library's errors, std::out_of_range "number out of range:
+// <number>" for a kind or an offset beyond the 32-bit range, and
+// std::runtime_error for spans that no analysis gives, appending nothing:
+// "A token (4,2) ends before it begins." A sentence must begin after the one
+// before it ends; its tokens lie inside it in order, each with a literal;
+// its concepts lie inside it and begin and end where tokens do (its own
+// "Sentence" concept spans it).
 void add_sentence(nlohmann::json const& record, AnnotationCollection& collection);
 
 // The document's language when it names one (loaded through the engine; its

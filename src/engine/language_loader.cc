@@ -9,8 +9,9 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/afst.h"
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 #include "engine/engine.h"
+#include "engine/lookup_chain_descriptors.h"
 #include "engine/resource_files.h"
 #include "engine/tokenizer_cache.h"
 #include "foundation/exception.h"
@@ -18,7 +19,6 @@
 #include "foundation/logging.h"
 #include "language/abbreviation_expression.h"
 #include "language/language_module.h"
-#include "language/lookup_chain_descriptors.h"
 #include "language/lookup_condition.h"
 #include "language/token_map.h"
 

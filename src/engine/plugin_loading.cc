@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "engine/engine.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "zentak/exception.h"

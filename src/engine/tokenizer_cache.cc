@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
-#include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -19,12 +18,12 @@
 #include <unicode/rbbi.h>
 #include <unicode/unistr.h>
 
-#include "compiler/builder/temp_files.h"
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 #include "engine/tokenizer_rules_check.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/logging.h"
+#include "foundation/temp_files.h"
 #include "language/language_module.h"
 
 namespace qor {
@@ -187,8 +186,9 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
     throw_rule_error(path, quote->line, quote->offset);
   }
   icu::UnicodeString const rules = icu::UnicodeString::fromUTF8(rule_text);
-  std::cout << "Optimizing the " << name << " tokenizer file, this will take a while ..."
-            << std::endl;
+  wlog::log(wlog::kRuntime, wlog::kInfo, [&](std::ostream& out) {
+    out << "Optimizing the " << name << " tokenizer file, this will take a while ...";
+  });
   UParseError parse_error;
   UErrorCode status = U_ZERO_ERROR;
   auto compiled = std::make_shared<icu::RuleBasedBreakIterator>(rules, parse_error, status);

@@ -6,15 +6,15 @@
 #include <memory>
 #include <sstream>
 
+#include "document/add_concept.h"
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "document/sentence_lookup.h"
 #include "foundation/exception.h"
 #include "foundation/split_join.h"
 #include "foundation/string_utils.h"
-#include "language/sentence_lookup.h"
 
 namespace qor {
 namespace anaphora {

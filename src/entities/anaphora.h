@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "matching/context.h"
+#include "document/context.h"
 #include "zentak/api.h"
 
 namespace qor {

@@ -7,7 +7,7 @@
 #include "document/annotation_string.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "domain/stream_collection.h"
+#include "document/stream_collection.h"
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 #include "foundation/split_join.h"

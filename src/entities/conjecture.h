@@ -16,7 +16,7 @@
 #include <ostream>
 #include <string>
 
-#include "document/concept_collector.h"
+#include "document/add_concept.h"
 #include "document/concept_attributes.h"
 
 namespace qor {

@@ -5,17 +5,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
-#include "engine/plugin_calls.h"
+#include "document/context.h"
+#include "document/plugin_calls.h"
 #include "entities/instance.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/normalize.h"
 #include "foundation/options.h"
-#include "matching/context.h"
 
 namespace qor {
 namespace instances {

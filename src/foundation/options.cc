@@ -1,12 +1,12 @@
 #include "foundation/options.h"
 
-#include <iostream>
 #include <sstream>
 #include <utility>
 
 #include <nlohmann/json.hpp>
 
 #include "foundation/exception.h"
+#include "foundation/logging.h"
 #include "foundation/split_join.h"
 
 namespace qor {
@@ -132,7 +132,8 @@ std::shared_ptr<IOptions> convert_string_to_api_options(char const* text) {
     return std::shared_ptr<IOptions>(
         new Options(std::make_shared<nlohmann::json>(nlohmann::json::parse(text))));
   } catch (std::exception const&) {
-    std::cout << "Invalid json stream:" << text << std::endl;
+    wlog::log(wlog::kRuntime, wlog::kWarning,
+              [&](std::ostream& out) { out << "Invalid json stream:" << text; });
     return std::make_shared<Options>();
   }
 }

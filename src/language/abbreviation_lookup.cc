@@ -4,8 +4,8 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/token_predicates.h"
 #include "language/reading_import.h"
-#include "language/token_predicates.h"
 #include "language/tokenizer.h"
 #include "language/word_case.h"
 

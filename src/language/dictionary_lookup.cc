@@ -4,12 +4,12 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/token_predicates.h"
 #include "language/abbreviation_lookup.h"
 #include "language/apostrophes.h"
 #include "language/header_detection.h"
 #include "language/measurement.h"
 #include "language/reading_import.h"
-#include "language/token_predicates.h"
 #include "language/tokenizer.h"
 #include "language/word_case.h"
 

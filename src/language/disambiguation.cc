@@ -8,11 +8,11 @@
 
 #include "afst/afst.h"
 #include "document/blackboard.h"
+#include "document/sentence_lookup.h"
 #include "foundation/exception.h"
 #include "foundation/utf8.h"
 #include "language/lookup_chain.h"
 #include "language/reading_import.h"
-#include "language/sentence_lookup.h"
 #include "language/tokenizer.h"
 
 namespace qor {

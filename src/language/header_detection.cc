@@ -2,7 +2,7 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "language/token_predicates.h"
+#include "document/token_predicates.h"
 #include "language/tokenizer.h"
 
 namespace qor {

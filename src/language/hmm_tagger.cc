@@ -6,9 +6,9 @@
 #include <limits>
 
 #include "document/blackboard.h"
+#include "document/token_predicates.h"
 #include "foundation/pos_table.h"
 #include "language/language_module.h"
-#include "language/token_predicates.h"
 #include "language/tokenizer.h"
 
 namespace qor {

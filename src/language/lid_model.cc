@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "engine/engine_interface.h"
+#include "document/engine_interface.h"
 #include "language/lid_store.h"
 
 namespace qor {

@@ -80,8 +80,6 @@ std::shared_ptr<afst::LookupInterface> make_inner(MorphDataDescriptor const& d) 
 
 }  // namespace
 
-ILookup::~ILookup() = default;
-
 LookupProxy::LookupProxy(std::shared_ptr<afst::LookupInterface> inner, Blackboard* blackboard,
                          std::string properties)
     : properties_(std::move(properties)), inner_(std::move(inner)), blackboard_(blackboard) {}

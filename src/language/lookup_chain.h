@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "document/lookup_chain_type.h"
 #include "language/lookup_descriptor.h"
 
 namespace qor {
@@ -36,19 +37,6 @@ class LookupInterface;
 }  // namespace afst
 
 namespace core {
-
-// One lookup of a chain, bound to a document.
-class ILookup {
- public:
-  // The results for `text`, possibly answered from the document's lookup
-  // cache and stored into it.
-  virtual std::vector<std::string> lookup(std::string const& text) const = 0;
-  // The lookup's own results, never touching the cache.
-  virtual std::vector<std::string> lookup_no_cache(std::string const& text) const = 0;
-  virtual ~ILookup();
-};
-
-using LookupChain = std::vector<std::shared_ptr<ILookup>>;
 
 // A transducer lookup bound to a document: appends its properties to every
 // result and keeps non-empty results in the document's lookup cache. Words

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/token_predicates.h"
 #include "foundation/exception.h"
 #include "foundation/pos_table.h"
-#include "language/token_predicates.h"
 
 namespace qor {
 namespace {

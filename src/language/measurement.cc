@@ -1,3 +1,4 @@
+#include "language/lookup_chain.h"
 #include "language/measurement.h"
 
 #include <cstdint>
@@ -6,8 +7,8 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/navigation.h"
+#include "document/token_predicates.h"
 #include "language/reading_import.h"
-#include "language/token_predicates.h"
 #include "language/tokenizer.h"
 
 namespace qor {
@@ -25,20 +26,29 @@ Token* split_off(Sentence* sentence, Token* token, std::string const& head,
   return next;
 }
 
+// Whether `group` took part with text of its own: a piece of the split.
+bool gives_piece(SMatch const& captures, std::size_t group) {
+  return group < captures.size() && captures[group].matched && !captures[group].str.empty();
+}
+
 }  // namespace
 
 void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures) {
+  // Only groups 1 to 3 have a role, and a group without text gives no
+  // piece: a split by any other group made empty tokens and dropped the rest
+  // of the token's text.
   std::size_t matched = 0;
-  for (std::size_t group = 1; group < captures.sub_matches.size(); ++group) {
-    if (captures[group].matched) ++matched;
+  for (std::size_t group = 1; group < captures.size(); ++group) {
+    if (group > 3 ? captures[group].matched : gives_piece(captures, group)) ++matched;
   }
-  if (matched == 2) {
-    if (captures[1].matched) {
-      apply_measurement_unit_value(sentence, token, captures[1], captures[2]);
-    } else {
-      apply_measurement_value_unit(sentence, token, captures[2], captures[3]);
-    }
-  } else if (matched == 3) {
+  bool const unit = gives_piece(captures, 1);
+  bool const number = gives_piece(captures, 2);
+  bool const after = gives_piece(captures, 3);
+  if (matched == 2 && unit && number) {
+    apply_measurement_unit_value(sentence, token, captures[1], captures[2]);
+  } else if (matched == 2 && number && after) {
+    apply_measurement_value_unit(sentence, token, captures[2], captures[3]);
+  } else if (matched == 3 && unit && number && after) {
     apply_3part_measurement(sentence, token, captures);
   }
 }

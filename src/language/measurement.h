@@ -17,7 +17,10 @@ class Sentence;
 class Token;
 
 // Two matched groups: unit and number, or number and unit; three: the
-// three-part form; any other count leaves the token as it is.
+// three-part form; anything else leaves the token as it is: a group that
+// matched no text has not taken part, and a match in which a group after the
+// third took part (one of a second line of the measure file) or only the
+// unit and the multiplier did is not split.
 void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures);
 // `token` becomes the number, a new token the unit after it.
 void apply_measurement_value_unit(Sentence* sentence, Token* token, SubMatch const& number,

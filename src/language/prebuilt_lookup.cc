@@ -7,13 +7,13 @@
 
 #include "document/blackboard.h"
 #include "document/lookup_cache.h"
+#include "document/token_predicates.h"
 #include "language/dictionary_lookup.h"
 #include "language/header_detection.h"
 #include "language/hmm_tagger.h"
 #include "language/language_module.h"
 #include "language/lookup_condition.h"
 #include "language/reading_import.h"
-#include "language/token_predicates.h"
 #include "language/word_case.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 
 #include "document/blackboard.h"
 #include "document/navigation.h"
-#include "language/token_predicates.h"
+#include "document/token_predicates.h"
 
 namespace qor {
 namespace {

@@ -11,12 +11,12 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/navigation.h"
+#include "document/token_predicates.h"
 #include "foundation/char_class.h"
 #include "foundation/environment.h"
 #include "foundation/utf8.h"
 #include "language/dictionary_lookup.h"
 #include "language/sentence_edit.h"
-#include "language/token_predicates.h"
 #include "language/tokenizer.h"
 
 namespace qor {

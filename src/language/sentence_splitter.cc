@@ -1,4 +1,4 @@
-// The sentence splitters of the analyzer and their pieces.
+// The sentence splitters and their pieces.
 
 #include "language/sentence_splitter.h"
 
@@ -17,7 +17,7 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
+#include "document/offset_table.h"
 #include "foundation/char_class.h"
 #include "foundation/environment.h"
 #include "foundation/exception.h"
@@ -25,8 +25,6 @@
 #include "foundation/options.h"
 #include "foundation/regex.h"
 #include "foundation/utf8.h"
-#include "language/language_module.h"
-#include "language/offset_table.h"
 #include "language/tokenizer.h"
 
 namespace qor {
@@ -626,40 +624,17 @@ void create_sentence_obj(Blackboard& blackboard, char const*& start, char const*
   start = stop;
 }
 
-std::string Analyzer::get_sentyziser_option(Blackboard const& blackboard) const {
-  static constexpr char kKey[] = "sentyziser";
-  if (blackboard.options_anywhere->has(kKey)) return blackboard.options_anywhere->get(kKey);
-  if (language_module_ != nullptr && language_module_->data != nullptr) {
-    return language_module_->data->get_config_option(kKey);
-  }
-  return "3";
-}
-
-std::string Analyzer::get_tokenizer_locale(Blackboard const& blackboard) const {
-  static constexpr char kKey[] = "tokenizer_locale";
-  if (blackboard.options_anywhere->has(kKey)) return blackboard.options_anywhere->get(kKey);
-  if (language_module_ != nullptr && language_module_->data != nullptr) {
-    return language_module_->data->get_config_option(kKey);
-  }
-  return "";
-}
-
-void Analyzer::text_to_annotations_v2(Blackboard& blackboard, char const* text,
-                                      std::size_t length) {
+void split_sentences(Blackboard& blackboard, char* text, std::size_t length,
+                     std::string const& sentyziser, bool resolve_hyphen) {
   try {
-    int const limit = line_limit(get_sentyziser_option(blackboard));
-    bool const resolve_hyphen = options_ == nullptr || options_->get_bool("resolve_hyphen", true);
-    // The document text is the caller's buffer, which the splitter is
-    // documented to rewrite (same length) when it joins hyphenated words.
-    CharacterSplitter(blackboard, const_cast<char*>(text), length, limit, resolve_hyphen).run();
+    CharacterSplitter(blackboard, text, length, line_limit(sentyziser), resolve_hyphen).run();
   } catch (std::exception const& error) {
     throw Exception(std::string("Could not process document: ") + error.what());
   }
 }
 
-void Analyzer::text_to_annotations_icu(Blackboard& blackboard, char const* text,
-                                       std::size_t length) {
-  std::string const locale_name = get_tokenizer_locale(blackboard);
+void split_sentences_icu(Blackboard& blackboard, char const* text, std::size_t length,
+                         std::string const& locale_name, std::string const& connectors) {
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale const locale =
       locale_name.empty() ? icu::Locale::getDefault() : icu::Locale(locale_name.c_str());
@@ -674,7 +649,6 @@ void Analyzer::text_to_annotations_icu(Blackboard& blackboard, char const* text,
   get_offset_mapping_table(text, text + size, units, offsets);
   sentences->setText(units);
 
-  std::string const connectors = option(analyzer_keys::kMultiline);
   if (!connectors.empty()) {
     wlog::log(wlog::kRuntime, wlog::kDebug, [&](std::ostream& out) {
       out << "Sentence Connectors: [" << connectors << "]";

@@ -1,7 +1,7 @@
-// The pieces of the character-level sentence splitter (the splitters
-// themselves are Analyzer members): the header-prefix pattern, the
-// conditions that decide whether a sentence begins after a mark, the end of
-// a header line and the closing of one sentence.
+// The sentence splitters that the analyzer runs, and the pieces of the
+// character-level one: the header-prefix pattern, the conditions that decide
+// whether a sentence begins after a mark, the end of a header line and the
+// closing of one sentence.
 //
 // Positions point into one text [begin, end). A condition answers with a
 // position; any position other than the text end means "a new sentence
@@ -10,12 +10,31 @@
 #ifndef ZENTAK_LANGUAGE_SENTENCE_SPLITTER_H_
 #define ZENTAK_LANGUAGE_SENTENCE_SPLITTER_H_
 
+#include <cstddef>
 #include <string>
 #include <utility>
 
 namespace qor {
 
 class Blackboard;
+
+// The character-level splitter over the document text [text, text + length):
+// appends the sentences, tokenized and indexed, to the blackboard.
+// `sentyziser` is the option of that name (its first comma-separated item
+// is the line limit, 3 when empty or unreadable); `resolve_hyphen` joins
+// words hyphenated across a line break, rewriting the text in place (same
+// length). Failures leave as Exception("Could not process document: ...").
+void split_sentences(Blackboard& blackboard, char* text, std::size_t length,
+                     std::string const& sentyziser, bool resolve_hyphen);
+
+// The ICU sentence iterator of `locale_name` (the default locale when
+// empty) over the text; a boundary after a line that ends in one of the
+// `connectors` characters does not end a sentence (up to four in a row).
+// Sentences shorter than three UTF-16 units are dropped. Reads up to the
+// first NUL within `length` bytes; throws Exception when ICU cannot split
+// for the locale.
+void split_sentences_icu(Blackboard& blackboard, char const* text, std::size_t length,
+                         std::string const& locale_name, std::string const& connectors);
 
 // Numbered ("1.2)", "a)"), Roman ("IV.") and markup ("##") header prefixes.
 // Each group opens with "(:?", a capturing group with an optional colon.

@@ -165,6 +165,8 @@ void SentenceTokenizer::apply_status(Token* token, std::int32_t status) {
     char const* const last = first + token->literal.size();
     bool const alphabetic =
         first != last && u_isUAlphabetic(static_cast<UChar32>(string::unicode::next(first, last)));
+    // A match appends its groups; the splitter reads groups 1-3 of this token.
+    match_.sub_matches.clear();
     if (!alphabetic && measures.regex_match(token->literal, match_)) {
       apply_measurement(sentence_, token, match_);
     } else if (status == 511) {

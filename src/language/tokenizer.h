@@ -13,7 +13,7 @@
 
 #include <unicode/uversion.h>
 
-#include "language/offset_table.h"
+#include "document/offset_table.h"
 
 U_NAMESPACE_BEGIN
 class RuleBasedBreakIterator;

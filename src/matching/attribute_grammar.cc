@@ -1,10 +1,11 @@
 #include "matching/attribute_grammar.h"
 
 #include <algorithm>
-#include <iostream>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
+
+#include "foundation/logging.h"
 
 namespace qor {
 namespace {
@@ -228,7 +229,10 @@ Attributes parse_attributes_with_grammer(std::string const& text) {
     in.skip_blanks();
     ok = in.done();
   }
-  if (!ok) std::cout << "ERROR:[" << text << "]" << std::endl;
+  if (!ok) {
+    wlog::log(wlog::kRuntime, wlog::kWarning,
+              [&](std::ostream& out) { out << "ERROR:[" << text << "]"; });
+  }
   return pairs;
 }
 

@@ -1,7 +1,6 @@
 #include "matching/backtracking_matcher.h"
 
 #include <cstdio>
-#include <iostream>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,9 +8,10 @@
 
 #include "afst/afst.h"
 #include "afst/pointer_search.h"
-#include "domain/label_kinds.h"
+#include "document/sentence_lookup.h"
+#include "format/label_kinds.h"
 #include "foundation/environment.h"
-#include "language/sentence_lookup.h"
+#include "foundation/logging.h"
 #include "matching/label_tests.h"
 #include "matching/rule_facade.h"
 
@@ -178,7 +178,8 @@ class Matcher final : public MatcherInterface,
       default: {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%x", label & label::kTypeMask);
-        std::cout << "invalid id_type: " << hex << '\n';
+        wlog::log(wlog::kRuntime, wlog::kWarning,
+                  [&](std::ostream& out) { out << "invalid id_type: " << hex; });
         return;
       }
     }

@@ -17,7 +17,7 @@
 #include "document/annotation.h"
 #include "document/annotation_filter.h"
 #include "document/concept_attributes.h"
-#include "matching/context.h"
+#include "document/context.h"
 
 namespace qor {
 

@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "document/add_concept.h"
+#include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
-#include "engine/analyzer.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "foundation/options.h"
 #include "matching/memento_store.h"
 

@@ -11,7 +11,7 @@
 
 #include <string>
 
-#include "matching/context.h"
+#include "document/context.h"
 
 namespace qor {
 

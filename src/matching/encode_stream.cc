@@ -8,7 +8,7 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "domain/domain_facade.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "matching/token_encoder.h"
 
 namespace qor {

@@ -5,10 +5,10 @@
 #include <string>
 #include <utility>
 
-#include "api/profiler.h"
+#include "document/add_concept.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "domain/domain_facade.h"
+#include "foundation/profiler_interface.h"
 #include "matching/rule_functions.h"
 
 namespace qor {

@@ -1,7 +1,6 @@
 #include "matching/forward_matcher.h"
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,7 +8,8 @@
 #include "afst/afst.h"
 #include "afst/arc_matcher.h"
 #include "afst/pointer_search.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
+#include "foundation/logging.h"
 #include "matching/label_tests.h"
 #include "matching/rule_facade.h"
 
@@ -121,7 +121,8 @@ class Matcher final : public MatcherInterface {
       default: {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%x", entry.kind);
-        std::cout << "invalid id_type: " << hex << '\n';
+        wlog::log(wlog::kRuntime, wlog::kWarning,
+                  [&](std::ostream& out) { out << "invalid id_type: " << hex; });
         return false;
       }
     }

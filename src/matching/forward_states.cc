@@ -2,7 +2,7 @@
 
 #include <fst/vector-fst.h>
 
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 
 namespace qor {
 namespace matcher {

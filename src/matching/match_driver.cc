@@ -2,13 +2,13 @@
 
 #include <iostream>
 
-#include "api/profiler.h"
+#include "document/add_concept.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "entities/anaphora.h"
 #include "entities/entity_fixup.h"
 #include "entities/instances.h"
+#include "foundation/profiler_interface.h"
 
 namespace qor {
 namespace {

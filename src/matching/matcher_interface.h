@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/annotation.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 
 namespace qor {
 namespace matcher {

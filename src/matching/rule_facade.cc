@@ -11,7 +11,7 @@
 #include "afst/fsm_store.h"
 #include "afst/store.h"
 #include "document/annotation.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "foundation/exception.h"
 #include "matching/backtracking_matcher.h"
 #include "matching/forward_matcher.h"

@@ -7,7 +7,7 @@
 
 #include "document/annotation.h"
 #include "document/blackboard.h"
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "entities/anaphora.h"
 #include "foundation/string_utils.h"
 #include "matching/concept_editing.h"
@@ -54,10 +54,6 @@ bool operator<(Concept const& a, Concept const& b) {
   auto const b_begin = static_cast<std::int32_t>(b.begin_offset);
   if (a_begin != b_begin) return a_begin < b_begin;
   return static_cast<std::int32_t>(a.end_offset) < static_cast<std::int32_t>(b.end_offset);
-}
-
-bool is_function(std::string const& name) {
-  return string::starts_with(name, "zek::") || string::starts_with(name, "::");
 }
 
 void apply_function(BuiltinFunctionTable const& table, Blackboard& blackboard,

@@ -9,19 +9,16 @@
 #ifndef ZENTAK_MATCHING_RULE_FUNCTIONS_H_
 #define ZENTAK_MATCHING_RULE_FUNCTIONS_H_
 
-#include <functional>
 #include <map>
 #include <string>
 
-#include "matching/context.h"
+#include "document/context.h"
+#include "document/rule_function.h"
 
 namespace qor {
 
 class Blackboard;
 class Concept;
-
-// A function body. The text it returns is not used by the dispatch.
-using RuleFunction = std::function<std::string(runtime::Context const&)>;
 
 // When a built-in runs: at once, inside apply_function, or queued on the
 // document's delayed functions.
@@ -45,10 +42,6 @@ using BuiltinFunctionTable = std::map<std::string, BuiltinFunction>;
 //   queued    zek::anaphora, zek::push_att, zek::inherit, zek::resolve_date,
 //             zek::set_metadata
 BuiltinFunctionTable const& builtin_functions();
-
-// Whether `name` names a function: it begins with "zek::" (whether or not
-// the table knows it) or with "::".
-bool is_function(std::string const& name);
 
 // Runs or queues the call that context.name names, looked up in `table`:
 //   - a name of the table runs at once or is queued, as its entry says;

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include "domain/encoder_markers.h"
-#include "domain/label_kinds.h"
+#include "format/encoder_markers.h"
+#include "format/label_kinds.h"
 #include "foundation/char_class.h"
 #include "foundation/utf8.h"
 

@@ -18,8 +18,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "document/context.h"
 #include "document/morph_data.h"
-#include "matching/context.h"
 
 namespace qor {
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/logging.h"
 #include "support/capi_engine.h"
+#include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "zentak/api.h"
 
@@ -38,14 +40,12 @@ TEST_F(CApiEngineTest, NullEmptyAndInvalidOptionsAreEmptyOptions) {
   for (char const* options : {static_cast<char const*>(nullptr), "", "{}", "{bad"}) {
     SCOPED_TRACE(options == nullptr ? "null" : options);
     qor_exception error = sentinel_record();
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log;
     qor_object* const engine = qor_api_get_engine(options, 100, &error);
-    std::string const out = ::testing::internal::GetCapturedStdout();
     ASSERT_NE(engine, nullptr) << error.message;
     EXPECT_EQ(error.code, 0);
-    EXPECT_EQ(out.find("Invalid json stream:") != std::string::npos,
-              options != nullptr && std::string(options) == "{bad")
-        << out;
+    EXPECT_EQ(log.count(qor::wlog::kWarning, "Invalid json stream:{bad"),
+              options != nullptr && std::string(options) == "{bad" ? 1 : 0);
     EXPECT_EQ(property(engine, "root_path", error), canonical);
     property(engine, "x", error);
     EXPECT_EQ(error.code, 1) << "no option x";
@@ -225,9 +225,7 @@ TEST_F(CApiEngineTest, CompileTokenizerFile) {
   std::string const rules = (folder / "x.rules").string();
   std::filesystem::copy_file(root_.plugins().tiny().file("tiny.rules"), rules);
   qor_exception error = sentinel_record();
-  ::testing::internal::CaptureStdout();
   qor_api_compile_tokenizer_file(rules.c_str(), &error);
-  ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(error.code, 0) << error.message;
   EXPECT_GT(std::filesystem::file_size(rules + "_cache"), 0u);
 

@@ -11,10 +11,10 @@
 #include "api/internal_results_json.h"
 #include "api/json_filters.h"
 #include "api/json_printer.h"
-#include "domain/stream_collection.h"
+#include "document/offset_table.h"
+#include "document/stream_collection.h"
 #include "entities/instance.h"
 #include "entities/instances.h"
-#include "language/offset_table.h"
 #include "support/written_document.h"
 
 namespace {

@@ -12,7 +12,6 @@
 namespace {
 
 using zentak::common::Annotation;
-using zentak::common::Concept;
 using zentak::common::MorphData;
 using zentak::common::RawPtrList;
 using zentak::common::Sentence;
@@ -89,7 +88,7 @@ TEST(ResultsReaderTest, ReadsSentencesTokensAndConcepts) {
   EXPECT_EQ(sentences[1]->begin, 31);
   auto const all = members(*sentences[0]);
   ASSERT_EQ(all.size(), 2u);
-  auto const* city = dynamic_cast<Concept const*>(all[0]);
+  auto const* city = dynamic_cast<zentak::common::Concept const*>(all[0]);
   ASSERT_NE(city, nullptr);
   EXPECT_EQ(city->kind, zentak::common::kConcept);
   EXPECT_EQ(city->uri, "City");
@@ -196,7 +195,8 @@ TEST(ResultsReaderTest, PropertiesAttributesAndReadings) {
   };
   for (Case const& c : cases) {
     Document document;
-    auto const* found = dynamic_cast<Concept const*>(only_member(c.record, document));
+    auto const* found =
+        dynamic_cast<zentak::common::Concept const*>(only_member(c.record, document));
     ASSERT_NE(found, nullptr) << c.record;
     EXPECT_EQ(found->uri, "C");
     EXPECT_EQ(found->attributes, c.attributes) << c.record;

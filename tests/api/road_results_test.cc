@@ -1,8 +1,9 @@
 // The results of the whole road (analysis, the domain, the results JSON)
 // over a smaller road workload (support/road/) stay byte for byte what they
 // were: the expected text, data/road_results.json, was written by the code
-// before the road was made faster. On a difference the test writes what it
-// got to road_results.actual.json in the temporary folder.
+// before the road was made faster, and holds the invariants of every
+// analysis over its documents. On a difference the test writes what it got
+// to road_results.actual.json in the temporary folder.
 
 #include <algorithm>
 #include <cstddef>
@@ -18,8 +19,8 @@
 
 #include "api/handle_cast.h"
 #include "api/handles.h"
+#include "document/add_concept.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_lookup.h"
 #include "domain/load_domain.h"
@@ -27,6 +28,7 @@
 #include "matching/execute_candidates.h"
 #include "matching/match_driver.h"
 #include "matching/rule_cluster.h"
+#include "support/analysis_invariants.h"
 #include "support/road/road_workload.h"
 #include "support/threaded_runs.h"
 #include "support/tiny_dapset.h"
@@ -211,6 +213,16 @@ TEST(RoadResultsTest, EqualTheKeptResults) {
     EXPECT_NE(got.find(kind), std::string::npos) << kind;
   }
   std::string const expected = read_file(fs::path(ZENTAK_TEST_DATA) / "road_results.json");
+  std::istringstream kept(expected);
+  std::size_t document = 0;
+  for (std::string line; std::getline(kept, line) && document < run.documents().size();
+       ++document) {
+    std::vector<std::string> const violations = zentak_test::results_violations(
+        line, zentak_test::TextView::bytes(run.documents()[document]));
+    EXPECT_TRUE(violations.empty()) << "document " << document << " of the kept results: "
+                                    << violations.size() << " violations, the first "
+                                    << violations.front();
+  }
   if (got == expected) return;
   fs::path const actual = fs::temp_directory_path() / "road_results.actual.json";
   std::ofstream(actual, std::ios::binary) << got;

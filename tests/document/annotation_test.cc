@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "document/annotation.h"
+#include "foundation/logging.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -136,12 +138,14 @@ TEST(ConceptMatchTest, LiteralAndPatternConditions) {
 TEST(ConceptMatchTest, InvalidPatternIsReportedAndMatchesNothing) {
   Concept concept("Person", 0, 4);
   concept.add("gender", "ma(", qor::kOwnList);
-  testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log;
   EXPECT_FALSE(concept.match({"gender", boost::any(std::string("/ma("))}));
-  std::string const printed = testing::internal::GetCapturedStdout();
+  std::vector<std::string> const logged = log.texts(qor::wlog::kWarning);
+  ASSERT_EQ(logged.size(), 1u);
+  std::string const& printed = logged.front();
   EXPECT_EQ(printed.rfind("/ma(/ is not a valid regular expression: \"", 0), 0u) << printed;
-  EXPECT_EQ(printed.substr(printed.size() - 2), "\"\n");
-  EXPECT_GT(printed.size(), std::string("/ma(/ is not a valid regular expression: \"\"\n").size());
+  EXPECT_EQ(printed.back(), '"');
+  EXPECT_GT(printed.size(), std::string("/ma(/ is not a valid regular expression: \"\"").size());
 }
 
 // Every node of the fixtures below counts its destruction under its own

@@ -13,16 +13,18 @@
 
 #include "afst/store.h"
 #include "api/handles.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/builder/table_rows.h"
-#include "document/concept_collector.h"
 #include "document/lookup_cache.h"
+#include "document/offset_table.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "language/language_module.h"
-#include "language/offset_table.h"
+#include "language/lookup_chain.h"
 #include "language/tokenizer_facade.h"
+#include "support/log_capture.h"
 #include "support/temp_dir.h"
 #include "support/test_engine.h"
 
@@ -229,9 +231,10 @@ TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
   // JSON of another shape is reported by the table and names nothing.
   qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", "[1,2]", 5);
   auto const doc = rule_info_document();
-  ::testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log(qor::wlog::kCompiler);
   doc->set_current_domain(domain("json.dom"));
-  EXPECT_THAT(::testing::internal::GetCapturedStdout(),
+  ASSERT_EQ(log.texts(qor::wlog::kWarning).size(), 1u);
+  EXPECT_THAT(log.texts(qor::wlog::kWarning).front(),
               ::testing::StartsWith("Invalid json stream StringStringMap"));
   EXPECT_THAT(doc->rule_files, ::testing::IsEmpty());
 }

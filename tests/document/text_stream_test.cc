@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 #include <utf8cpp/utf8.h>
 
+#include "foundation/logging.h"
+#include "support/log_capture.h"
+
 namespace {
 
 using ::testing::ElementsAre;
@@ -167,9 +170,10 @@ TEST_F(TextStreamTest, InvalidCodePointIsReplacedAndTheRestKept) {
   // A UTF-8 encoded surrogate, then more text; a second token after it.
   token("a\xED\xA0\x80" "bc", 0, 6);
   token("d", 7, 8);
-  ::testing::internal::CaptureStdout();
+  std::string const kWarning = "Warning utf8::invalid_code_point";
+  zentak_test::LogCapture log;
   auto const info = stream(qor::literal);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Warning utf8::invalid_code_point\n");
+  EXPECT_EQ(log.texts(qor::wlog::kWarning), std::vector<std::string>{kWarning});
   EXPECT_EQ(info.text, "a\xEF\xBF\xBD" "bc d ");
   EXPECT_THAT(begins(info), ElementsAre(Pair(0, 0u), Pair(7, 7u)));
   EXPECT_THAT(info.end_map, ElementsAre(Pair(6u, 6u), Pair(8u, 8u)));
@@ -178,10 +182,8 @@ TEST_F(TextStreamTest, InvalidCodePointIsReplacedAndTheRestKept) {
   // the pieces after it follow the shorter text.
   token("\xF4\x90\x80\x80", 9, 13);
   token("E", 14, 15);
-  ::testing::internal::CaptureStdout();
   auto const normalized = stream(qor::normalized_literal);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Warning utf8::invalid_code_point\nWarning utf8::invalid_code_point\n");
+  EXPECT_EQ(log.texts(qor::wlog::kWarning), std::vector<std::string>(3, kWarning));
   EXPECT_EQ(normalized.text, "a\xEF\xBF\xBD" "bc d \xEF\xBF\xBD e ");
   EXPECT_THAT(begins(normalized),
               ElementsAre(Pair(0, 0u), Pair(7, 7u), Pair(9, 9u), Pair(14, 13u)));

@@ -13,10 +13,10 @@
 #include <nlohmann/json.hpp>
 
 #include "api/handles.h"
-#include "api/profiler.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
+#include "domain/profiler.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
 #include "support/domfix/domain_layout.h"

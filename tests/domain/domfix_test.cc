@@ -14,7 +14,7 @@
 
 #include "afst/fsm_store.h"
 #include "afst/store.h"
-#include "compiler/builder/table_rows.h"
+#include "format/table_rows.h"
 #include "language/lexicon_facade.h"
 #include "support/domfix/doc_builder.h"
 #include "support/domfix/domain_layout.h"

@@ -12,11 +12,11 @@
 #include <gtest/gtest.h>
 
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "document/stream_collection.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "domain/lexicon_logger.h"
 #include "domain/load_domain.h"
-#include "domain/stream_collection.h"
 #include "language/lexicon_facade.h"
 #include "support/domain_folder.h"
 #include "support/domfix/doc_builder.h"

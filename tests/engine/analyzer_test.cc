@@ -1,4 +1,4 @@
-#include "engine/analyzer.h"
+#include "document/analyzer.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,13 +12,13 @@
 
 #include "api/handles.h"
 #include "document/blackboard.h"
+#include "document/offset_table.h"
 #include "engine/engine.h"
 #include "entities/instances.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "language/language_module.h"
-#include "language/offset_table.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
 #include "support/tiny_dapset.h"

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/plugins.h"
+#include "document/plugins.h"
 #include "foundation/exception.h"
 #include "foundation/options.h"
 #include "foundation/regex.h"

@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
 #include "support/domain_folder.h"

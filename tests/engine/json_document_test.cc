@@ -96,12 +96,12 @@ TEST_F(JsonDocumentTest, ADocumentIsRebuiltWithWhatTheFormatLeavesOut) {
 }
 
 TEST_F(JsonDocumentTest, AFirstConceptOtherThanSentenceFollowsASecondSentenceConcept) {
-  read(R"({"language":"tiny","document":{"sentences":[[1,0,9,[[2,0,3,"X"],[2,4,9,"Y"],)"
+  read(R"({"language":"tiny","document":{"sentences":[[1,0,9,[[2,0,3,"X"],[2,4,7,"Y"],)"
        R"([3,0,3,"The",[],[]],[1,0,0],[4,3,3],[true,0,0],[3.7,4,7,"dog",null,)"
        R"({"b":["dog","Nn-Sg",[["do","V"],["g","Nn"]]]}]],{"k":"s"}]]},"sentences":[[1]]})");
   EXPECT_THAT(describe(blackboard()),
               ElementsAre("C Sentence 0-9 k=s", "C Sentence 0-9 k=s", "C X 0-3 import",
-                          "C Y 4-9 import", "T The", "E 3 X", "T dog", "E 9 Y Sentence Sentence",
+                          "C Y 4-7 import", "T The", "E 3 X", "T dog", "E 9 Y Sentence Sentence",
                           "S"));
   auto const& dog = static_cast<qor::Token&>(
       *static_cast<qor::Sentence&>(*blackboard().annotations->begin()).annotations.tail->prev->prev);
@@ -149,6 +149,42 @@ TEST_F(JsonDocumentTest, FailuresCarryThePrefix) {
   EXPECT_EQ(error(R"({"sentences":[[1,0,1e100,[]]]})"), prefix + "number out of range: 1e+100");
   EXPECT_EQ(error(R"({"sentences":[[1,0,3,[[-3e9,0,1]]]]})"),
             prefix + "number out of range: -3000000000.0");
+}
+
+// A document read back holds what every analysis gives: the reader refuses
+// the record instead of handing on members that the rest of the library
+// would take as ordered and whole, and keeps the sentences before it.
+TEST_F(JsonDocumentTest, SpansThatNoAnalysisGivesAreRefused) {
+  std::string const prefix = "Invalid zek/json format,";
+  struct Case {
+    char const* sentences;
+    char const* cause;
+  } const cases[] = {
+      {R"([1,5,2,[]])", "A sentence (5,2) ends before it begins."},
+      {R"([1,4,8,[[3,4,8,"abcd",[],[]]]],[1,0,3,[[3,0,3,"abc",[],[]]]])",
+       "A sentence (0,3) begins before the sentence before it ends."},
+      {R"([1,0,9,[[3,4,2,"x",[],[]]]])", "A token (4,2) ends before it begins."},
+      {R"([1,0,3,[[3,0,3,"",[],[]]]])", "A token (0,3) has an empty literal."},
+      {R"([1,0,3,[[3,0,3,"abc",[],[]],[3,1,2,"b",[],[]]]])",
+       "A token (1,2) begins before the token before it ends."},
+      {R"([1,0,3,[[3,2,5,"cde",[],[]]]])", "A token (2,5) lies outside its sentence."},
+      {R"([1,0,3,[[2,0,4,"X",{}],[3,0,3,"abc",[],[]]]])",
+       "A concept (0,4) lies outside its sentence."},
+      {R"([1,0,3,[[2,1,3,"X",{}],[3,0,3,"abc",[],[]]]])",
+       "A concept (1,3) does not begin and end where tokens do."},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(error(std::string(R"({"sentences":[)") + c.sentences + "]}"), prefix + c.cause)
+        << c.sentences;
+  }
+  qor::AnnotationCollection collection;
+  qor::JsonToResult result(collection);
+  EXPECT_THROW(qor::json_to_qor_results_v2(
+                   result, R"({"sentences":[[1,0,3,[[3,0,3,"abc",[],[]]]],[1,4,2,[]]]})"),
+               std::runtime_error);
+  ASSERT_NE(collection.head, nullptr);
+  EXPECT_EQ(collection.head, collection.tail);
+  EXPECT_EQ(collection.head->end_offset, 3u);
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"

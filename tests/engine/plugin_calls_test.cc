@@ -1,4 +1,4 @@
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 
 #include <stdexcept>
 #include <string>

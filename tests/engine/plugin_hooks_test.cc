@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "support/log_capture.h"

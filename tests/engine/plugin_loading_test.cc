@@ -8,8 +8,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/plugins.h"
 #include "engine/engine.h"
-#include "engine/plugins.h"
 #include "foundation/logging.h"
 #include "support/log_capture.h"
 #include "support/plugin_root.h"

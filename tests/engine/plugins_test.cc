@@ -1,4 +1,4 @@
-#include "engine/plugins.h"
+#include "document/plugins.h"
 
 #include <cstring>
 #include <memory>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "zentak/exception.h"
 #include "support/test_engine.h"
+#include "zentak/exception.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "api/handles.h"
+#include "document/analyzer.h"
 #include "document/blackboard.h"
 #include "domain/domain_facade.h"
-#include "engine/analyzer.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"

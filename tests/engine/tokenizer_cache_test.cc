@@ -37,6 +37,15 @@ std::string image(qor::LanguageModuleData const& data) {
                      data.tokenizer_rules_size);
 }
 
+// The info lines of `log` that announce a compilation, a line each.
+std::string announced(zentak_test::LogCapture const& log) {
+  std::string text;
+  for (std::string const& line : log.texts(qor::wlog::kInfo)) {
+    if (line.rfind("Optimizing the ", 0) == 0) text += line + '\n';
+  }
+  return text;
+}
+
 // The files in `folder`, by name.
 std::vector<std::string> listing(std::filesystem::path const& folder) {
   std::vector<std::string> names;
@@ -53,17 +62,18 @@ class TokenizerCacheTest : public ::testing::Test {
   std::string const rules_ = tiny_.file("tiny.rules");
   std::string const cache_ = rules_ + "_cache";
 
-  // check_tokenizer_cache_file on fresh data; `output` gets what it printed.
+  // check_tokenizer_cache_file on fresh data; `output` gets the lines that
+  // announce a compilation of the rules.
   std::unique_ptr<qor::LanguageModuleData> check(std::string& output) const {
     auto data = std::make_unique<qor::LanguageModuleData>();
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log;
     try {
       qor::check_tokenizer_cache_file(rules_, "tiny", *data);
     } catch (...) {
-      output = ::testing::internal::GetCapturedStdout();
+      output = announced(log);
       throw;
     }
-    output = ::testing::internal::GetCapturedStdout();
+    output = announced(log);
     return data;
   }
 
@@ -95,7 +105,9 @@ TEST_F(TokenizerCacheTest, CompiledOnceThenReadFromTheCache) {
   EXPECT_FALSE(first->tokenizer_rules_owned);
   ASSERT_NE(first->tokenizer_rules, nullptr);
   EXPECT_EQ(cached_image(), image(*first));
-  EXPECT_THAT(log.texts(qor::wlog::kInfo), ElementsAre("[Tokenizer] Write cached : " + cache_));
+  EXPECT_THAT(log.texts(qor::wlog::kInfo),
+              ElementsAre("Optimizing the tiny tokenizer file, this will take a while ...",
+                          "[Tokenizer] Write cached : " + cache_));
 
   auto const second = check(output);
   EXPECT_EQ(output, "");
@@ -184,13 +196,11 @@ TEST_F(TokenizerCacheTest, RefillingOneDataReleasesItsEarlierImage) {
   // Under the sanitizers a leaked array, or an iterator's buffer freed as
   // an array, fails the test when the data goes.
   qor::LanguageModuleData data;
-  ::testing::internal::CaptureStdout();
   qor::check_tokenizer_cache_file(rules_, "tiny", data);
   qor::check_tokenizer_cache_file(rules_, "tiny", data);
   EXPECT_TRUE(data.tokenizer_rules_owned);
   qor::check_tokenizer_cache_file(rules_, "tiny", data);
   qor::create_tokenizer_cache_file(rules_, "tiny", data);
-  ::testing::internal::GetCapturedStdout();
   EXPECT_FALSE(data.tokenizer_rules_owned);
   ASSERT_NE(data.compiled_tokenizer, nullptr);
   uint32_t size = 0;
@@ -199,14 +209,16 @@ TEST_F(TokenizerCacheTest, RefillingOneDataReleasesItsEarlierImage) {
 }
 
 TEST_F(TokenizerCacheTest, EntryPointMakesSureACacheExists) {
-  ::testing::internal::CaptureStdout();
-  qor::create_tokenizer_cache_file(rules_);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-            "Optimizing the tiny.rules tokenizer file, this will take a while ...\n");
+  {
+    zentak_test::LogCapture const log;
+    qor::create_tokenizer_cache_file(rules_);
+    EXPECT_EQ(announced(log),
+              "Optimizing the tiny.rules tokenizer file, this will take a while ...\n");
+  }
   std::string const written = qor::file::load(cache_.c_str());
-  ::testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log;
   qor::create_tokenizer_cache_file(rules_);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_EQ(announced(log), "");
   EXPECT_EQ(qor::file::load(cache_.c_str()), written);
 }
 

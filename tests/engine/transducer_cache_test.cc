@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "afst/afst.h"
-#include "engine/afst_file.h"
+#include "afst/afst_file.h"
 #include "engine/engine.h"
 #include "foundation/exception.h"
 #include "foundation/options.h"

@@ -11,10 +11,10 @@
 
 #include "document/annotation_string.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
+#include "document/context.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_cleanup.h"
 #include "foundation/exception.h"
-#include "matching/context.h"
 #include "matching/rule_functions.h"
 #include "support/domfix/doc_builder.h"
 

@@ -10,9 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "api/handles.h"
-#include "api/profiler.h"
 #include "document/blackboard.h"
 #include "domain/domain_pipeline.h"
+#include "domain/profiler.h"
 #include "engine/engine.h"
 #include "entities/conjecture.h"
 #include "foundation/options.h"

@@ -10,8 +10,8 @@
 
 #include "document/attributes.h"
 #include "document/blackboard.h"
-#include "document/concept_collector.h"
-#include "domain/stream_collection.h"
+#include "document/stream_collection.h"
+#include "domain/concept_collector.h"
 #include "support/domfix/doc_builder.h"
 #include "support/log_capture.h"
 

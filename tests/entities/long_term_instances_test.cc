@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/analyzer.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "entities/instance.h"
 #include "entities/instances.h"
 #include "foundation/exception.h"

@@ -11,6 +11,8 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/exception.h"
+#include "foundation/logging.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -112,12 +114,12 @@ TEST(OptionsTest, CloneIsIndependent) {
 }
 
 TEST(ConvertStringToApiOptionsTest, ValidAndEmptyText) {
-  testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log;
   auto const object = qor::convert_string_to_api_options(std::string(R"( {"k":"v"} )"));
   auto const empty = qor::convert_string_to_api_options("");
   auto const null = qor::convert_string_to_api_options(nullptr);
   auto const array = qor::convert_string_to_api_options("[1,2]");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(log.lines().empty());
   EXPECT_EQ(object->get("k"), "v");
   EXPECT_EQ(empty->str(), "null");
   EXPECT_EQ(null->str(), "null");
@@ -127,10 +129,10 @@ TEST(ConvertStringToApiOptionsTest, ValidAndEmptyText) {
 
 TEST(ConvertStringToApiOptionsTest, InvalidTextIsReportedAndGivesEmptyOptions) {
   for (char const* text : {"{} x", "{", "{\"a\":1} // c", "{\"a\":\"\xff\"}"}) {
-    testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log;
     auto const options = qor::convert_string_to_api_options(text);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              std::string("Invalid json stream:") + text + "\n");
+    EXPECT_EQ(log.texts(qor::wlog::kWarning),
+              std::vector<std::string>{std::string("Invalid json stream:") + text});
     EXPECT_EQ(options->str(), "null") << text;
     EXPECT_FALSE(options->has("a"));
   }

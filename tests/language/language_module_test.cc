@@ -104,9 +104,7 @@ TEST_F(LanguageModuleTest, TinyRulesGiveTheirStatuses) {
   std::string const rules = tiny.file("tiny.rules");
   // The first check compiles the rules and writes the cache; the second
   // reads the cache into an image that the data owns and frees.
-  ::testing::internal::CaptureStdout();
   qor::check_tokenizer_cache_file(rules, "tiny", *std::make_shared<qor::LanguageModuleData>());
-  ::testing::internal::GetCapturedStdout();
   qor::check_tokenizer_cache_file(rules, "tiny", *module_.data);
   ASSERT_TRUE(module_.data->tokenizer_rules_owned);
 
@@ -146,9 +144,7 @@ TEST_F(LanguageModuleTest, ThreadsShareOneImage) {
   // Documents of one language tokenize side by side, each with its own
   // iterator over the one image that the language data owns.
   zentak_test::TinyDapset const tiny;
-  ::testing::internal::CaptureStdout();
   qor::check_tokenizer_cache_file(tiny.file("tiny.rules"), "tiny", *module_.data);
-  ::testing::internal::GetCapturedStdout();
   char const* const text = "Mr. Smith paid $20, (x86)!";
   auto const expected = statuses(*module_.get_tokenizer(), text);
   std::vector<int> mismatches(4, 0);

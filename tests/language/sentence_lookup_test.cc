@@ -1,4 +1,4 @@
-#include "language/sentence_lookup.h"
+#include "document/sentence_lookup.h"
 
 #include <memory>
 #include <vector>

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/analyzer.h"
 #include "document/blackboard.h"
-#include "engine/analyzer.h"
 #include "foundation/exception.h"
 #include "support/tiny_document.h"
 

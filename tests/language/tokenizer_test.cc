@@ -153,6 +153,35 @@ TEST(TokenizerTest, Measurements) {
   EXPECT_EQ(tokens[2]->end_offset, 4u);
 }
 
+// Each measure token of a sentence is split by its own captures, whatever
+// the tokens before it matched.
+TEST(TokenizerTest, EveryMeasureOfASentenceSplitsByItsOwnCaptures) {
+  struct Case {
+    char const* text;
+    std::vector<std::string> literals;
+  };
+  Case const cases[] = {
+      {"It cost $204bn today.", {"It", "cost", "$", "204", "bn", "today", "."}},
+      {"It cost 1482 and $204bn today.",
+       {"It", "cost", "1482", "and", "$", "204", "bn", "today", "."}},
+      {"It cost $7k and $204bn.", {"It", "cost", "$", "7", "k", "and", "$", "204", "bn", "."}},
+      {"Paid $5 and $6 and $7.", {"Paid", "$", "5", "and", "$", "6", "and", "$", "7", "."}},
+      {"It cost 1482 and 5 more.", {"It", "cost", "1482", "and", "5", "more", "."}},
+  };
+  for (Case const& c : cases) {
+    zentak_test::TinyDocument document;
+    document.split(c.text);
+    EXPECT_EQ(document.literals(), c.literals) << c.text;
+    for (qor::Token const* token : document.tokens()) {
+      ASSERT_LE(token->begin_offset, token->end_offset) << c.text;
+      ASSERT_LE(token->end_offset, document.text().size()) << c.text;
+      EXPECT_EQ(token->literal,
+                document.text().substr(token->begin_offset, token->end_offset - token->begin_offset))
+          << c.text;
+    }
+  }
+}
+
 TEST(TokenizerTest, WhitespaceOnlyMakesNothing) {
   zentak_test::TinyDocument document;
   auto& blackboard = document.blackboard();

@@ -3,8 +3,12 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+
+#include "foundation/logging.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -52,9 +56,9 @@ TEST(AttributeGrammarTest, FaultsAreReportedWithThePairsReadBefore) {
       {R"(@a="x";=y)", "a=x;"},      // no key
   };
   for (Case const& c : cases) {
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log;
     EXPECT_EQ(pairs(c.text), c.pairs) << c.text;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR:[" + std::string(c.text) + "]\n");
+    EXPECT_EQ(log.texts(qor::wlog::kWarning), std::vector<std::string>{"ERROR:[" + std::string(c.text) + "]"});
   }
 }
 
@@ -66,7 +70,7 @@ TEST(AttributeGrammarTest, AnFBeforeAQuoteCommitsToAFormattedValue) {
 }
 
 // Each text through both grammars: the pairs, and whether the error line
-// was written.
+// was logged.
 TEST(AttributeGrammarTest, MatcherGrammarKeepsTheOpeningMark) {
   struct Case {
     char const* text;
@@ -89,16 +93,17 @@ TEST(AttributeGrammarTest, MatcherGrammarKeepsTheOpeningMark) {
   };
   for (Case const& c : cases) {
     EXPECT_EQ(pairs(c.text), c.concept_pairs) << c.text;
-    ::testing::internal::CaptureStdout();
+    zentak_test::LogCapture const log;
     EXPECT_EQ(pairs(c.text, true), c.matcher_pairs) << c.text;
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              c.matcher_error ? "ERROR:[" + std::string(c.text) + "]\n" : "")
+    EXPECT_EQ(log.texts(qor::wlog::kWarning),
+              c.matcher_error ? std::vector<std::string>{"ERROR:[" + std::string(c.text) + "]"}
+                              : std::vector<std::string>{})
         << c.text;
   }
   EXPECT_EQ(pairs(R"(@a=f"{c}")"), "a=f{{c}};");
-  ::testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log;
   EXPECT_EQ(pairs(R"(@a=f"{c}")", true), "");
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "ERROR:[@a=f\"{c}\"]\n");
+  EXPECT_EQ(log.texts(qor::wlog::kWarning), std::vector<std::string>{"ERROR:[@a=f\"{c}\"]"});
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/logging.h"
 #include "matching/rule_fixture.h"
 #include "support/domfix/doc_builder.h"
+#include "support/log_capture.h"
 
 namespace {
 
@@ -127,10 +129,10 @@ TEST_F(BacktrackingMatcherTest, PropertiesAndReadingFeatures) {
 TEST_F(BacktrackingMatcherTest, UnknownKindsAreReportedAndSkipped) {
   domfix::DocBuilder doc("a");
   doc.token_id(0, 1);
-  ::testing::internal::CaptureStdout();
+  zentak_test::LogCapture const log;
   std::string const found = match_location(
       doc, "0 1 0xb0000000\n0 2 tk:1\n2 3 capend:1\n1 3 tk:1\nfinal 3", doc.token(0), true);
-  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "invalid id_type: b0000000\n");
+  EXPECT_EQ(log.texts(qor::wlog::kWarning), std::vector<std::string>{"invalid id_type: b0000000"});
   EXPECT_EQ(found, "[70000001@> ]");
 }
 

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/concept_collector.h"
+#include "domain/concept_collector.h"
 #include "domain/domain_facade.h"
 #include "matching/rule_fixture.h"
 #include "support/domfix/doc_builder.h"

@@ -8,7 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/plugin_calls.h"
+#include "document/plugin_calls.h"
 #include "support/domfix/doc_builder.h"
 #include "support/sentence_document.h"
 

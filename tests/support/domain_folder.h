@@ -12,7 +12,7 @@
 #include <string>
 
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/options.h"
 
 namespace zentak_test {

@@ -18,7 +18,7 @@
 
 #include "afst/fsm_store.h"
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/utf8.h"
 #include "support/network_paths.h"
 

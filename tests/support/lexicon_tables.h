@@ -21,7 +21,7 @@
 #include "afst/store.h"
 #include "compiler/builder/domain_database.h"
 #include "compiler/builder/result_store.h"
-#include "compiler/frontend/assign_capture_group.h"
+#include "format/assign_capture_group.h"
 #include "support/network_paths.h"
 #include "support/store_build.h"
 

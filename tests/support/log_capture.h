@@ -2,13 +2,12 @@
 // default, or the compiler's) while the object lives. Loggers cannot be
 // removed, so one recording logger per component is installed on first use
 // and stays; it records nothing while no LogCapture of its component exists.
-// One capture at a time.
+// Captures may nest: every live capture of the component records each line.
 
 #ifndef ZENTAK_TESTS_SUPPORT_LOG_CAPTURE_H_
 #define ZENTAK_TESTS_SUPPORT_LOG_CAPTURE_H_
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -29,9 +28,13 @@ class LogCapture {
 
   explicit LogCapture(unsigned short component = qor::wlog::kRuntime) : component_(component) {
     install(component);
-    active().store(this);
+    std::lock_guard<std::mutex> const lock(registry_mutex());
+    active().insert(this);
   }
-  ~LogCapture() { active().store(nullptr); }
+  ~LogCapture() {
+    std::lock_guard<std::mutex> const lock(registry_mutex());
+    active().erase(this);
+  }
   LogCapture(LogCapture const&) = delete;
   LogCapture& operator=(LogCapture const&) = delete;
 
@@ -63,16 +66,22 @@ class LogCapture {
     if (!installed.insert(component).second) return;
     qor::wlog::add_logger(
         {component, qor::wlog::kTrace, [component](unsigned short level, char const* text) {
-           LogCapture* const capture = active().load();
-           if (capture == nullptr || capture->component_ != component) return;
-           std::lock_guard<std::mutex> const lock(capture->mutex_);
-           capture->lines_.push_back({level, text, std::this_thread::get_id()});
+           std::lock_guard<std::mutex> const lock(registry_mutex());
+           for (LogCapture* capture : active()) {
+             if (capture->component_ != component) continue;
+             std::lock_guard<std::mutex> const lines_lock(capture->mutex_);
+             capture->lines_.push_back({level, text, std::this_thread::get_id()});
+           }
          }});
   }
 
-  static std::atomic<LogCapture*>& active() {
-    static std::atomic<LogCapture*> capture{nullptr};
-    return capture;
+  static std::mutex& registry_mutex() {
+    static std::mutex mutex;
+    return mutex;
+  }
+  static std::set<LogCapture*>& active() {
+    static std::set<LogCapture*> captures;
+    return captures;
   }
 
   unsigned short const component_;

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "compiler/builder/rule_ids.h"
-#include "compiler/builder/rule_print.h"
+#include "compiler/frontend/rule_print.h"
 
 namespace zentak_test {
 

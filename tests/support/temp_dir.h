@@ -1,15 +1,17 @@
 // A fresh folder for one test's files, removed with everything in it when the
-// object goes out of scope.
+// object goes out of scope; and the listing of a folder.
 
 #ifndef ZENTAK_TESTS_SUPPORT_TEMP_DIR_H_
 #define ZENTAK_TESTS_SUPPORT_TEMP_DIR_H_
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace zentak_test {
 
@@ -44,6 +46,16 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// The names of the entries of `folder`, in byte order.
+inline std::vector<std::string> file_names(std::filesystem::path const& folder) {
+  std::vector<std::string> names;
+  for (auto const& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 }  // namespace zentak_test
 

@@ -18,9 +18,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/engine_interface.h"
-#include "engine/plugin_calls.h"
-#include "engine/plugins.h"
+#include "document/engine_interface.h"
+#include "document/plugin_calls.h"
+#include "document/plugins.h"
 #include "foundation/options.h"
 #include "foundation/regex.h"
 #include "language/language_module.h"

@@ -9,19 +9,19 @@
 #include <string>
 #include <system_error>
 
+#include "afst/afst_file.h"
 #include "afst/store.h"
 #include "compiler/builder/build_pass.h"
 #include "compiler/builder/compile_lock.h"
-#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/file_guard.h"
-#include "compiler/builder/id_tables.h"
-#include "compiler/builder/table_rows.h"
 #include "compiler/builder/zek_cache_files.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/results.h"
-#include "engine/afst_file.h"
+#include "format/domain_file_keys.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "foundation/exception.h"
 #include "foundation/input_pool.h"
 #include "foundation/logging.h"
@@ -40,7 +40,6 @@ constexpr char kInputFiles[] = "input_files";
 constexpr char kZekBase64[] = "zek_base64";
 constexpr char kOutputFile[] = "output_file";
 constexpr char kForce[] = "force";
-constexpr char kUnitTest[] = "unit_test";
 constexpr char kIgnoreCodes[] = "ignore_codes";
 constexpr char kDisablePluginCalls[] = "disable_plugin_calls";
 constexpr char kRetry[] = "retry";
@@ -68,11 +67,6 @@ class BoundBlackboard {
 template <typename Write>
 void log(unsigned short level, Write&& write) {
   wlog::log(wlog::kCompiler, level, std::forward<Write>(write));
-}
-
-void remove_target(fs::path const& target) {
-  std::error_code ignored;
-  fs::remove(target, ignored);
 }
 
 // The sources of a request, each file once. A file named twice (twice in the
@@ -152,61 +146,69 @@ bool side_file_lists_sources(fs::path const& target, InputPool const& pool) {
   return listed == sources;
 }
 
-// The result text; a build without sources has failed, whatever the pass
-// (which starts with empty diagnostics) reported.
-char const* render(Blackboard& blackboard, bool no_sources) {
-  if (no_sources) application_error("No zek files to compile or data to compile.");
+// The full build's pass writes fresh work files beside the target, which
+// replace it only when the pass succeeds, so the previous domain survives a
+// compile that fails or is killed at any point. A request that names no
+// target has nothing to protect: the in-place guard keeps the error it
+// always got.
+std::unique_ptr<FileGuard> full_build_guard(fs::path const& target, CompileLock& lock) {
+  if (target.empty()) return std::make_unique<OriginalFileGuard>(target);
+  return std::make_unique<TempFileGuard>(target, TempFileGuard::kEmpty, &lock);
+}
+
+// A full build on `blackboard`, whose sources are gathered. A failure of the
+// build machinery is filed as an application error; either way the target
+// is replaced only by a complete build.
+char const* full_build(Blackboard& blackboard, fs::path const& target, CompileLock& lock) {
+  try {
+    log(wlog::kDebug, [&](std::ostream& out) { out << "Full build:" << target; });
+    std::unique_ptr<FileGuard> const guard = full_build_guard(target, lock);
+    if (build_domain_file(blackboard, *guard, blackboard.inputs, -1, true)) {
+      log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
+    }
+  } catch (std::runtime_error const& error) {
+    get_ctx().set_blackboard(&blackboard);
+    application_error(error.what());
+  }
   return results::to_string(blackboard);
 }
 
-// The full build's pass writes fresh work files beside the target, which
-// replace it only when the pass succeeds, so the previous domain survives a
-// compile killed at any point. A request that names no target has nothing
-// to protect: the in-place guard keeps the error it always got.
-std::unique_ptr<FileGuard> full_build_guard(fs::path const& target) {
-  if (target.empty()) return std::make_unique<OriginalFileGuard>(target);
-  return std::make_unique<TempFileGuard>(target, TempFileGuard::kEmpty);
-}
-
-// A pass that fails leaves no target.
-char const* full_build(Blackboard& blackboard, fs::path const& target, bool unit_test,
-                       bool no_sources) {
-  try {
-    log(wlog::kDebug, [&](std::ostream& out) { out << "Full build:" << target; });
-    std::unique_ptr<FileGuard> const guard = full_build_guard(target);
-    if (build_domain_file(blackboard, *guard, blackboard.inputs, -1, true)) {
-      log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
-    } else if (!unit_test) {
-      remove_target(target);
-    }
-    return render(blackboard, no_sources);
-  } catch (std::runtime_error const& error) {
-    remove_target(target);
-    get_ctx().set_blackboard(&blackboard);
-    application_error(error.what());
-    return render(blackboard, no_sources);
+// The full build that follows a failed incremental one starts from nothing
+// the failed pass filled: a new blackboard over the request's options as
+// they came (`request`) and the same sources, whose result says why the
+// incremental build was given up. Only its complete build replaces the
+// target; a failure of its machinery is thrown on as qor::Exception.
+char const* fallback_build(Blackboard const& failed, std::string const& request,
+                           fs::path const& target, CompileLock& lock, std::string const& reason) {
+  BoundBlackboard bound(convert_string_to_api_options(request));
+  Blackboard& blackboard = bound.blackboard();
+  set_options(blackboard);
+  blackboard.plugin_calls_disabled = failed.plugin_calls_disabled;
+  for (std::shared_ptr<IInputProvider> const& source : failed.inputs.pending) {
+    blackboard.inputs.add_file(source->get_id());
   }
-}
-
-char const* fallback_build(Blackboard& blackboard, fs::path const& target, bool no_sources) {
+  blackboard.output_file = failed.output_file;
   try {
-    TempFileGuard guard(target, TempFileGuard::kCopyOfTarget);
-    if (build_domain_file(blackboard, guard, blackboard.inputs, -1, true) &&
-        fs::exists(guard.copy_to_work_on())) {
+    TempFileGuard guard(target, TempFileGuard::kEmpty, &lock);
+    if (build_domain_file(blackboard, guard, blackboard.inputs, -1, true)) {
       log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
     }
-    return render(blackboard, no_sources);
+    // Filed once the pass, which starts from empty diagnostics, is done.
+    get_ctx().set_blackboard(&blackboard);
+    application_warning("Switching off incremental build :" + reason);
+    return results::to_string(blackboard);
   } catch (std::runtime_error const& error) {
-    remove_target(target);
     log(wlog::kError, [&](std::ostream& out) { out << "(level 2)" << error.what(); });
     throw Exception(std::string(error.what()));
   }
 }
 
-char const* incremental_build(Blackboard& blackboard, fs::path const& target, bool no_sources) {
+char const* incremental_build(Blackboard& blackboard, std::string const& request,
+                              fs::path const& target, CompileLock& lock) {
   log(wlog::kDebug, [&](std::ostream& out) { out << "Incremental build:" << target; });
+  std::string reason;
   try {
-    TempFileGuard guard(target, TempFileGuard::kCopyOfTarget);
+    TempFileGuard guard(target, TempFileGuard::kCopyOfTarget, &lock);
     std::int64_t const timestamp = file_time_seconds(blackboard.output_file);
     log(wlog::kTrace, [&](std::ostream& out) {
       out << "timestamp:" << blackboard.output_file << " " << timestamp;
@@ -214,18 +216,17 @@ char const* incremental_build(Blackboard& blackboard, fs::path const& target, bo
     if (build_domain_file(blackboard, guard, blackboard.inputs, timestamp, false)) {
       log(wlog::kInfo, [&](std::ostream& out) { out << "Output file:" << target; });
     }
-    return render(blackboard, no_sources);
+    return results::to_string(blackboard);
   } catch (FatalException const& error) {
     log(wlog::kError, [&](std::ostream& out) { out << error.what(); });
     throw;
   } catch (std::runtime_error const& error) {
     if (blackboard.options->get(kRetry, "") != "true") throw;
-    log(wlog::kWarning, [&](std::ostream& out) { out << error.what(); });
-    log(wlog::kWarning, [&](std::ostream& out) { out << "Switching off incremental build :"; });
+    reason = error.what();
   }
-  remove_target(target);
-  get_ctx().set_blackboard(&blackboard);
-  return fallback_build(blackboard, target, no_sources);
+  log(wlog::kWarning, [&](std::ostream& out) { out << reason; });
+  log(wlog::kWarning, [&](std::ostream& out) { out << "Switching off incremental build :"; });
+  return fallback_build(blackboard, request, target, lock, reason);
 }
 
 }  // namespace
@@ -239,7 +240,6 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
   Blackboard& blackboard = bound.blackboard();
   set_options(blackboard);
   bool const force = options->get_bool(kForce, false);
-  bool const unit_test = options->get_bool(kUnitTest, false);
   blackboard.plugin_calls_disabled = options->get_bool(kDisablePluginCalls, false);
 
   if (!options->has(kDomains) && !options->has(kInputFiles) && !options->has(kZekBase64)) {
@@ -272,9 +272,28 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     options->add(kOutputFile, target.string());
   }
 
+  if (target.filename().string().size() > kMaxTargetNameBytes) {
+    application_error("Domain file name too long (" +
+                      std::to_string(target.filename().string().size()) + " bytes, at most " +
+                      std::to_string(kMaxTargetNameBytes) + "): " + target.string());
+    return results::to_string(blackboard);
+  }
+  // With nothing to build nothing is written: not even a folder named as a
+  // domain by mistake ("." or "/") gains a domain file.
+  if (blackboard.inputs.pending.empty() && !options->has(kZekBase64)) {
+    application_error("No zek files to compile or data to compile.");
+    return results::to_string(blackboard);
+  }
+  // The request as it came, for a build that has to start over.
+  std::string const request = options->str();
+
   // From here on no other compile of the target, in this process or
   // another, reads or writes it or its work files.
-  CompileLock const lock(target);
+  CompileLock lock(target);
+  if (!lock.error().empty()) {
+    application_error(lock.error());
+    return results::to_string(blackboard);
+  }
   if (!target.empty()) remove_abandoned_work_files(target);
 
   ZekCachFiles temporary_sources;
@@ -284,7 +303,6 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     blackboard.inputs.add_file(temporary_sources.add_base64(options->get(kZekBase64)));
     full = true;
   }
-  bool const no_sources = blackboard.inputs.pending.empty();
   if (!fs::exists(target)) {
     log(wlog::kDebug, [&](std::ostream& out) { out << "output file does not exists :" << target; });
     full = true;
@@ -299,8 +317,8 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     full = true;
   }
   blackboard.output_file = target.string();
-  if (full) return full_build(blackboard, target, unit_test, no_sources);
-  return incremental_build(blackboard, target, no_sources);
+  if (full) return full_build(blackboard, target, lock);
+  return incremental_build(blackboard, request, target, lock);
 }
 
 void set_options(Blackboard& blackboard) { set_error_code(blackboard); }

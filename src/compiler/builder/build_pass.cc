@@ -10,9 +10,9 @@
 
 #include <utf8.h>
 
+#include "afst/afst_file.h"
 #include "afst/store.h"
 #include "compiler/builder/domain_database.h"
-#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/file_guard.h"
 #include "compiler/builder/lexicon_change_detector.h"
 #include "compiler/builder/result_store.h"
@@ -28,7 +28,7 @@
 #include "compiler/passes/input_stream.h"
 #include "compiler/passes/rule_tests.h"
 #include "compiler/passes/stem_analytics.h"
-#include "engine/afst_file.h"
+#include "format/domain_file_keys.h"
 #include "foundation/file.h"
 #include "foundation/input_pool.h"
 #include "foundation/logging.h"
@@ -204,6 +204,12 @@ void check_sources(Blackboard& blackboard, InputPool const& pool) {
 
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
                        std::int64_t timestamp, bool full) {
+  // However the pass ends, its database is closed before the guard saves or
+  // removes the work files (and lets their locks go).
+  struct DatabaseRelease {
+    Blackboard& blackboard;
+    ~DatabaseRelease() { blackboard.domain_database.reset(); }
+  } const release{blackboard};
   fs::path const work = guard.copy_to_work_on();
   check_sources(blackboard, pool);
   if (results::has_errors()) return false;

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/builder/domain_builder_interface.h"
 #include "compiler/frontend/ast.h"
+#include "compiler/frontend/domain_builder_interface.h"
 
 namespace qor {
 

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ostream>
+#include <stdexcept>
 
 #include "foundation/logging.h"
 
@@ -15,36 +17,74 @@ namespace compiler {
 
 namespace {
 
-void log_unlocked(std::filesystem::path const& file, int error) {
-  wlog::log(wlog::kCompiler, wlog::kDebug, [&](std::ostream& out) {
-    out << "compiling without a lock, " << file << ": " << std::strerror(error);
-  });
+bool same_file(struct stat const& a, struct stat const& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string refusal(std::filesystem::path const& file, int error) {
+  std::string const reason =
+      error == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(error);
+  return "Cannot lock the domain file for compiling: " + file.string() + ": " + reason;
 }
 
 }  // namespace
 
 CompileLock::CompileLock(std::filesystem::path const& target) {
   if (target.empty()) return;
-  std::filesystem::path file = target;
-  file += ".lock";
-  fd_ = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd_ < 0) {
-    log_unlocked(file, errno);
-    return;
-  }
-  int result;
-  do {
-    result = ::flock(fd_, LOCK_EX);
-  } while (result != 0 && errno == EINTR);
-  if (result == 0) return;
-  log_unlocked(file, errno);
-  ::close(fd_);
-  fd_ = -1;
+  file_ = target;
+  file_ += ".lock";
+  lock();
 }
 
 CompileLock::~CompileLock() {
+  if (fd_ < 0) return;
+  // Removed while locked: a waiter that then locks the removed file sees
+  // that the path no longer names it and locks afresh.
+  if (path_names_locked_file()) ::unlink(file_.c_str());
   // Closing the only descriptor of the open file releases its lock.
-  if (fd_ >= 0) ::close(fd_);
+  ::close(fd_);
+}
+
+void CompileLock::lock() {
+  for (;;) {
+    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+      error_ = refusal(file_, errno);
+      return;
+    }
+    int result;
+    do {
+      result = ::flock(fd_, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+      error_ = refusal(file_, errno);
+      ::close(fd_);
+      fd_ = -1;
+      return;
+    }
+    if (path_names_locked_file()) return;
+    ::close(fd_);
+    fd_ = -1;
+  }
+}
+
+bool CompileLock::path_names_locked_file() const {
+  struct stat locked {};
+  struct stat named {};
+  return ::fstat(fd_, &locked) == 0 && ::lstat(file_.c_str(), &named) == 0 &&
+         same_file(locked, named);
+}
+
+void CompileLock::reassert() {
+  if (fd_ < 0 || path_names_locked_file()) return;
+  wlog::log(wlog::kCompiler, wlog::kWarning, [&](std::ostream& out) {
+    out << "the compile lock " << file_ << " was removed or replaced while it was held; "
+        << "waiting to lock it again";
+  });
+  ::close(fd_);
+  fd_ = -1;
+  lock();
+  if (fd_ < 0) throw std::runtime_error(error_);
 }
 
 }  // namespace compiler

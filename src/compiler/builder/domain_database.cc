@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "afst/store.h"
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 
@@ -50,11 +50,10 @@ DomainDatabase::DomainDatabase(Blackboard* /*blackboard*/, std::string const& fi
   wlog::log(wlog::kCompiler, wlog::kTrace,
             [&](std::ostream& out) { out << "DBINC :" << side_path; });
 
-  if (!fs::exists(main_path) && fs::exists(side_path)) fs::remove(side_path);
-  if (full) {
-    fs::remove(main_path);
-    fs::remove(side_path);
-  }
+  // Emptied rather than removed: a work file keeps the lock that shows its
+  // guard alive (file_guard.h). An empty database file holds no domain.
+  if (full && fs::exists(main_path)) fs::resize_file(main_path, 0);
+  if (full || !fs::exists(main_path) || fs::is_empty(main_path)) fs::remove(side_path);
 
   db = open_result_db(main_path.string());
   store::WriteBatch batch(db.get());

@@ -34,9 +34,10 @@ class DomainDatabase {
   // and their FILES table when missing, and stamps the main database with
   // the row "sdk_version" ("3.1.2") and then "_BUSY_" ("{}").
   //
-  // With `full` set, both files are removed first, so nothing of an earlier
-  // build survives. Without it they are kept, except a side file whose main
-  // database is missing, which belongs to no domain and is removed.
+  // With `full` set, the main database is emptied and the side file removed
+  // first, so nothing of an earlier build survives. Without it they are
+  // kept, except a side file whose main database is missing or empty, which
+  // belongs to no domain and is removed.
   //
   // `blackboard` may be null; it has no effect. `domain_timestamp` is only
   // kept and traced. Throws qor::FatalException "Can not create database:

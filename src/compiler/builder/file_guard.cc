@@ -1,12 +1,21 @@
 #include "compiler/builder/file_guard.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <fstream>
+#include <map>
 #include <string>
 #include <system_error>
+#include <vector>
 
-#include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/temp_files.h"
+#include "compiler/builder/compile_lock.h"
+#include "format/domain_file_keys.h"
+#include "foundation/temp_files.h"
 
 namespace qor {
 namespace compiler {
@@ -15,26 +24,77 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// After the work file's prefix (the target's name and "-") and its UUID.
+// After the work file's prefix (part of the target's name and "-") and its
+// UUID.
 constexpr char kWorkSuffix[] = ".building";
 constexpr std::size_t kUuidLength = 36;
+// Beside a database file: its rollback journal.
+constexpr char kJournalSuffix[] = "-journal";
 
-fs::path side_file_of(fs::path path) {
-  path += domain_file::kSideFileSuffix;
+static_assert(TempFileGuard::kWorkNameBytes + 1 + kUuidLength + sizeof kWorkSuffix - 1 +
+                      sizeof domain_file::kSideFileSuffix - 1 + sizeof kJournalSuffix - 1 <=
+                  255,
+              "the journal of a work side file must have a file name of at "
+              "most 255 bytes");
+
+fs::path with_suffix(fs::path path, char const* suffix) {
+  path += suffix;
   return path;
+}
+
+fs::path side_file_of(fs::path const& path) {
+  return with_suffix(path, domain_file::kSideFileSuffix);
 }
 
 // Present while the side file of the target may be older than the target.
 fs::path outdated_mark_of(fs::path const& dom) {
-  fs::path mark = side_file_of(dom);
-  mark += ".outdated";
-  return mark;
+  return with_suffix(side_file_of(dom), ".outdated");
 }
 
-std::string work_prefix(fs::path const& dom) { return dom.filename().string() + "-"; }
+// The target's name, cut to kWorkNameBytes before a character that does not
+// continue a longer one, and "-".
+std::string work_prefix(fs::path const& dom) {
+  std::string name = dom.filename().string();
+  if (name.size() > TempFileGuard::kWorkNameBytes) {
+    std::size_t cut = TempFileGuard::kWorkNameBytes;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+    name.resize(cut);
+  }
+  return name + "-";
+}
 
 void copy_when_present(fs::path const& from, fs::path const& to) {
+  // Copied into the existing file, which keeps the work file's lock.
   if (fs::exists(from)) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+bool same_file(int fd, fs::path const& path) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+         opened.st_dev == named.st_dev && opened.st_ino == named.st_ino;
+}
+
+// The files a guard makes for the work file `work`, the work file last.
+std::vector<fs::path> files_of(fs::path const& work) {
+  fs::path const side = side_file_of(work);
+  return {with_suffix(side, kJournalSuffix), side, with_suffix(work, kJournalSuffix), work};
+}
+
+// A descriptor holding the lock of the work file `work`, when its owner is
+// gone (the file is missing, or no guard holds its lock); -1 with
+// `*gone` false while a guard holds it.
+int lock_of_abandoned(fs::path const& work, bool* gone) {
+  int const fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    // Missing, or no file a guard made.
+    *gone = errno == ENOENT || errno == ELOOP;
+    return -1;
+  }
+  *gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  if (*gone) return fd;
+  ::close(fd);
+  return -1;
 }
 
 }  // namespace
@@ -53,10 +113,9 @@ fs::path const& OriginalFileGuard::copy_to_work_on() const { return dom(); }
 
 fs::path const& OriginalFileGuard::copy_inc_to_work_on() const { return dom_inc(); }
 
-TempFileGuard::TempFileGuard(fs::path const& dom, Start start)
-    : FileGuard(dom),
-      work_(dom.parent_path() / generate_uniq_name(work_prefix(dom), kWorkSuffix)),
-      work_inc_(side_file_of(work_)) {
+TempFileGuard::TempFileGuard(fs::path const& dom, Start start, CompileLock* lock)
+    : FileGuard(dom), lock_(lock) {
+  claim_work_file();
   if (start == kEmpty) return;
   try {
     copy_when_present(this->dom(), work_);
@@ -67,9 +126,39 @@ TempFileGuard::TempFileGuard(fs::path const& dom, Start start)
   }
 }
 
+void TempFileGuard::claim_work_file() {
+  for (;;) {
+    work_ = dom().parent_path() / generate_uniq_name(work_prefix(dom()), kWorkSuffix);
+    work_inc_ = side_file_of(work_);
+    owner_ = ::open(work_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (owner_ < 0) {
+      throw fs::filesystem_error("cannot create the work file", work_,
+                                 std::error_code(errno, std::generic_category()));
+    }
+    int const locked = ::flock(owner_, LOCK_EX | LOCK_NB);
+    if (locked != 0 && errno != EWOULDBLOCK) {
+      std::error_code const error(errno, std::generic_category());
+      remove_work_files();
+      throw fs::filesystem_error("cannot lock the work file", work_, error);
+    }
+    // A clean-up that found the file before it was locked holds its lock or
+    // has removed it: then another name.
+    if (locked == 0 && same_file(owner_, work_)) return;
+    ::close(owner_);
+    owner_ = -1;
+  }
+}
+
 TempFileGuard::~TempFileGuard() { remove_work_files(); }
 
 void TempFileGuard::save() {
+  if (lock_ != nullptr) lock_->reassert();
+  std::error_code error;
+  if (fs::file_size(work_, error) == 0 || error) {
+    throw fs::filesystem_error(
+        "the work file holds no domain", work_,
+        error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
+  }
   fs::path const mark = outdated_mark_of(dom());
   if (!std::ofstream(mark)) {
     throw fs::filesystem_error("cannot write the side-file mark", mark,
@@ -86,6 +175,10 @@ void TempFileGuard::save() {
   // A mark that stays only makes the next build a full one.
   std::error_code ignored;
   fs::remove(mark, ignored);
+  // The work file is the target now: its lock has nothing left to guard,
+  // and a reader of the target in this process (the rule tests) must not
+  // lose its database locks when the descriptor closes later.
+  release_work_file();
 }
 
 fs::path const& TempFileGuard::copy_to_work_on() const { return work_; }
@@ -93,8 +186,14 @@ fs::path const& TempFileGuard::copy_to_work_on() const { return work_; }
 fs::path const& TempFileGuard::copy_inc_to_work_on() const { return work_inc_; }
 
 void TempFileGuard::remove_work_files() noexcept {
-  remove_temp_file(work_);
-  remove_temp_file(work_inc_);
+  // After a save only names that are gone.
+  for (fs::path const& file : files_of(work_)) remove_temp_file(file);
+  release_work_file();
+}
+
+void TempFileGuard::release_work_file() noexcept {
+  if (owner_ >= 0) ::close(owner_);
+  owner_ = -1;
 }
 
 bool side_file_outdated(fs::path const& dom) {
@@ -104,18 +203,30 @@ bool side_file_outdated(fs::path const& dom) {
 
 void remove_abandoned_work_files(fs::path const& dom) {
   std::string const prefix = work_prefix(dom);
+  std::size_t const stem = prefix.size() + kUuidLength + sizeof kWorkSuffix - 1;
+  fs::path const folder = dom.parent_path().empty() ? "." : dom.parent_path();
+  // Work file to the names found of its guard, the work file's included.
+  std::map<fs::path, std::vector<fs::path>> guards;
   std::error_code error;
-  fs::directory_iterator entries(dom.parent_path().empty() ? "." : dom.parent_path(), error);
+  fs::directory_iterator entries(folder, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     std::string const name = entries->path().filename().string();
-    // The work file, its side file and the journals the database leaves
-    // beside either.
-    std::size_t const suffix = prefix.size() + kUuidLength;
-    if (name.size() >= suffix + sizeof kWorkSuffix - 1 &&
-        name.compare(0, prefix.size(), prefix) == 0 &&
-        name.compare(suffix, sizeof kWorkSuffix - 1, kWorkSuffix) == 0) {
-      remove_temp_file(entries->path());
+    if (name.size() >= stem && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.compare(prefix.size() + kUuidLength, sizeof kWorkSuffix - 1, kWorkSuffix) == 0) {
+      guards[folder / name.substr(0, stem)].push_back(entries->path());
     }
+  }
+  for (auto const& [work, names] : guards) {
+    bool gone = false;
+    int const lock = lock_of_abandoned(work, &gone);
+    if (!gone) continue;
+    // Removed while locked, the work file last: a guard that made the file
+    // but did not lock it yet finds it gone and takes another name.
+    for (fs::path const& name : names) {
+      if (name != work) remove_temp_file(name);
+    }
+    remove_temp_file(work);
+    if (lock >= 0) ::close(lock);
   }
 }
 

@@ -3,9 +3,9 @@
 //
 // Builds work on private files beside the target (TempFileGuard), so the
 // target changes only when the pass succeeds, and then in one rename: a
-// compile killed at any point leaves the previous domain as it was. A full
-// build starts its work files empty, an incremental build from copies of
-// the target files:
+// compile killed or failed at any point leaves the previous domain as it
+// was. A full build starts its work files empty, an incremental build from
+// copies of the target files:
 //
 //   TempFileGuard guard(target, TempFileGuard::kCopyOfTarget);
 //   DomainDatabase database(&blackboard, guard.copy_to_work_on().string(), timestamp, false);
@@ -19,10 +19,13 @@
 #ifndef ZENTAK_COMPILER_BUILDER_FILE_GUARD_H_
 #define ZENTAK_COMPILER_BUILDER_FILE_GUARD_H_
 
+#include <cstddef>
 #include <filesystem>
 
 namespace qor {
 namespace compiler {
+
+class CompileLock;
 
 class FileGuard {
  public:
@@ -61,18 +64,35 @@ class OriginalFileGuard : public FileGuard {
 };
 
 // The work files are fresh files in the target's folder, so that saving is
-// a rename: the target's file name + "-" + a random UUID + ".building", and
-// that path followed by "_inc". With kCopyOfTarget construction copies the
-// target and its side file there, each when it exists; a missing one is
-// left for the build to create. Throws std::filesystem::filesystem_error
-// when a copy cannot be made (and leaves no copy behind).
+// a rename: the target's file name (its first kWorkNameBytes bytes, cut at a
+// character boundary) + "-" + a random UUID + ".building", and that path
+// followed by "_inc". Whatever the target's name, the names of the work
+// files and of their database journals stay within 255 bytes.
+//
+// The work file exists from construction to the end of the guard (empty
+// until the build writes it) and carries a lock of its own (flock) while
+// the guard lives, which tells remove_abandoned_work_files that its owner
+// is alive. With kCopyOfTarget construction copies the target and its side
+// file there, each when it exists; a missing side file is left for the
+// build to create. Throws std::filesystem::filesystem_error when the work
+// file cannot be made or a copy fails (and leaves no work file behind).
+//
+// The database the build opens on the work files must be closed before the
+// guard ends: closing the lock's descriptor would release the database's
+// own locks on the file.
 class TempFileGuard : public FileGuard {
  public:
   enum Start { kEmpty, kCopyOfTarget };
 
-  TempFileGuard(std::filesystem::path const& dom, Start start);
-  // Removes both work files. One that cannot be removed stays, with a
-  // warning in the compiler's log.
+  // The longest part of the target's name that the work files keep.
+  static constexpr std::size_t kWorkNameBytes = 197;
+
+  // `lock`, when given, is the target's compile lock, checked again before
+  // the work files replace the target.
+  TempFileGuard(std::filesystem::path const& dom, Start start, CompileLock* lock = nullptr);
+  // Removes the work files and their journals, then lets the work file's
+  // lock go. A file that cannot be removed stays, with a warning in the
+  // compiler's log.
   ~TempFileGuard() override;
 
   // Renames the work file over the target, then the work side file over the
@@ -80,19 +100,30 @@ class TempFileGuard : public FileGuard {
   // that has the old file open keeps reading it. Between the two renames the
   // target's side file belongs to the earlier build: the side-file mark
   // (side_file_outdated) says so until the second rename is done. Throws
-  // std::filesystem::filesystem_error when a work file is missing or a
-  // rename fails; when the side file fails, the target is already replaced
-  // and the mark stays.
+  // std::filesystem::filesystem_error when the work file holds nothing or a
+  // work file is missing or a rename fails, and what CompileLock::reassert
+  // throws; when the side file fails, the target is already replaced and the
+  // mark stays.
   void save() override;
   std::filesystem::path const& copy_to_work_on() const override;
   std::filesystem::path const& copy_inc_to_work_on() const override;
 
  private:
+  void claim_work_file();
   void remove_work_files() noexcept;
+  void release_work_file() noexcept;
 
-  std::filesystem::path const work_;
-  std::filesystem::path const work_inc_;
+  CompileLock* const lock_;
+  std::filesystem::path work_;
+  std::filesystem::path work_inc_;
+  int owner_ = -1;  // the work file's lock
 };
+
+// The longest target file name a compile accepts: the side-file mark,
+// "<target>_inc.outdated", must still be a file name (255 bytes). The work
+// files have names of bounded length (TempFileGuard), the lock file and the
+// side file are shorter than the mark.
+inline constexpr std::size_t kMaxTargetNameBytes = 242;
 
 // Whether the side file of `dom` may belong to an earlier build than `dom`:
 // a save was interrupted between its two renames. Only a full build, whose
@@ -100,10 +131,10 @@ class TempFileGuard : public FileGuard {
 bool side_file_outdated(std::filesystem::path const& dom);
 
 // Removes the work files of `dom` (and their database journals) that guards
-// of compiles killed before their end left in the target's folder. Only for
-// the holder of the target's compile lock (compile_lock.h), when no other
-// guard of the target can be at work. A file that cannot be removed stays,
-// with a warning in the compiler's log.
+// of compiles killed before their end left in the target's folder: those
+// whose work file is gone or can be locked. The work files of a live guard
+// stay, also when its compile lost the compile lock (compile_lock.h). A
+// file that cannot be removed stays, with a warning in the compiler's log.
 void remove_abandoned_work_files(std::filesystem::path const& dom);
 
 }  // namespace compiler

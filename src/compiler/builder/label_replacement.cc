@@ -7,7 +7,7 @@
 #include <fst/vector-fst.h>
 
 #include "compiler/builder/label_text.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "foundation/string_utils.h"
 
 namespace qor {

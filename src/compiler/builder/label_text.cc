@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "foundation/exception.h"
 
 namespace qor {

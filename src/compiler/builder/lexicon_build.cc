@@ -8,21 +8,22 @@
 #include <stdexcept>
 
 #include "afst/builder.h"
+#include "afst/canonical_arc_order.h"
 #include "afst/fsm_store.h"
 #include "afst/text_input.h"
 #include "compiler/builder/domain_database.h"
 #include "compiler/builder/lexicon_network.h"
 #include "compiler/builder/lexicon_threads.h"
 #include "compiler/builder/result_store.h"
-#include "compiler/builder/temp_files.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
-#include "compiler/passes/raw_lexicon_entry.h"
+#include "compiler/frontend/raw_lexicon_entry.h"
 #include "compiler/passes/wildcards.h"
 #include "foundation/attribute_string.h"
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 #include "foundation/string_utils.h"
+#include "foundation/temp_files.h"
 
 namespace qor {
 namespace compiler {
@@ -109,6 +110,10 @@ BuildLexiconContext::BuildLexiconContext(ResultStore& store, std::string table_n
                                          EntryCache& cache)
     : store(store), table_name(std::move(table_name)), cache(cache) {}
 
+BuildLexiconContext::~BuildLexiconContext() {
+  for (std::string const& path : files) remove_temp_file(path);
+}
+
 void BuildLexiconContext::add_deterministic_entry(EntryInfo& entry) {
   if (is_raw_lexicon_entry(entry.text)) strip_raw_lexicon_entry(entry.text);
   if (!has_wildcards(entry.text.c_str(), entry.text.size())) {
@@ -169,11 +174,16 @@ bool BuildLexiconContext::store_direct(ResultStore& result_store) {
   std::shared_ptr<fst::StdVectorFst> const network = direct.finish();
   if (!network) return false;
   log_total();
+  store_table(*network, result_store);
+  return true;
+}
+
+void BuildLexiconContext::store_table(fst::StdVectorFst& network, ResultStore& result_store) {
+  afst::sort_arcs_canonically(&network);
   std::ostringstream attributes;
   attributes << cache.attributes;
-  afst::serialization::store_fsm(*network, result_store.database()->db, table_name,
+  afst::serialization::store_fsm(network, result_store.database()->db, table_name,
                                  attributes.str());
-  return true;
 }
 
 void BuildLexiconContext::finalize(ResultStore& result_store) {
@@ -184,8 +194,7 @@ void BuildLexiconContext::finalize(ResultStore& result_store) {
   }
   unite_children(*builder);
   log_total();
-  afst::serialization::store_fsm(builder, result_store.database()->db, table_name,
-                                 cache.attributes);
+  store_table(*builder->build(true), result_store);
   files.clear();
 }
 
@@ -221,7 +230,12 @@ std::string create_intermediate_union_fsm(afst::Builder& builder,
   std::string const path =
       (std::filesystem::temp_directory_path() / generate_uniq_name("tmp-zek-", ".fsm")).string();
   builder.build(false);
-  builder.save(path);
+  try {
+    builder.save(path);
+  } catch (...) {
+    remove_temp_file(path);  // what a failed write left
+    throw;
+  }
   builder.clear();
   return path;
 }

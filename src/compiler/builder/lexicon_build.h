@@ -29,7 +29,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "compiler/builder/entry_info.h"
+#include "afst/fst_fwd.h"
+#include "format/entry_info.h"
 
 namespace qor {
 namespace afst {
@@ -46,6 +47,11 @@ using EntryRefs = std::vector<EntryInfo const*>;
 // The state of building one table; used by one thread.
 struct BuildLexiconContext {
   BuildLexiconContext(ResultStore& store, std::string table_name, EntryCache& cache);
+  // Removes the bucket files not united yet: a build that failed leaves
+  // none in the temporary folder.
+  ~BuildLexiconContext();
+  BuildLexiconContext(BuildLexiconContext const&) = delete;
+  BuildLexiconContext& operator=(BuildLexiconContext const&) = delete;
 
   // The uniqueness step of one entry: strips the quotes of a raw entry from
   // its `text` and appends an end marker when needed. A plain text gets the
@@ -92,6 +98,11 @@ struct BuildLexiconContext {
 
   std::vector<std::string const*> const& keys_of_uri(std::string const& uri);
   void log_total() const;
+  // Stores `network` under the table name with the cache's attributes, its
+  // arcs in the canonical order (afst/canonical_arc_order.h) first: which
+  // readings a crowded lookup keeps must not depend on the road that built
+  // the network.
+  void store_table(fst::StdVectorFst& network, ResultStore& store);
 };
 
 // Adds the path of one entry to `builder` as a rule of its own (see above).
@@ -102,7 +113,8 @@ void add_entry_to_builder(afst::Builder& builder, std::string const& text,
 
 // Finishes a bucket's builder: unites its networks, determinises the union
 // and saves it as "tmp-zek-<uuid>.fsm" in the system's temporary folder.
-// Returns the path, or empty text when the builder holds no network.
+// Returns the path, or empty text when the builder holds no network. A save
+// that fails leaves no file.
 // `table_name` is not used.
 std::string create_intermediate_union_fsm(afst::Builder& builder, std::string const& table_name);
 

@@ -6,12 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/builder/domain_database.h"
-#include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/entry_info.h"
-#include "compiler/builder/table_json.h"
-#include "compiler/builder/table_rows.h"
 #include "compiler/builder/text_hash.h"
 #include "compiler/frontend/blackboard.h"
+#include "format/domain_file_keys.h"
+#include "format/entry_info.h"
+#include "format/table_json.h"
+#include "format/table_rows.h"
 
 namespace qor {
 namespace compiler {

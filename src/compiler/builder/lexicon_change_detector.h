@@ -27,9 +27,9 @@
 #include <utility>
 #include <vector>
 
-#include "compiler/builder/domain_builder_interface.h"
-#include "compiler/builder/id_tables.h"
 #include "compiler/frontend/ast.h"
+#include "compiler/frontend/domain_builder_interface.h"
+#include "format/id_tables.h"
 
 namespace qor {
 namespace compiler {

@@ -24,7 +24,7 @@
 
 #include "afst/earliest_output.h"
 #include "afst/fst_fwd.h"
-#include "compiler/builder/entry_info.h"
+#include "format/entry_info.h"
 
 namespace qor {
 namespace afst {

@@ -13,9 +13,9 @@
 
 #include "afst/store.h"
 #include "compiler/builder/domain_database.h"
-#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/result_store.h"
 #include "compiler/frontend/blackboard.h"
+#include "format/domain_file_keys.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "foundation/text_stream_type.h"
@@ -163,8 +163,15 @@ void build_lexicon_buckets(BuildLexiconContext& context, std::int32_t threads) {
       if (!path.empty()) context.files.insert(std::move(path));
     }
   } catch (...) {
+    // The buckets that were built go with the context's other files.
     for (auto& task : tasks) {
-      if (task.valid()) task.wait();
+      if (!task.valid()) continue;
+      try {
+        std::string path = task.get();
+        if (!path.empty()) context.files.insert(std::move(path));
+      } catch (...) {
+        // Its own failure; the first one is thrown on.
+      }
     }
     std::cerr << "!!!! Internal Exception in : union_bucket_ptr"
               << type_of_table(context.table_name) << "\n";

@@ -39,7 +39,8 @@ std::vector<EntryRefs> generate_buckets(EntryRefs const& entries, std::uint32_t 
 
 // The bucket pass of one table: its entries in cache order, cut by the rules
 // above and built into bucket files, whose paths go into `context.files`.
-// Parallel buckets run as tasks; when one fails, the others are awaited, the
+// Parallel buckets run as tasks; when one fails, the others are awaited (the
+// files they wrote join `context.files`, which the context removes), the
 // line "!!!! Internal Exception in : union_bucket_ptr" + input type is
 // printed on standard error and the error thrown on.
 void build_lexicon_buckets(BuildLexiconContext& context, std::int32_t threads);

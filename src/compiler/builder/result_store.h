@@ -30,10 +30,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "compiler/builder/domain_builder_interface.h"
-#include "compiler/builder/entry_info.h"
-#include "compiler/builder/id_tables.h"
 #include "compiler/builder/rule_ids.h"
+#include "compiler/frontend/domain_builder_interface.h"
+#include "format/entry_info.h"
+#include "format/id_tables.h"
 
 namespace qor {
 namespace afst {

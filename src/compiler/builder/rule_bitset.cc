@@ -6,7 +6,7 @@
 #include "compiler/builder/bitset_optimize.h"
 #include "compiler/builder/label_text.h"
 #include "compiler/builder/rule_fst.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 
 namespace qor {
 namespace compiler {

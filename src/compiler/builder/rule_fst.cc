@@ -5,7 +5,7 @@
 
 #include "afst/builder.h"
 #include "compiler/builder/label_text.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 #include "foundation/exception.h"
 
 namespace qor {

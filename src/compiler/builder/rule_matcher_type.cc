@@ -1,6 +1,6 @@
 #include "compiler/builder/rule_matcher_type.h"
 
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 
 namespace qor {
 namespace compiler {

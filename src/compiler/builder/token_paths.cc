@@ -5,7 +5,7 @@
 #include "afst/builder.h"
 #include "afst/text_input.h"
 #include "compiler/builder/rule_fst.h"
-#include "domain/encoder_markers.h"
+#include "format/encoder_markers.h"
 #include "foundation/exception.h"
 #include "foundation/pos_table.h"
 #include "foundation/utf8.h"

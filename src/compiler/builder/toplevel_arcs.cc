@@ -12,7 +12,7 @@
 #include "compiler/builder/label_text.h"
 #include "compiler/builder/rule_bitset.h"
 #include "compiler/builder/rule_fst.h"
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 
 namespace qor {
 namespace compiler {

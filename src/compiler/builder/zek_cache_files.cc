@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "compiler/builder/temp_files.h"
 #include "foundation/base64.h"
+#include "foundation/temp_files.h"
 
 namespace qor {
 namespace compiler {

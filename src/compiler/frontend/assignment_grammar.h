@@ -13,10 +13,10 @@
 #ifndef ZENTAK_COMPILER_FRONTEND_ASSIGNMENT_GRAMMAR_H_
 #define ZENTAK_COMPILER_FRONTEND_ASSIGNMENT_GRAMMAR_H_
 
-#include "compiler/frontend/assign_capture_group.h"
 #include "compiler/frontend/attributes_grammar.h"
 #include "compiler/frontend/grammar_support.h"
 #include "compiler/frontend/group_identifier.h"
+#include "format/assign_capture_group.h"
 
 namespace qor {
 namespace compiler {

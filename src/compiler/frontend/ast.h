@@ -23,8 +23,8 @@
 #include <boost/optional.hpp>
 #include <boost/variant.hpp>
 
-#include "compiler/frontend/assign_capture_group.h"
 #include "compiler/frontend/source_iterator.h"
+#include "format/assign_capture_group.h"
 #include "foundation/attribute_string.h"
 
 namespace qor {
@@ -91,6 +91,9 @@ struct RuleConcept {
   RuleElements elements;
   boost::optional<std::string> trailing_marker;
   std::uint32_t id = 0;
+  // Of its name.
+  Location location;
+  std::int32_t column = 0;
 };
 
 struct RuleCapture {

@@ -156,6 +156,10 @@ void application_error(std::string const& message) {
   file(&kApplicationSource, DiagnosticsInfo(DiagnosticsInfo::error, -1, 0, message, 0));
 }
 
+void application_warning(std::string const& message) {
+  file(&kApplicationSource, DiagnosticsInfo(DiagnosticsInfo::warning, -1, 0, message, 0));
+}
+
 void application_note(std::string const& message) {
   file(&kApplicationSource, DiagnosticsInfo(DiagnosticsInfo::note, -1, 0, message, 0));
 }

@@ -100,6 +100,7 @@ void compiler_strict_warning(std::string const& message, std::int32_t line, std:
 // Problems of the compilation rather than of a source: filed under "app"
 // with line -1 and column 0, unmasked and unchecked.
 void application_error(std::string const& message);
+void application_warning(std::string const& message);
 void application_note(std::string const& message);
 
 }  // namespace compiler

@@ -71,6 +71,7 @@ void DomainParser::define_rule_body() {
       -(lit("@(") > attributes_[SetField<&RuleConcept::attributes>()] > qr_close_round_bracket_) >>
       -concept_list_[TakeConceptBody()];
   concept_list_ = nested("[", concept_body_);
+  qi::on_success(concept_, AnnotationLocation());
 
   qr_capture_group_.name("qr_capture_group");
 }

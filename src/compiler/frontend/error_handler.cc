@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include <boost/spirit/home/support/info.hpp>
+#include <boost/variant/get.hpp>
 
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/parser_messages.h"
@@ -24,12 +25,29 @@ std::string select_message(Diagnostics const& messages, std::string const& rule_
   return "Invalid syntax: expected " + expected.tag + " in " + rule_name;
 }
 
+// A quoted text left open fails where its closing quote was expected, at
+// whatever stopped it, often far from the fault. When no quote follows on
+// that line the text is unterminated: the position of its opening quote in
+// [rule_start, failure). Otherwise, or when the rule expected something
+// else, `failure`.
+SourceIterator fault_position(SourceIterator rule_start, SourceIterator end,
+                              SourceIterator failure, boost::spirit::info const& expected) {
+  auto const* closing = boost::get<boost::spirit::utf8_string>(&expected.value);
+  if (expected.tag != "literal-char" || closing == nullptr || *closing != "\"") return failure;
+  for (auto c = failure.base(); c != end.base() && *c != '\n' && *c != '\r'; ++c) {
+    if (*c == '"') return failure;
+  }
+  SourceIterator const quote = std::find(rule_start, failure, '"');
+  return quote == failure ? failure : quote;
+}
+
 }  // namespace
 
 void ErrorHandlerImpl::operator()(Diagnostics const& messages, std::string const& rule_name,
                                   SourceIterator rule_start, SourceIterator end,
-                                  SourceIterator failure,
+                                  SourceIterator reported_failure,
                                   boost::spirit::info const& expected) const {
+  SourceIterator const failure = fault_position(rule_start, end, reported_failure, expected);
   auto const bound = rule_start.base();
   auto const position = failure.base();
   auto excerpt_begin = position;

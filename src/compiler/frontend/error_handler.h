@@ -35,7 +35,9 @@ class ErrorHandlerImpl {
   // expected item's tag, else for `rule_name`, else "Invalid syntax:
   // expected <tag> in <rule_name>". The line and column are those of
   // `failure` in the text that starts at the thread's parse start
-  // (grammar_context.h), which the caller has set to that text.
+  // (grammar_context.h), which the caller has set to that text. A closing
+  // '"' expected where none follows on the line is an unterminated text: its
+  // opening quote after `rule_start` stands for `failure`.
   void operator()(Diagnostics const& messages, std::string const& rule_name,
                   SourceIterator rule_start, SourceIterator end, SourceIterator failure,
                   boost::spirit::info const& expected) const;

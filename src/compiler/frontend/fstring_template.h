@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "compiler/frontend/fstring_check.h"
 #include "compiler/frontend/source_position.h"
+#include "foundation/fstring_check.h"
 
 namespace qor {
 namespace compiler {

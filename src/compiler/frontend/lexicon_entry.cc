@@ -5,7 +5,7 @@
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/entry_text.h"
 #include "compiler/frontend/grammar_context.h"
-#include "compiler/passes/raw_lexicon_entry.h"
+#include "compiler/frontend/raw_lexicon_entry.h"
 #include "foundation/text_cleanup.h"
 #include "foundation/utf8.h"
 

@@ -3,7 +3,7 @@
 #include <boost/variant/apply_visitor.hpp>
 
 #include "compiler/frontend/diagnostics.h"
-#include "compiler/passes/raw_lexicon_entry.h"
+#include "compiler/frontend/raw_lexicon_entry.h"
 #include "foundation/attribute_string.h"
 #include "foundation/normalize.h"
 #include "foundation/text_cleanup.h"

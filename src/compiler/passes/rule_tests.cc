@@ -5,10 +5,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "compiler/builder/rule_print.h"
-#include "compiler/builder/rule_row.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
+#include "compiler/frontend/rule_print.h"
+#include "compiler/frontend/rule_row.h"
 #include "compiler/passes/test_results.h"
 #include "foundation/options.h"
 
@@ -56,7 +56,7 @@ std::string printed_document(Blackboard const& context,
 }  // namespace
 
 bool RuleConceptsVisitor::enter(ast::node::RuleConcept const& concept_ref) {
-  concepts.insert(concept_ref.uri);
+  concepts.emplace(concept_ref.uri, &concept_ref);
   return true;
 }
 
@@ -140,13 +140,14 @@ std::int32_t StatementDecorators::counter(std::string const& key) const {
 void StatementDecorators::check_concpet_dependencies(ast::node::Rule const& rule) {
   RuleConceptsVisitor references;
   ast::Visitor<RuleConceptsVisitor>{references}(rule);
-  for (auto const& uri : references.concepts) {
+  for (auto const& [uri, reference] : references.concepts) {
     if (available_.count(uri) != 0) continue;
     compiler_error(" Concept '" + uri +
                        "' is not found in project or in the dependencies of the project or you "
                        "meant '" +
                        uri + "' to be a literal or a stem.",
-                   rule.line, rule.column, "", kUnknownConceptCode);
+                   static_cast<std::int32_t>(reference->location.position()), reference->column,
+                   "", kUnknownConceptCode);
   }
 }
 
@@ -156,7 +157,7 @@ void StatementDecorators::test(ast::node::Rule const& rule) {
   for (auto& test_case : tests_) {
     if (!test_case.language.empty() && !context_.language.empty() &&
         test_case.language != context_.language) {
-      compiler_note("Skipping test for given language.", rule.line, rule.column, 0);
+      compiler_note("Skipping test for given language.", test_case.line, test_case.column, 0);
       continue;
     }
     if (run(rule, location, test_case)) ++counters_["failed"];
@@ -184,14 +185,15 @@ bool StatementDecorators::run(ast::node::Rule const& rule, std::string const& lo
   if (!failed) failed = check_for_errors(test_case.expected);
   if (check_for_errors(test_case.dependencies)) failed = true;
   ++counters_["tested"];
-  LOG_TEST_RESULTS(context_, failed, rule, location, test_case);
+  LOG_TEST_RESULTS(context_, failed, location, test_case);
   if (!failed) return false;
 
   std::ostringstream display;
   ast_print(display, rule);
-  compiler_error("  @match(failed): rule:" + display.str(), rule.line, rule.column, "", 0);
-  compiler_error("\n  " + printed_document(context_, document), rule.line, rule.column, "",
-                 kDocumentCode);
+  compiler_error("  @match(failed): rule:" + display.str(), test_case.line, test_case.column, "",
+                 0);
+  compiler_error("\n  " + printed_document(context_, document), test_case.line,
+                 test_case.column, "", kDocumentCode);
   return true;
 }
 

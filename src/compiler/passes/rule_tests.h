@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/builder/domain_builder_interface.h"
 #include "compiler/frontend/ast.h"
+#include "compiler/frontend/domain_builder_interface.h"
 #include "compiler/passes/test_decorators.h"
 #include "zentak/analyzer.h"
 #include "zentak/domain.h"
@@ -31,12 +31,12 @@ namespace compiler {
 
 class Blackboard;
 
-// Collects the URI of every concept a rule refers to, at any depth; a
-// capture's target is no reference.
+// Collects the URI of every concept a rule refers to, at any depth, with its
+// first reference in source order; a capture's target is no reference.
 struct RuleConceptsVisitor {
   bool enter(ast::node::RuleConcept const& concept_ref);
 
-  std::set<std::string> concepts;
+  std::map<std::string, ast::node::RuleConcept const*> concepts;
 };
 
 // The analyzer the tests run on: the compile language ("generic" read as

@@ -36,7 +36,8 @@ bool Collector::enter(ast::node::RuleOperator const&) {
 
 bool Collector::enter(ast::node::RuleConcept const& concept_ref) {
   concepts.push_back(&concept_ref);
-  weight += concept_ref.elements.empty() ? 1 : 2;
+  // A reference that tests attributes finds fewer concepts than a map would.
+  weight += concept_ref.elements.empty() && concept_ref.attributes.empty() ? 1 : 2;
   return false;
 }
 
@@ -82,8 +83,10 @@ void check_for_warning(ast::node::Rule const& rule, std::vector<std::string> con
   Collector collector{0, {}, {}, 0, rule.line, rule.column, namespaces};
   ast::Visitor<Collector> const visitor(collector);
   visitor(rule.body);
+  // A map cannot give the new concept attributes of its own.
   if (namespaces.empty() && collector.weight == 1 && collector.others == 0 &&
-      collector.concepts.size() == 1 && collector.captures.size() == 1) {
+      collector.concepts.size() == 1 && collector.captures.size() == 1 &&
+      collector.captures.front()->target.attributes().empty()) {
     compiler_warning(" Use a 'on' statement:  'on " + collector.concepts.front()->uri +
                          ":{ map = [ " + collector.captures.front()->target.uri() + " ]};'",
                      rule.line, rule.column, kMappingCode);

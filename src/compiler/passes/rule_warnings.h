@@ -17,7 +17,8 @@ namespace warnings {
 
 // Visitor state of one rule's check.
 struct Collector {
-  // 1 per concept reference, 2 for one with nested elements.
+  // 1 per concept reference, 2 for one with nested elements or attribute
+  // tests.
   std::int32_t weight = 0;
   std::vector<ast::node::RuleConcept const*> concepts;
   // Captures whose target does not begin with "$", in the order their visit
@@ -52,7 +53,8 @@ struct TokenCounter {
 
 // Runs both checks on `rule`, enclosed by `namespaces` (empty outside any):
 // the or-group test of every group, and the mapping warning (code 4) for a
-// rule outside namespaces that only gives one concept reference a new name.
+// rule outside namespaces that only gives one concept reference, without
+// attribute tests, a new name without attributes.
 void check_for_warning(ast::node::Rule const& rule, std::vector<std::string> const& namespaces);
 
 }  // namespace warnings

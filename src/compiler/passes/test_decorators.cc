@@ -102,6 +102,8 @@ bool StatementDecoratorsVisitor::enter(ast::node::StatementDecorator const& deco
     } else {
       tests_.emplace_back();
       tests_.back().sentence = text;
+      tests_.back().line = line;
+      tests_.back().column = column;
       current_ = static_cast<std::int32_t>(tests_.size() - 1);
     }
   } else if (keyword == "expected") {

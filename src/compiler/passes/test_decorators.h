@@ -50,6 +50,9 @@ struct NotExpectedResult {
 // One test of one rule.
 struct TestCase {
   std::string sentence;
+  // Where its "@test" decorator begins: the position of the test's reports.
+  std::int32_t line = 0;
+  std::int32_t column = 0;
   // Empty: any language.
   std::string language;
   std::vector<ExpectedResult> expected;

@@ -152,29 +152,29 @@ bool check_for_errors(std::vector<ExpectedResult> const& items) {
 
 char const* status_msg(bool ok) { return ok ? "(ok)" : "(failed)"; }
 
-void add_test_diagnostics(ast::node::Rule const& rule, ExpectedResult const& item) {
+void add_test_diagnostics(TestCase const& test, ExpectedResult const& item) {
   for (auto const& message : item.messages) {
-    compiler_warning(message, rule.line, rule.column, kFailedCode);
+    compiler_warning(message, test.line, test.column, kFailedCode);
   }
 }
 
-void LOG_TEST_RESULTS(Blackboard const& /*context*/, bool failed, ast::node::Rule const& rule,
+void LOG_TEST_RESULTS(Blackboard const& /*context*/, bool failed,
                       std::string const& /*location*/, TestCase const& test) {
   auto const file = [&](std::string const& message) {
     if (failed) {
-      compiler_error(message, rule.line, rule.column, "", kFailedCode);
+      compiler_error(message, test.line, test.column, "", kFailedCode);
     } else {
-      compiler_note(message, rule.line, rule.column, kPassedCode);
+      compiler_note(message, test.line, test.column, kPassedCode);
     }
   };
   file(std::string("@test") + status_msg(!failed) + ": " + test.sentence);
   for (auto const& item : test.dependencies) {
     file(item_line("dependency", item));
-    add_test_diagnostics(rule, item);
+    add_test_diagnostics(test, item);
   }
   for (auto const& item : test.expected) {
     file(item_line("expected", item));
-    add_test_diagnostics(rule, item);
+    add_test_diagnostics(test, item);
   }
   for (auto const& item : test.not_expected) {
     if (!failed) {

@@ -1,6 +1,6 @@
 // The verdict and report of one rule test: the concepts found in the analysed
 // test sentence, their comparison with the test's expectations, and the
-// diagnostics that report the outcome at the tested rule's line.
+// diagnostics that report the outcome at the test's "@test" decorator.
 
 #ifndef ZENTAK_COMPILER_PASSES_TEST_RESULTS_H_
 #define ZENTAK_COMPILER_PASSES_TEST_RESULTS_H_
@@ -65,15 +65,15 @@ bool check_for_errors(std::vector<ExpectedResult> const& items);
 // "(ok)" or "(failed)".
 char const* status_msg(bool ok);
 
-// Files the outcome of `test` at the rule's line and column: notes (code 1024) when it
-// passed, errors (code 512) when it failed, and each item's remarks as
+// Files the outcome of `test` at its "@test" decorator: notes (code 1024) when
+// it passed, errors (code 512) when it failed, and each item's remarks as
 // warnings (code 512).
-void LOG_TEST_RESULTS(Blackboard const& context, bool failed, ast::node::Rule const& rule,
-                      std::string const& location, TestCase const& test);
+void LOG_TEST_RESULTS(Blackboard const& context, bool failed, std::string const& location,
+                      TestCase const& test);
 
-// Files the item's messages as warnings with code 512 at the rule's line and
-// column.
-void add_test_diagnostics(ast::node::Rule const& rule, ExpectedResult const& item);
+// Files the item's messages as warnings with code 512 at the "@test"
+// decorator of `test`.
+void add_test_diagnostics(TestCase const& test, ExpectedResult const& item);
 
 }  // namespace compiler
 }  // namespace qor

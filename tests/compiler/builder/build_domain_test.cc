@@ -161,14 +161,14 @@ TEST(BuildDomainTest, DefinesOfOneSourceServeAll) {
   EXPECT_EQ(keys, rule_keys(written.file("d.dom")));
 }
 
-TEST(BuildDomainTest, NoSourcesFailsButStillBuilds) {
+TEST(BuildDomainTest, NoSourcesFailsAndWritesNothing) {
   TempDir dir;
   std::string const file = dir.write("plain", "");
   std::string const target = dir.file("d.dom");
   json const result = compile({{"domains", file}, {"output_file", target}});
   EXPECT_EQ(result["return"], false);
   EXPECT_EQ(result["sink"]["app"][0]["msg"], "No zek files to compile or data to compile.");
-  EXPECT_TRUE(fs::exists(target));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
 TEST(BuildDomainTest, UnchangedSourcesKeepTheTargetsBytes) {
@@ -223,16 +223,17 @@ TEST(BuildDomainTest, Base64SourceBuildsInFullOverAnExistingTarget) {
     EXPECT_EQ(result["return"], true) << result;
     EXPECT_EQ(rule_keys(target).size(), 1u);
   }
-  // A failing full build keeps its target only for the rule tests.
+  // A failing full build leaves the previous domain as it was.
   std::string const broken = dir.write("broken.zek", "rule: { <\"a\" ;\n");
   for (bool unit_test : {false, true}) {
     ASSERT_EQ(compile({{"input_files", source}, {"output_file", target}})["return"], true);
+    std::string const before = bytes(target);
     json const result = compile({{"input_files", broken},
                                  {"output_file", target},
                                  {"force", "true"},
                                  {"unit_test", unit_test ? "true" : "false"}});
     EXPECT_EQ(result["return"], false);
-    EXPECT_EQ(fs::exists(target), unit_test);
+    EXPECT_EQ(bytes(target), before);
   }
 }
 

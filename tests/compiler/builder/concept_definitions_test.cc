@@ -12,7 +12,7 @@
 
 #include "compiler/builder/domain_database.h"
 #include "compiler/builder/result_store.h"
-#include "compiler/builder/table_json.h"
+#include "format/table_json.h"
 #include "foundation/exception.h"
 #include "support/compiler_blackboard.h"
 #include "support/diagnostic_lines.h"

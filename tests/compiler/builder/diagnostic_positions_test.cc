@@ -78,7 +78,7 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
       {"lexicon:{ ab, c[:foo:]d } = Xx;\n", 1, 16, kCharacterProperty},
       {"lexicon:{ ab,\n\tc[:range(:range(a):]:]d } = Xx;\n", 2, 6,
        "Deprecated character class format, use square bracket, ex [A-Za-z#]"},
-      {"lexicon:( input = \"lemmas\" ){ a } = Xx;\n", 1, 11,
+      {"lexicon:( input = \"lemmas\" ){ a } = Xx;\n", 1, 19,
        "Invalid lexicon input type, [ literal, stem, normalized_literal, normalized_stem, "
        "component, head ]"},
       // Found after parsing, at the statement, entry or decorator at fault.
@@ -94,7 +94,7 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
        " Try reducing the or statement in the literal or stem. ex: \"(w1|w2|w3)\" instead of "
        "(\"w1\"|\"w2\"|\"w3\")",
        "warning"},
-      {"rule:{ <\"a\"> } = Aa;\n\n  rule: { City <\"x\"> } = Where;\n", 3, 3,
+      {"rule:{ <\"a\"> } = Aa;\n\n  rule: { City <\"x\"> } = Where;\n", 3, 11,
        " Concept 'City' is not found in project or in the dependencies of the project or you "
        "meant 'City' to be a literal or a stem.",
        "error", unit_test},
@@ -122,6 +122,35 @@ TEST(DiagnosticPositionsTest, OneFaultySourcePerKindOfError) {
     EXPECT_EQ(record.value("column", -1), c.column) << c.text << record;
     EXPECT_EQ(record.value("msg", ""), c.message) << c.text << record;
   }
+}
+
+// "line:column message" of every error the build filed under the source.
+std::vector<std::string> errors(TempDir const& dir, std::string const& text) {
+  std::string const source = dir.write(kSourceName, text);
+  json const options = {
+      {"input_files", source}, {"output_file", dir.file("s.dom")}, {"force", "true"}};
+  json const result = json::parse(qor::compiler::build_domain(options.dump()));
+  std::vector<std::string> found;
+  for (json const& record : result.value("sink", json::object()).value(source, json::array())) {
+    if (record.value("type", "") != "error") continue;
+    found.push_back(std::to_string(record.value("line", -1)) + ":" +
+                    std::to_string(record.value("column", -1)) + " " + record.value("msg", ""));
+  }
+  return found;
+}
+
+// The literal's own error at its opening quote, the follow-up errors of the
+// token and the rule where they were.
+TEST(DiagnosticPositionsTest, AnUnterminatedLiteralIsReportedAtItsQuote) {
+  TempDir dir;
+  EXPECT_EQ(errors(dir, "rule:{ <\"paid> } = Pay;\n"),
+            (std::vector<std::string>{"1:9 Invalid character in token literal",
+                                      "1:9 " + kTokenFormat,
+                                      "1:8 Invalid rule syntax: rule:{ ... };"}));
+  // A character the literal does not take, with its closing quote after it,
+  // is the fault itself.
+  EXPECT_EQ(errors(dir, "rule:{ <\"pa}id\"> } = Pay;\n").front(),
+            "1:12 Invalid character in token literal");
 }
 
 // The message of a broken define does not depend on what the thread

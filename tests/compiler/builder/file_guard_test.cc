@@ -50,23 +50,23 @@ class FileGuardTest : public ::testing::Test {
   fs::path target_inc() const { return root_.path() / "domain" / "d.dom_inc"; }
 
   static std::vector<std::string> names_in(fs::path const& folder) {
-    std::vector<std::string> names;
-    for (auto const& entry : fs::directory_iterator(folder)) {
-      names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
+    return zentak_test::file_names(folder);
   }
 
   zentak_test::TempDir const root_;
   zentak_test::ScopedEnv const tmpdir_;
 };
 
-TEST_F(FileGuardTest, MissingTargetGivesNoWorkFiles) {
-  TempFileGuard const guard(target(), TempFileGuard::kCopyOfTarget);
-  EXPECT_EQ(guard.dom(), target());
-  EXPECT_EQ(guard.copy_to_work_on().parent_path(), target().parent_path());
-  EXPECT_EQ(guard.copy_inc_to_work_on(), guard.copy_to_work_on().string() + "_inc");
+TEST_F(FileGuardTest, MissingTargetGivesAnEmptyWorkFile) {
+  {
+    TempFileGuard const guard(target(), TempFileGuard::kCopyOfTarget);
+    EXPECT_EQ(guard.dom(), target());
+    EXPECT_EQ(guard.copy_to_work_on().parent_path(), target().parent_path());
+    EXPECT_EQ(guard.copy_inc_to_work_on(), guard.copy_to_work_on().string() + "_inc");
+    EXPECT_EQ(read(guard.copy_to_work_on()), "");
+    EXPECT_THAT(names_in(target().parent_path()),
+                ElementsAre(guard.copy_to_work_on().filename().string()));
+  }
   EXPECT_THAT(names_in(tmp()), IsEmpty());
   EXPECT_THAT(names_in(target().parent_path()), IsEmpty());
 }
@@ -97,7 +97,7 @@ TEST_F(FileGuardTest, EveryGuardWorksOnAFreshlyNamedCopy) {
   EXPECT_EQ(names_in(target().parent_path()).size(), 6u);
   // A full build starts from nothing.
   TempFileGuard const empty(target(), TempFileGuard::kEmpty);
-  EXPECT_FALSE(fs::exists(empty.copy_to_work_on()));
+  EXPECT_EQ(read(empty.copy_to_work_on()), "");
   EXPECT_FALSE(fs::exists(empty.copy_inc_to_work_on()));
 }
 
@@ -140,7 +140,7 @@ TEST_F(FileGuardTest, ReaderOfTheOldTargetKeepsReadingItAfterSave) {
   EXPECT_EQ(value(store::open_file(target())), "new");
 }
 
-TEST_F(FileGuardTest, SaveWithoutAWorkFileFailsAndLeavesTheTarget) {
+TEST_F(FileGuardTest, SaveOfAnUntouchedWorkFileFailsAndLeavesTheTarget) {
   write(target_inc(), "side");
   {
     TempFileGuard guard(target(), TempFileGuard::kCopyOfTarget);
@@ -190,6 +190,49 @@ TEST_F(FileGuardTest, AbandonedWorkFilesAreRemoved) {
                           "e.dom-" + uuid + ".building"));
 }
 
+// The clean-up leaves the work files of a guard that is alive, and removes
+// those of one that is gone.
+TEST_F(FileGuardTest, CleanUpLeavesTheFilesOfALiveGuard) {
+  write(target(), "main");
+  TempFileGuard const live(target(), TempFileGuard::kCopyOfTarget);
+  std::string const work = live.copy_to_work_on().filename().string();
+  write(live.copy_inc_to_work_on(), "side");
+  write(live.copy_to_work_on().string() + "-journal", "journal");
+  std::string const dead = "d.dom-0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0.building";
+  write(target().parent_path() / dead, "x");
+  write(target().parent_path() / (dead + "_inc-journal"), "x");
+  qor::compiler::remove_abandoned_work_files(target());
+  EXPECT_THAT(names_in(target().parent_path()),
+              ElementsAre("d.dom", work, work + "-journal", work + "_inc"));
+}
+
+// Whatever the target's name, the names of the work files and their
+// journals keep within 255 bytes: a long name is cut before a character,
+// and the clean-up still finds the files it left.
+TEST_F(FileGuardTest, WorkFilesOfALongTargetNameFitTheFileSystem) {
+  std::string name;
+  while (name.size() + 2 <= 238) name += "\xC3\xA9";  // é, two bytes
+  name += ".dom";
+  fs::path const dom = target().parent_path() / name;
+  std::string work;
+  {
+    TempFileGuard const guard(dom, TempFileGuard::kEmpty);
+    work = guard.copy_to_work_on().filename().string();
+    std::string const journal = guard.copy_inc_to_work_on().string() + "-journal";
+    EXPECT_LE(fs::path(journal).filename().string().size(), 255u);
+    EXPECT_EQ(work.substr(0, 197), name.substr(0, 196) + "-");
+    write(journal, "journal");
+    EXPECT_EQ(read(journal), "journal");
+    write(guard.copy_inc_to_work_on(), "side");
+  }
+  EXPECT_THAT(names_in(target().parent_path()), IsEmpty());
+  // What a killed guard of that target left.
+  write(target().parent_path() / work, "x");
+  write(target().parent_path() / (work + "_inc-journal"), "x");
+  qor::compiler::remove_abandoned_work_files(dom);
+  EXPECT_THAT(names_in(target().parent_path()), IsEmpty());
+}
+
 TEST_F(FileGuardTest, FailedCopyLeavesNoWorkFile) {
   write(target(), "main");
   fs::create_directory(target_inc());  // a side file that cannot be copied
@@ -202,7 +245,7 @@ TEST_F(FileGuardTest, WorkFileThatCannotBeRemovedStaysWithAWarning) {
   fs::path work;
   {
     TempFileGuard const guard(target(), TempFileGuard::kCopyOfTarget);
-    work = guard.copy_to_work_on();
+    work = guard.copy_inc_to_work_on();
     fs::create_directories(work / "blocker");
   }
   EXPECT_TRUE(fs::exists(work / "blocker"));

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "domain/label_kinds.h"
+#include "format/label_kinds.h"
 
 namespace {
 

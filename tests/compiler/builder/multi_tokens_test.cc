@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/builder/rule_print.h"
+#include "compiler/frontend/rule_print.h"
 #include "support/ast_builder.h"
 
 namespace {

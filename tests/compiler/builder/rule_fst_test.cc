@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 
 #include "afst/builder.h"
-#include "compiler/builder/domain_file_keys.h"
 #include "compiler/builder/label_replacement.h"
 #include "compiler/builder/multi_tokens.h"
 #include "compiler/builder/rule_ids.h"
+#include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "support/ast_builder.h"
 #include "support/domfix/domain_layout.h"

@@ -63,7 +63,10 @@ TEST(RuleMatcherTypeTest, CollectIds) {
   b.id = 0x10000002;
   auto city = con("City", {b});
   city.id = 0x20000007;
-  auto const result = collect_ids(rule(cap({a, op(RuleOperator::gap), city}, "X"), 1));
+  // Qualified: the rule-id collector of the same name shares this test's
+  // unity unit.
+  auto const result = qor::compiler::rule::specialization::collect_ids(
+      rule(cap({a, op(RuleOperator::gap), city}, "X"), 1));
   EXPECT_EQ(result.first,
             (std::vector<std::uint32_t>{0x10000001, 0x80000000, 0x20000007, 0x10000002}));
   EXPECT_EQ(result.second, "");

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "afst/builder.h"
-#include "compiler/builder/domain_file_keys.h"
+#include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "support/ast_builder.h"
 #include "support/encoder_paths.h"

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "compiler/passes/raw_lexicon_entry.h"
+#include "compiler/frontend/raw_lexicon_entry.h"
 #include "compiler/passes/wildcards.h"
 
 namespace {

@@ -22,14 +22,22 @@ using namespace zentak_test;  // NOLINT: the builder functions
 
 TEST(RuleConceptsVisitorTest, ReferencesAtAnyDepthButNotCaptureTargets) {
   qor::compiler::RuleConceptsVisitor visitor;
-  auto const r = rule(cap({con("Person", {con("Name"), tok("x")}),
+  auto const at_column = [](ast::RuleConcept reference, std::int32_t column) {
+    reference.column = column;
+    return reference;
+  };
+  auto const r = rule(cap({con("Person", {at_column(con("Name"), 5), tok("x")}),
                            grp({cap({con("City")}, "Place"), op(ast::RuleOperator::alternative),
                                 tok("y")}),
-                           con("Name")},
+                           at_column(con("Name"), 9)},
                           "Target"),
                       3);
   qor::compiler::ast::Visitor<qor::compiler::RuleConceptsVisitor>{visitor}(r);
-  EXPECT_EQ(visitor.concepts, (std::set<std::string>{"City", "Name", "Person"}));
+  std::set<std::string> uris;
+  for (auto const& [uri, reference] : visitor.concepts) uris.insert(uri);
+  EXPECT_EQ(uris, (std::set<std::string>{"City", "Name", "Person"}));
+  // A concept referred to twice is reported at its first reference.
+  EXPECT_EQ(visitor.concepts.at("Name")->column, 5);
 }
 
 TEST(RuleTestDomainsTest, WithoutEngineTheBuiltDomainIsListedButNothingIsLoaded) {
@@ -71,10 +79,14 @@ class RuleTestRunnerTest : public ::testing::Test {
     return out;
   }
 
-  static ast::Statement decorator(std::string keyword, std::string text) {
-    static std::string const kText;
-    return ast::StatementDecorator{std::move(keyword), std::move(text),
-                                   qor::compiler::SourceIterator(kText.begin())};
+  // A position on `line` of a source.
+  static qor::compiler::SourceIterator at_line(int line) {
+    static std::string const kLines(99, '\n');
+    return std::next(qor::compiler::SourceIterator(kLines.begin()), line - 1);
+  }
+
+  static ast::Statement decorator(std::string keyword, std::string text, int line = 1) {
+    return ast::StatementDecorator{std::move(keyword), std::move(text), at_line(line)};
   }
 
   TinyDapset const tiny_;
@@ -82,31 +94,35 @@ class RuleTestRunnerTest : public ::testing::Test {
 };
 
 TEST_F(RuleTestRunnerTest, PassingTestAndConceptCheck) {
+  ast::RuleConcept foo = con("Foo");
+  foo.location = at_line(6);
   auto const records =
       run({decorator("test", "John Zorvex lives in New York."),
            decorator("expected", "John Zorvex = Person"), decorator("not_expected", "Animal"),
            rule(cap({tok("John"), tok("Zorvex")}, "Person"), 2),
-           rule(cap({con("City"), con("Foo"), con("Sentence")}, "Where"), 5)});
+           rule(cap({con("City"), foo, con("Sentence")}, "Where"), 5)});
+  // The test's records at its decorator, the unknown concept at its
+  // reference.
   EXPECT_EQ(records,
             (std::vector<std::string>{
-                "note 0 2: @test(ok): John Zorvex lives in New York.",
-                "note 0 2:   @expected(ok): { John Zorvex } = Person;",
-                "note 0 2:   @not_expected(ok): Animal; has been filterd.",
-                "error 0 5:  Concept 'Foo' is not found in project or in the dependencies of the "
+                "note 0 1: @test(ok): John Zorvex lives in New York.",
+                "note 0 1:   @expected(ok): { John Zorvex } = Person;",
+                "note 0 1:   @not_expected(ok): Animal; has been filterd.",
+                "error 0 6:  Concept 'Foo' is not found in project or in the dependencies of the "
                 "project or you meant 'Foo' to be a literal or a stem.",
                 "note 0 -1: TestResult: 2 rules, 1 tests, 0 failed"}));
 }
 
 TEST_F(RuleTestRunnerTest, AnotherRulesConceptFailsTheTest) {
-  auto const records = run({decorator("test", "John Zorvex"),
+  auto const records = run({decorator("test", "John Zorvex", 2),
                             rule(cap({tok("John"), tok("Zorvex")}, "Person"), 3)});
   ASSERT_EQ(records.size(), 7u);
-  EXPECT_EQ(records[0], "error 0 3: @test(failed): John Zorvex");
-  EXPECT_EQ(records[1], "error 0 3:   @expected(failed): { John Zorvex } = Person;");
-  EXPECT_EQ(records[2], "warning 512 3:     Found overlapping rule : file:/geo.zek:2");
-  EXPECT_EQ(records[3], "warning 512 3:     Rule matches but from rule : [file:/geo.zek:2,]");
-  EXPECT_EQ(records[4], "error 0 3:   @match(failed): rule:{ \"John\" \"Zorvex\" }= Person ");
-  EXPECT_EQ(records[5].rfind("error 0 3: \n  s(0,11)\n", 0), 0u) << records[5];
+  EXPECT_EQ(records[0], "error 0 2: @test(failed): John Zorvex");
+  EXPECT_EQ(records[1], "error 0 2:   @expected(failed): { John Zorvex } = Person;");
+  EXPECT_EQ(records[2], "warning 512 2:     Found overlapping rule : file:/geo.zek:2");
+  EXPECT_EQ(records[3], "warning 512 2:     Rule matches but from rule : [file:/geo.zek:2,]");
+  EXPECT_EQ(records[4], "error 0 2:   @match(failed): rule:{ \"John\" \"Zorvex\" }= Person ");
+  EXPECT_EQ(records[5].rfind("error 0 2: \n  s(0,11)\n", 0), 0u) << records[5];
   EXPECT_NE(records[5].find("\n    t(5,11) \"Zorvex\" "), std::string::npos) << records[5];
   EXPECT_EQ(records[6], "note 0 -1: TestResult: 1 rules, 1 tests, 1 failed");
 }
@@ -147,15 +163,16 @@ TEST_F(RuleTestRunnerTest, CompileWithUnitTestReportsEveryOutcome) {
                       record["msg"].get<std::string>());
   }
   ASSERT_EQ(records.size(), 8u) << result;
-  EXPECT_EQ(records[0], "note 4:1 @test(ok): John Zorvex lives in New York.");
-  EXPECT_EQ(records[1], "note 4:1   @expected(ok): { John Zorvex } = Person;");
-  EXPECT_EQ(records[2], "note 4:1   @not_expected(ok): Animal; has been filterd.");
-  EXPECT_EQ(records[3], "error 6:1 @test(failed): the");
-  EXPECT_EQ(records[4], "error 6:1   @expected(failed): { the } = Animal;");
-  EXPECT_EQ(records[5], "error 6:1   @match(failed): rule:{ \"dog\" }= Animal ");
-  EXPECT_EQ(records[6].rfind("error 6:1 \n  s(0,3)", 0), 0u) << records[6];
+  // Each test at its "@test", the unknown concept at its reference.
+  EXPECT_EQ(records[0], "note 1:1 @test(ok): John Zorvex lives in New York.");
+  EXPECT_EQ(records[1], "note 1:1   @expected(ok): { John Zorvex } = Person;");
+  EXPECT_EQ(records[2], "note 1:1   @not_expected(ok): Animal; has been filterd.");
+  EXPECT_EQ(records[3], "error 5:1 @test(failed): the");
+  EXPECT_EQ(records[4], "error 5:1   @expected(failed): { the } = Animal;");
+  EXPECT_EQ(records[5], "error 5:1   @match(failed): rule:{ \"dog\" }= Animal ");
+  EXPECT_EQ(records[6].rfind("error 5:1 \n  s(0,3)", 0), 0u) << records[6];
   EXPECT_EQ(records[7],
-            "error 8:1  Concept 'Foo' is not found in project or in the dependencies of the "
+            "error 8:14  Concept 'Foo' is not found in project or in the dependencies of the "
             "project or you meant 'Foo' to be a literal or a stem.");
   EXPECT_EQ(result["sink"]["app"].back()["msg"], "TestResult: 3 rules, 2 tests, 1 failed");
 

@@ -94,6 +94,18 @@ TEST(RuleWarningsTest, Mapping) {
             std::vector<std::string>{});
 }
 
+// A map gives every concept the new name as it is: the advice would find
+// more, or drop attributes, where the rule tests or sets them.
+TEST(RuleWarningsTest, NoMappingAdviceWhereAttributesTakePart) {
+  qor::AttributeList const top{{"level", "\"top\""}};
+  EXPECT_EQ(warnings_of(rule(cap({tested(con("Employment"), top)}, "Leader"), 3)),
+            std::vector<std::string>{});
+  EXPECT_EQ(warnings_of(rule(cap({con("City")}, "Place", {{"country", "\"uk\""}}), 3)),
+            std::vector<std::string>{});
+  EXPECT_EQ(warnings_of(rule(cap({cap({con("City")}, "Place", top)}, "$x"), 3)),
+            std::vector<std::string>{});
+}
+
 TEST(RuleWarningsTest, IgnoredCodeSilencesOnlyItsWarning) {
   auto const both = rule(
       cap({cap({grp(alternatives({tok("a"), tok("b"), tok("c")}, RuleOperator::alternative))},

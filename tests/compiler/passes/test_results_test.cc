@@ -186,7 +186,7 @@ TEST(CompareTest, DefaultUriFillsOnlyEmptyOnes) {
 std::vector<std::string> report(bool failed, TestCase const& test, std::uint64_t mask) {
   BoundBlackboard const bound;
   bound->code_mask = mask;
-  qor::compiler::LOG_TEST_RESULTS(*bound.blackboard, failed, kRule, "a.zek:4", test);
+  qor::compiler::LOG_TEST_RESULTS(*bound.blackboard, failed, "a.zek:4", test);
   std::vector<std::string> out;
   for (auto const& record : bound->error_info->sinks["a.zek"]) {
     out.push_back(qor::compiler::diagnostic_type_to_string(record) + " " +
@@ -199,6 +199,9 @@ std::vector<std::string> report(bool failed, TestCase const& test, std::uint64_t
 TestCase reported_case() {
   TestCase test;
   test.sentence = "John lives";
+  // The rule (kRule) begins on line 4; the test's decorator before it.
+  test.line = 2;
+  test.column = 3;
   test.expected.emplace_back("John = Person");
   test.expected[0].found = true;
   test.expected[0].messages.push_back("  @match(warning): remark");
@@ -211,25 +214,25 @@ TestCase reported_case() {
 TEST(ReportTest, PassedTestFilesNotesAndRemarks) {
   EXPECT_EQ(report(false, reported_case(), ~std::uint64_t{0}),
             (std::vector<std::string>{
-                "note 0 4:0 @test(ok): John lives",
-                "note 0 4:0   @dependency(failed): { lives } = Verb;",
-                "note 0 4:0   @expected(ok): { John } = Person;",
-                "warning 512 4:0   @match(warning): remark",
-                "note 0 4:0   @not_expected(ok): Animal; has been filterd.",
+                "note 0 2:3 @test(ok): John lives",
+                "note 0 2:3   @dependency(failed): { lives } = Verb;",
+                "note 0 2:3   @expected(ok): { John } = Person;",
+                "warning 512 2:3   @match(warning): remark",
+                "note 0 2:3   @not_expected(ok): Animal; has been filterd.",
             }));
   // The notes have their own code.
   EXPECT_EQ(report(false, reported_case(), 512),
-            std::vector<std::string>{"warning 512 4:0   @match(warning): remark"});
+            std::vector<std::string>{"warning 512 2:3   @match(warning): remark"});
 }
 
 TEST(ReportTest, FailedTestFilesErrorsWithTheNotExpectedMessages) {
   EXPECT_EQ(report(true, reported_case(), ~std::uint64_t{0}),
             (std::vector<std::string>{
-                "error 0 4:0 @test(failed): John lives",
-                "error 0 4:0   @dependency(failed): { lives } = Verb;",
-                "error 0 4:0   @expected(ok): { John } = Person;",
-                "warning 512 4:0   @match(warning): remark",
-                "error 0 4:0   @not_expected(failed)found : Animal;",
+                "error 0 2:3 @test(failed): John lives",
+                "error 0 2:3   @dependency(failed): { lives } = Verb;",
+                "error 0 2:3   @expected(ok): { John } = Person;",
+                "warning 512 2:3   @match(warning): remark",
+                "error 0 2:3   @not_expected(failed)found : Animal;",
             }));
   EXPECT_TRUE(report(true, reported_case(), 1024).empty());
 }

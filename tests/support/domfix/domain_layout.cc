@@ -14,7 +14,7 @@
 
 #include "afst/fsm_store.h"
 #include "afst/store.h"
-#include "compiler/builder/table_rows.h"
+#include "format/table_rows.h"
 #include "support/domfix/net_text.h"
 #include "support/domfix/trie.h"
 

@@ -40,8 +40,8 @@
 #include <string>
 #include <vector>
 
-#include "compiler/builder/domain_file_keys.h"
-#include "compiler/builder/id_tables.h"
+#include "format/domain_file_keys.h"
+#include "format/id_tables.h"
 #include "foundation/attribute_string.h"
 #include "support/domfix/encoder.h"
 

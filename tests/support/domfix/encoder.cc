@@ -1,6 +1,6 @@
 #include "support/domfix/encoder.h"
 
-#include "domain/encoder_markers.h"
+#include "format/encoder_markers.h"
 #include "support/domfix/trie.h"
 
 namespace domfix {

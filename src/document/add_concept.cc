@@ -1,0 +1,7 @@
+#include "document/add_concept.h"
+
+namespace qor {
+
+IAddConcept::~IAddConcept() = default;
+
+}  // namespace qor

@@ -1,0 +1,7 @@
+#include "document/engine_interface.h"
+
+namespace qor {
+
+EngineInterface::~EngineInterface() = default;
+
+}  // namespace qor

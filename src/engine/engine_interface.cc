@@ -1,7 +1,0 @@
-#include "engine/engine_interface.h"
-
-namespace qor {
-
-EngineInterface::~EngineInterface() = default;
-
-}  // namespace qor

@@ -1,0 +1,29 @@
+// Names and removal of the builder's temporary files: the work copies of
+// incremental builds, the sources of a request that carries them as text,
+// the bucket files of lexicon builds.
+
+#ifndef ZENTAK_FOUNDATION_TEMP_FILES_H_
+#define ZENTAK_FOUNDATION_TEMP_FILES_H_
+
+#include <filesystem>
+#include <string>
+
+namespace qor {
+namespace compiler {
+
+// `prefix` + a random version-4 UUID in its 36-character text form (lower-case
+// hexadecimal digits in groups of 8, 4, 4, 4 and 12, joined by "-") +
+// `suffix`, so that concurrent and repeated compilations never share a name.
+// Draws from the operating system's entropy on every call; safe to call from
+// several threads.
+std::string generate_uniq_name(std::string const& prefix, std::string const& suffix);
+
+// Removes the file at `path` when it exists. A file that cannot be removed
+// stays, with a warning in the compiler's log: cleanup runs in destructors,
+// which must not throw.
+void remove_temp_file(std::filesystem::path const& path) noexcept;
+
+}  // namespace compiler
+}  // namespace qor
+
+#endif  // ZENTAK_FOUNDATION_TEMP_FILES_H_
