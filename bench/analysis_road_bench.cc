@@ -13,6 +13,10 @@
 //   BM_RoadThreads  the whole road on 1, 2 and 4 threads sharing one engine,
 //                   analyzer and domain, each thread taking every n-th
 //                   document; tokens/s is the total over the threads
+//   BM_Gazetteer    the road's analysis with a domain of names alone
+//                   ("road_gazetteer": about 100,000 names, no rules) and
+//                   the results JSON, one core; "names" counts the names
+//                   it finds in the documents
 //
 // tokens/s counts the tokens of the results; "allocs/token" the calls of
 // operator new per token (counted by this program's own operator new, which
@@ -80,9 +84,12 @@ struct Road {
     check(error, "qor_api_get_analyzer");
     domain = qor_api_load_domain(engine, "road_domain", "{}", 0, &error);
     check(error, "qor_api_load_domain");
+    gazetteer = qor_api_load_domain(engine, "road_gazetteer", "{}", 0, &error);
+    check(error, "qor_api_load_domain");
     for (std::string const& text : documents) {
       bytes += text.size();
-      std::string const json = results(text);
+      names += concepts(results(text, gazetteer));
+      std::string const json = results(text, domain);
       nlohmann::json const parsed = nlohmann::json::parse(json);
       for (auto const& sentence : parsed["sentences"]) {
         for (auto const& member : sentence[3]) {
@@ -93,7 +100,9 @@ struct Road {
     }
   }
   ~Road() {
-    for (qor_object* handle : {domain, analyzer, engine}) qor_api_dec_ref(handle, nullptr);
+    for (qor_object* handle : {gazetteer, domain, analyzer, engine}) {
+      qor_api_dec_ref(handle, nullptr);
+    }
     std::error_code ignored;
     fs::remove_all(root, ignored);
   }
@@ -106,10 +115,11 @@ struct Road {
     return result;
   }
 
-  // The domain's results JSON of an analysed document, which it releases.
-  std::size_t domain_json(qor_object* result) const {
+  // The results JSON of `with` over an analysed document, which it
+  // releases.
+  std::size_t domain_json(qor_object* result, qor_object* with) const {
     qor_exception error = {0, {0}};
-    qor_api_domain_process(domain, result, &error);
+    qor_api_domain_process(with, result, &error);
     check(error, "qor_api_domain_process");
     std::size_t length = 0;
     benchmark::DoNotOptimize(qor_api_get_result_json_buffer(result, &length, &error));
@@ -118,10 +128,12 @@ struct Road {
     return length;
   }
 
-  std::string results(std::string const& text) const {
+  std::size_t domain_json(qor_object* result) const { return domain_json(result, domain); }
+
+  std::string results(std::string const& text, qor_object* with) const {
     qor_object* const result = analyse(text);
     qor_exception error = {0, {0}};
-    qor_api_domain_process(domain, result, &error);
+    qor_api_domain_process(with, result, &error);
     std::size_t length = 0;
     char const* const json = qor_api_get_result_json_buffer(result, &length, &error);
     check(error, "the results JSON");
@@ -130,14 +142,28 @@ struct Road {
     return copy;
   }
 
+  // The concepts of results JSON other than the sentences'.
+  static std::size_t concepts(std::string const& json) {
+    std::size_t found = 0;
+    nlohmann::json const parsed = nlohmann::json::parse(json);
+    for (auto const& sentence : parsed["sentences"]) {
+      for (auto const& member : sentence[3]) {
+        if (member[0] == 2 && member[3] != "Sentence") ++found;
+      }
+    }
+    return found;
+  }
+
   fs::path root;
   std::vector<std::string> documents;
   std::size_t bytes = 0;
   std::size_t json_bytes = 0;
   std::size_t tokens = 0;
+  std::size_t names = 0;
   qor_object* engine = nullptr;
   qor_object* analyzer = nullptr;
   qor_object* domain = nullptr;
+  qor_object* gazetteer = nullptr;
 };
 
 Road const& road_workload() {
@@ -194,6 +220,19 @@ void BM_Road(benchmark::State& state) {
   report(state, road, allocations - before);
 }
 BENCHMARK(BM_Road)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Gazetteer(benchmark::State& state) {
+  Road const& road = road_workload();
+  std::size_t const before = allocations;
+  for (auto _ : state) {
+    for (std::string const& text : road.documents) {
+      road.domain_json(road.analyse(text), road.gazetteer);
+    }
+  }
+  report(state, road, allocations - before);
+  state.counters["names"] = static_cast<double>(road.names);
+}
+BENCHMARK(BM_Gazetteer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RoadThreads(benchmark::State& state) {
   Road const& road = road_workload();

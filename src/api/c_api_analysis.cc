@@ -51,9 +51,17 @@ char const* hold(std::string& slot, std::string text, std::size_t* length) {
   return slot.c_str();
 }
 
+// Texts of a megabyte and more: JSON takes a dozen bytes or more a byte of
+// text, and the doubling steps of its string would otherwise come on top of
+// the whole document.
+constexpr std::size_t kReservedFrom = std::size_t{1} << 20;
+constexpr std::size_t kReservedPerByte = 16;
+
 template <class Writer>
 std::string written(qor::Blackboard& document, Writer writer) {
-  return qor::api::write_to_string([&](std::ostream& out) { writer(document, out); });
+  std::size_t const expected =
+      document.text_length >= kReservedFrom ? document.text_length * kReservedPerByte : 0;
+  return qor::api::write_to_string([&](std::ostream& out) { writer(document, out); }, expected);
 }
 
 // Character offsets to byte offsets when asked and the document maps them.

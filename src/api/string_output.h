@@ -6,6 +6,8 @@
 #ifndef ZENTAK_API_STRING_OUTPUT_H_
 #define ZENTAK_API_STRING_OUTPUT_H_
 
+#include <cstddef>
+#include <exception>
 #include <ostream>
 #include <streambuf>
 #include <string>
@@ -56,10 +58,19 @@ class StringAppendBuffer : public std::streambuf {
   char chunk_[4096];
 };
 
-// What `writer(out)` writes to the std::ostream `out`.
+// What `writer(out)` writes to the std::ostream `out`, in a string with
+// room for `expected` bytes made first when the memory can be had: a string
+// that grows by doubling holds its text twice, old and new buffer, at each
+// step, and room never written to costs address space, not memory.
 template <class Writer>
-std::string write_to_string(Writer&& writer) {
+std::string write_to_string(Writer&& writer, std::size_t expected = 0) {
   std::string text;
+  try {
+    text.reserve(expected);
+  } catch (std::exception const&) {
+    // No room to be had (std::bad_alloc, std::length_error): it grows as
+    // it goes.
+  }
   {
     StringAppendBuffer buffer(text);
     std::ostream out(&buffer);

@@ -15,7 +15,13 @@ char const kName[] = "asi";
 stream_collection_type& get_stream_collection(Blackboard& blackboard) {
   auto streams = blackboard.named_objects.get<stream_collection_type>(kName);
   if (streams == nullptr) {
-    streams = std::make_shared<stream_collection_type>(static_cast<std::size_t>(no_stream));
+    // The streams' nodes serve the next document's streams.
+    streams = std::shared_ptr<stream_collection_type>(
+        new stream_collection_type(static_cast<std::size_t>(no_stream)),
+        [](stream_collection_type* gone) {
+          for (annotation_stream_info& stream : *gone) release_stream(stream);
+          delete gone;
+        });
     blackboard.named_objects.set(kName, streams);
   }
   return *streams;

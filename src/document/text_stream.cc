@@ -1,5 +1,8 @@
 #include "document/text_stream.h"
 
+#include <utility>
+#include <vector>
+
 #include <utf8cpp/utf8.h>
 
 #include "document/visitor.h"
@@ -60,6 +63,43 @@ struct NormalizedStreamTokens {
   static bool accept(Token const& token) { return token.literal != "-" && token.literal != "_"; }
 };
 
+// Map nodes of streams that are gone, kept on their thread for the streams
+// built there next: a stream holds a node in each map per piece, and the
+// streams are built anew for every document. A thread keeps enough for the
+// streams of a document of a few dozen kilobytes, about 2 MB.
+constexpr std::size_t kMostSpareNodes = std::size_t{1} << 14;
+
+template <typename Map>
+std::vector<typename Map::node_type>& spare_nodes() {
+  thread_local std::vector<typename Map::node_type> nodes;
+  return nodes;
+}
+
+// Adds (key, value) as emplace_hint(map.end(), ...) does, in a spare node
+// when there is one.
+template <typename Map>
+void append_entry(Map& map, typename Map::key_type key, typename Map::mapped_type value) {
+  auto& spare = spare_nodes<Map>();
+  if (spare.empty()) {
+    map.emplace_hint(map.end(), key, value);
+    return;
+  }
+  typename Map::node_type node = std::move(spare.back());
+  spare.pop_back();
+  node.key() = key;
+  node.mapped() = value;
+  map.insert(map.end(), std::move(node));
+  // A key a unique map holds already leaves the node with us.
+  if (!node.empty()) spare.push_back(std::move(node));
+}
+
+template <typename Map>
+void release_nodes(Map& map) {
+  auto& spare = spare_nodes<Map>();
+  while (!map.empty() && spare.size() < kMostSpareNodes) spare.push_back(map.extract(map.begin()));
+  map.clear();
+}
+
 // What every stream builder does with a piece.
 template <typename Derived, typename Traits>
 class StreamBuilder : public Visitor<Derived> {
@@ -71,11 +111,10 @@ class StreamBuilder : public Visitor<Derived> {
   // saves the tree search. An entry out of order still lands where its key
   // belongs, after the entries of an equal key.
   void begin_piece(Annotation const* a) {
-    info_.begin_map.emplace_hint(info_.begin_map.end(), static_cast<std::int32_t>(a->begin_offset),
-                                 info_.text.size());
+    append_entry(info_.begin_map, static_cast<std::int32_t>(a->begin_offset), info_.text.size());
   }
   void end_piece(Annotation const* a) {
-    info_.end_map.emplace_hint(info_.end_map.end(), info_.text.size(), end_key(a->end_offset));
+    append_entry(info_.end_map, info_.text.size(), end_key(a->end_offset));
     info_.text += separator_;
   }
   void add_piece(Annotation const* a, std::string const& text) {
@@ -188,6 +227,12 @@ annotation_stream_info render(zentak::common::RawPtrList<Annotation> const& anno
 }
 
 }  // namespace
+
+void release_stream(annotation_stream_info& info) {
+  release_nodes(info.begin_map);
+  release_nodes(info.end_map);
+  info.text.clear();
+}
 
 annotation_stream_info get_annotation_buffer(
     zentak::common::RawPtrList<Annotation> const& annotations, text_stream_type const& type) {

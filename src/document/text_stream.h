@@ -53,6 +53,10 @@ struct annotation_stream_info {
 annotation_stream_info get_annotation_buffer(
     zentak::common::RawPtrList<Annotation> const& annotations, text_stream_type const& type);
 
+// Empties `info`. The nodes of its maps stay with the calling thread, for
+// the streams get_annotation_buffer builds there next.
+void release_stream(annotation_stream_info& info);
+
 }  // namespace qor
 
 #endif  // ZENTAK_DOCUMENT_TEXT_STREAM_H_

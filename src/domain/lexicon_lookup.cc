@@ -93,11 +93,7 @@ bool all_lexicon_lookup_logger(Blackboard& blackboard) {
   }
   if (!has_lexicons(blackboard)) return false;
   stream_collection_type& streams = get_stream_collection(blackboard);
-  for (annotation_stream_info& stream : streams) {
-    stream.text.clear();
-    stream.begin_map.clear();
-    stream.end_map.clear();
-  }
+  for (annotation_stream_info& stream : streams) release_stream(stream);
   auto const domains = blackboard.domain_files;
   for (auto const& entry : domains) {
     blackboard.set_current_domain(entry.second);

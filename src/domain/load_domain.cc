@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/store.h"
-#include "domain/domain_compiler.h"
 #include "domain/component_splitter.h"
+#include "domain/domain_compiler.h"
 #include "domain/domain_facade.h"
 #include "domain/domain_info.h"
 #include "domain/domain_info_keys.h"
@@ -23,6 +23,7 @@
 #include "foundation/split_join.h"
 #include "foundation/string_utils.h"
 #include "language/lexicon_facade.h"
+#include "matching/rule_cluster.h"
 
 namespace qor {
 namespace {
@@ -138,6 +139,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   load_lexicon_info(facade, db);
   facade.encoder = std::make_unique<EncoderFacade>(db, keys::kTokenEncoder);
   load_all_rules(facade, db);
+  for (auto& cluster : facade.clusters) index_candidates(cluster.second);
   facade.concept_ids = core::load_concept_groups_pairs(db, true);
   facade.concept_names = core::reverse_map(facade.concept_ids);
   facade.concept_definitions = core::load_concept_definitions(db);

@@ -89,15 +89,18 @@ void match_rules_on_document(Blackboard& blackboard, RuleCollectionBase const& c
 
 void match_sentence(AnnotationCollection& annotations, RuleCollectionBase const& collection,
                     IExecuteCandidates& executor, RunSentence run) {
+  // One working list serves every sentence in turn, new for each.
+  RuleCandidateCollection plain;
+  PriorityGroupRuleCandidateCollection group;
   for (Annotation* node = annotations.head; node != nullptr; node = node->next) {
     if (node->type != Annotation::kSentence) continue;
     auto* sentence = static_cast<Sentence*>(node);
     if (collection.kind == kPlainCollection) {
-      RuleCandidateCollection working(collection);
-      run(sentence, working, executor);
+      plain.restart(collection);
+      run(sentence, plain, executor);
     } else if (collection.kind == kPriorityGroup) {
-      PriorityGroupRuleCandidateCollection working(collection);
-      run(sentence, working, executor);
+      group.restart(collection);
+      run(sentence, group, executor);
     }
   }
 }

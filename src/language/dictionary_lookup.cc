@@ -24,14 +24,20 @@ bool has_main_chain(Blackboard const& blackboard) {
 
 // The readings `first` gives `literal` merged with those of its
 // lower-cased first letter (asked of the first lookup, else of the rest of
-// the chain for the literal, else for the lower-cased form).
-void merge_lowercase_variant(core::MorphData const& chains, std::string const& literal,
+// the chain for the literal, else for the lower-cased form). True when the
+// rest of the chain was asked for the literal and knew nothing.
+bool merge_lowercase_variant(core::MorphData const& chains, std::string const& literal,
                              Labels& results) {
   std::string const lowered = word_case::lower_first(literal);
+  bool others_know_nothing = false;
   Labels variant = chains.first(lowered);
-  if (variant.empty()) variant = chains.others(literal);
+  if (variant.empty()) {
+    variant = chains.others(literal);
+    others_know_nothing = variant.empty();
+  }
   if (variant.empty()) variant = chains.others(lowered);
   merge_lookup_results(results, variant);
+  return others_know_nothing;
 }
 
 // The default reading of a token nothing knew.
@@ -116,8 +122,11 @@ bool SentenceLookup::lookup_literal(Token* token) {
   std::string const& literal = token->literal;
   Labels results = chains_.first(literal);
   bool const starts_sentence = memento_.first_word || is_open_quote(token->prev);
+  // An empty answer is not cached, and nothing below asks for the literal
+  // itself before the chain's rest would be asked again.
+  bool others_know_nothing = false;
   if (starts_sentence && initial_lower_casing_ && word_case::first_is_upper(literal)) {
-    merge_lowercase_variant(chains_, literal, results);
+    others_know_nothing = merge_lowercase_variant(chains_, literal, results);
   }
   assign_afst_results_token_obj(*token, results);
   if (!results.empty()) return true;
@@ -135,6 +144,7 @@ bool SentenceLookup::lookup_literal(Token* token) {
     assign_afst_results_token_obj(*token, results);
     if (!results.empty()) return true;
   }
+  if (others_know_nothing) return false;
   results = chains_.others(literal);
   assign_afst_results_token_obj(*token, results);
   return !results.empty();

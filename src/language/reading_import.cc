@@ -43,6 +43,15 @@ bool stem_and_pos(std::string_view text, std::string_view& stem, std::string_vie
   return pieces.next(stem) && pieces.next(pos);
 }
 
+// The length of "stem+POS" in "stem+POS[+feature...]" and of the "+"
+// after it when features follow.
+std::size_t stem_and_pos_length(std::string_view text) {
+  std::size_t const pos = text.find('+');
+  if (pos == std::string_view::npos) return text.size();
+  std::size_t const features = text.find('+', pos + 1);
+  return features == std::string_view::npos ? text.size() : features + 1;
+}
+
 // Fills `reading` from "stem+POS[+feature...]", which holds a "+".
 void read_simple(std::string_view text, double weight, MorphData& reading) {
   Pieces pieces(text, '+');
@@ -52,6 +61,12 @@ void read_simple(std::string_view text, double weight, MorphData& reading) {
   pieces.next(piece);
   reading.set_pos(std::string(piece));
   reading.weight = weight;
+  // The features are the pieces after the POS: one allocation for all.
+  std::string_view const rest = text.substr(std::min(text.size(), stem_and_pos_length(text)));
+  if (!rest.empty()) {
+    reading.features.reserve(reading.features.size() + 1 +
+                             static_cast<std::size_t>(std::count(rest.begin(), rest.end(), '+')));
+  }
   while (pieces.next(piece)) reading.features.emplace_back(piece);
 }
 

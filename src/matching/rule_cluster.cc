@@ -1,21 +1,46 @@
 #include "matching/rule_cluster.h"
 
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "document/annotation.h"
 #include "foundation/environment.h"
+#include "matching/candidate_index.h"
 #include "matching/sentence_ids.h"
 
 namespace qor {
 namespace {
 
 void copy_rules(RuleCollectionBase const& cluster, std::vector<RuleInterface*>& rules) {
+  rules.clear();
   rules.reserve(cluster.rules.size());
   for (auto const& rule : cluster.rules) rules.push_back(rule.get());
 }
 
+// The rules of `list` in order without those of `taken`, which are some of
+// them in the same order.
+void take_out(std::vector<RuleInterface*>& list, std::vector<RuleInterface*> const& taken) {
+  auto next = taken.begin();
+  auto kept = list.begin();
+  for (RuleInterface* rule : list) {
+    if (next != taken.end() && *next == rule) {
+      ++next;
+    } else {
+      *kept++ = rule;
+    }
+  }
+  list.erase(kept, list.end());
+}
+
 }  // namespace
+
+void index_candidates(RuleCollectionBase& cluster) {
+  // Asking a few rules costs less than reading the sentence's ids.
+  constexpr std::size_t kFewestIndexed = 32;
+  if (cluster.rules.size() < kFewestIndexed) return;
+  cluster.index = std::make_shared<CandidateIndex const>(cluster.rules);
+}
 
 int get_cluster_id(std::string const& name) {
   static std::unordered_map<std::string, int> const ids{
@@ -73,13 +98,59 @@ void RuleCandidateCollectionBase::remove(
   }
 }
 
+void IndexedWorkingList::restart(RuleCollectionBase const& cluster) {
+  cluster_ = cluster.index != nullptr ? &cluster : nullptr;
+  ids_seen_ = SIZE_MAX;
+  if (cluster_ == nullptr) return;
+  std::size_t const size = cluster.rules.size();
+  remaining_.assign((size + 63) / 64, ~std::uint64_t{0});
+  if (size % 64 != 0) remaining_.back() = (std::uint64_t{1} << (size % 64)) - 1;
+  remaining_count_ = size;
+}
+
+bool IndexedWorkingList::take(Sentence const* sentence, std::vector<RuleInterface*> const& list,
+                              std::vector<RuleInterface*>& candidates) {
+  if (cluster_ == nullptr || list.size() != remaining_count_) return false;
+  std::size_t const ids_now = sentence->encoded_ids.size();
+  // The rules left all failed on these ids already.
+  if (ids_now == ids_seen_ && cluster_->index->ids_decide()) return true;
+  ids_seen_ = ids_now;
+  thread_local std::vector<std::uint32_t> places;
+  cluster_->index->places(sentence->encoded_ids, places);
+  std::optional<SentenceIds> ids;
+  // Gathered first, so that the candidates take one allocation.
+  thread_local std::vector<RuleInterface*> passed;
+  passed.clear();
+  for (std::uint32_t place : places) {
+    std::uint64_t const bit = std::uint64_t{1} << (place & 63);
+    if ((remaining_[place >> 6] & bit) == 0) continue;
+    RuleInterface* const rule = cluster_->rules[place].get();
+    if (!ids) ids.emplace(sentence->encoded_ids);
+    if (!rule->is_candidate_with(sentence, *ids)) continue;
+    passed.push_back(rule);
+    remaining_[place >> 6] &= ~bit;
+    --remaining_count_;
+  }
+  candidates.insert(candidates.end(), passed.begin(), passed.end());
+  return true;
+}
+
 RuleCandidateCollection::RuleCandidateCollection(RuleCollectionBase const& cluster)
-    : RuleCandidateCollection() {
+    : RuleCandidateCollectionBase(kPlainCollection) {
+  restart(cluster);
+}
+
+void RuleCandidateCollection::restart(RuleCollectionBase const& cluster) {
   copy_rules(cluster, rules_);
+  indexed_.restart(cluster);
 }
 
 RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence const* sentence) {
   RuleCandidateCollectionBase candidates = make_new_collection(*this);
+  if (indexed_.take(sentence, rules_, candidates.rules())) {
+    take_out(rules_, candidates.rules());
+    return candidates;
+  }
   SentenceIds const ids(sentence->encoded_ids);
   // The rules that stay move to the front in order, the others go out.
   auto kept = rules_.begin();
@@ -96,16 +167,23 @@ RuleCandidateCollectionBase RuleCandidateCollection::get_candidates(Sentence con
 
 PriorityGroupRuleCandidateCollection::PriorityGroupRuleCandidateCollection(
     RuleCollectionBase const& cluster)
-    : PriorityGroupRuleCandidateCollection() {
+    : RuleCandidateCollectionBase(kPriorityGroup) {
+  restart(cluster);
+}
+
+void PriorityGroupRuleCandidateCollection::restart(RuleCollectionBase const& cluster) {
   copy_rules(cluster, rules_);
+  indexed_.restart(cluster);
 }
 
 RuleCandidateCollectionBase PriorityGroupRuleCandidateCollection::get_candidates(
     Sentence const* sentence) {
   RuleCandidateCollectionBase candidates = make_new_collection(*this);
-  SentenceIds const ids(sentence->encoded_ids);
-  for (RuleInterface* rule : rules_) {
-    if (rule->is_candidate_with(sentence, ids)) candidates.rules().push_back(rule);
+  if (!indexed_.take(sentence, rules_, candidates.rules())) {
+    SentenceIds const ids(sentence->encoded_ids);
+    for (RuleInterface* rule : rules_) {
+      if (rule->is_candidate_with(sentence, ids)) candidates.rules().push_back(rule);
+    }
   }
   rules_.clear();
   return candidates;

@@ -20,6 +20,8 @@
 #ifndef ZENTAK_MATCHING_RULE_CLUSTER_H_
 #define ZENTAK_MATCHING_RULE_CLUSTER_H_
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
@@ -28,6 +30,8 @@
 #include "matching/rule_interface.h"
 
 namespace qor {
+
+class CandidateIndex;
 
 // The id of a cluster name: "conjecture" 1, "grammar" 2, "entities" 3,
 // "instances" 4, "anaphora" 5, "unknown_things" 6, "unnamed" 65535, any
@@ -67,7 +71,14 @@ struct RuleCollectionBase {
   // Set on the last cluster of each namespace; the steps that follow a
   // namespace run after it.
   bool active = false;
+  // Made by index_candidates once the rules are in; without one, working
+  // lists ask every rule's pre-filter.
+  std::shared_ptr<CandidateIndex const> index;
 };
+
+// Gives `cluster` the index of its rules (matching/candidate_index.h)
+// unless it has so few that asking each costs less.
+void index_candidates(RuleCollectionBase& cluster);
 
 // A list of rules of one cluster for one sentence; the rules are the
 // cluster's. Taking candidates out allocates once per pass, not per rule.
@@ -100,6 +111,33 @@ class RuleCandidateCollectionBase {
   int kind_;
 };
 
+// What a working list made from a cluster with an index keeps beside its
+// rules: which of the cluster's rules it still holds, so that a pass asks
+// only those the index lets through. A list whose rules were changed other
+// than by its passes (remove) no longer matches it and asks every rule.
+class IndexedWorkingList {
+ public:
+  // One without a cluster, which never tells.
+  IndexedWorkingList() = default;
+  // Holds every rule of `cluster` (which it tells about only when the
+  // cluster has an index).
+  void restart(RuleCollectionBase const& cluster);
+
+  // Appends to `candidates` the rules of `list`, the working list's rules,
+  // that pass on the sentence, in order, and forgets them; false, and
+  // nothing done, when the index cannot tell (no index, or `list` changed).
+  bool take(Sentence const* sentence, std::vector<RuleInterface*> const& list,
+            std::vector<RuleInterface*>& candidates);
+
+ private:
+  RuleCollectionBase const* cluster_ = nullptr;
+  std::vector<std::uint64_t> remaining_;  // a bit per rule of the cluster
+  std::size_t remaining_count_ = 0;
+  // The size of the sentence's id set at the last pass. A sentence's ids
+  // only grow while it is matched, so an equal size is the same set.
+  std::size_t ids_seen_ = SIZE_MAX;
+};
+
 // A plain working list: each pass takes the rules whose pre-filter passes;
 // the others stay for the next pass.
 class RuleCandidateCollection : public RuleCandidateCollectionBase {
@@ -107,7 +145,13 @@ class RuleCandidateCollection : public RuleCandidateCollectionBase {
   RuleCandidateCollection() : RuleCandidateCollectionBase(kPlainCollection) {}
   explicit RuleCandidateCollection(RuleCollectionBase const& cluster);
 
+  // Holds every rule of `cluster` again, as a list newly made from it, in
+  // the storage it has.
+  void restart(RuleCollectionBase const& cluster);
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
+
+ private:
+  IndexedWorkingList indexed_;
 };
 
 // A priority group's working list: the first pass takes every rule and
@@ -117,7 +161,12 @@ class PriorityGroupRuleCandidateCollection : public RuleCandidateCollectionBase 
   PriorityGroupRuleCandidateCollection() : RuleCandidateCollectionBase(kPriorityGroup) {}
   explicit PriorityGroupRuleCandidateCollection(RuleCollectionBase const& cluster);
 
+  // As RuleCandidateCollection::restart.
+  void restart(RuleCollectionBase const& cluster);
   RuleCandidateCollectionBase get_candidates(Sentence const* sentence) override;
+
+ private:
+  IndexedWorkingList indexed_;
 };
 
 // An empty list of the same kind (1 for a priority group, else 0).

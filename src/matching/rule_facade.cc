@@ -176,6 +176,59 @@ bool RuleBaseFacade::is_candidate_with(Sentence const*, SentenceIds const& ids) 
   return bit_match(bitset_arcs_, ids);
 }
 
+RuleBaseFacade::Requirement RuleBaseFacade::requirement() const {
+  Requirement requirement;
+  afst::ArcList const& arcs = bitset_arcs_;
+  int32_t const start = arcs.start();
+  if (start < 0) return requirement;
+  if (arcs.is_final(start)) {
+    requirement.always = true;
+    return requirement;
+  }
+  std::vector<uint32_t> labels;
+  for (int32_t state = 0; state < static_cast<int32_t>(arcs.num_states()); ++state) {
+    for (uint32_t i = arcs.first(state); i != arcs.last(state); ++i) {
+      labels.push_back(arcs.arc(i).ilabel);
+    }
+  }
+  std::sort(labels.begin(), labels.end());
+  labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+  // A label is on every path when no final state is reached without it.
+  std::vector<char> seen(arcs.num_states());
+  std::vector<int32_t> stack;
+  auto const reaches_final_without = [&](uint32_t label) {
+    std::fill(seen.begin(), seen.end(), 0);
+    stack.assign(1, start);
+    seen[static_cast<std::size_t>(start)] = 1;
+    while (!stack.empty()) {
+      int32_t const state = stack.back();
+      stack.pop_back();
+      if (arcs.is_final(state)) return true;
+      for (uint32_t i = arcs.first(state); i != arcs.last(state); ++i) {
+        afst::ArcList::Arc const arc = arcs.arc(i);
+        if (arc.ilabel == label || seen[static_cast<std::size_t>(arc.next)]) continue;
+        seen[static_cast<std::size_t>(arc.next)] = 1;
+        stack.push_back(arc.next);
+      }
+    }
+    return false;
+  };
+  for (uint32_t label : labels) {
+    if (!reaches_final_without(label)) requirement.labels.push_back(label);
+  }
+  if (!requirement.labels.empty()) {
+    requirement.all = true;
+    return requirement;
+  }
+  for (uint32_t i = arcs.first(start); i != arcs.last(start); ++i) {
+    requirement.labels.push_back(arcs.arc(i).ilabel);
+  }
+  std::sort(requirement.labels.begin(), requirement.labels.end());
+  requirement.labels.erase(std::unique(requirement.labels.begin(), requirement.labels.end()),
+                           requirement.labels.end());
+  return requirement;
+}
+
 namespace matcher {
 namespace afst {
 

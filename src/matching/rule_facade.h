@@ -55,6 +55,18 @@ class RuleBaseFacade : public RuleInterface {
   bool is_candidate(Sentence const* sentence) const override;
   bool is_candidate_with(Sentence const* sentence, SentenceIds const& ids) const override;
   std::shared_ptr<afst::AFst> bitset_fsm() const override { return bitset_fsm_; }
+  // What a sentence must hold for the pre-filter to pass: every label
+  // that all paths from the start to a final state read; when there is
+  // none, one of the labels of the start state's arcs. None at all means
+  // that no sentence passes.
+  struct Requirement {
+    // Every sentence passes: the start state is final.
+    bool always = false;
+    // Whether every label is needed, or one of them.
+    bool all = false;
+    std::vector<uint32_t> labels;  // ascending, each once
+  };
+  Requirement requirement() const;
 
  protected:
   // The attribute text of the pre-filter row.

@@ -194,9 +194,13 @@ void TokenEncoder::encode(Token& token, Sentence* sentence) {
   if (network_.start() < 0) return;
   token_ = &token;
   sentence_ = sentence;
+  found_.clear();
   char const* const begin = token.literal.data();
   char const* const end = begin + token.literal.size();
   run(network_.start(), afst::TextInput{begin, end, end}, WalkContext{nullptr, false, 0, nullptr});
+  // Ascending, an id found twice kept twice, as Token::push keeps them.
+  std::sort(found_.begin(), found_.end());
+  token.encoded_ids.assign(found_.begin(), found_.end());
 }
 
 void TokenEncoder::enter(Item& item) {
@@ -319,7 +323,7 @@ void TokenEncoder::check(Item const& top, uint32_t index) {
 }
 
 void TokenEncoder::emit(uint32_t id) {
-  token_->push(id);
+  found_.push_back(id);
   if (sentence_ == nullptr) return;
   sentence_->encoded_ids.insert(id | label::TK);
   sentence_->changed = true;

@@ -171,6 +171,8 @@ class TokenEncoder : public afst::IntrusiveMatcher<TokenEncoder, WalkContext> {
   EncoderNetwork const& network_;
   Token* token_ = nullptr;
   Sentence* sentence_ = nullptr;
+  // The token's ids as the walk finds them, handed over in one piece.
+  std::vector<uint32_t> found_;
 };
 
 }  // namespace idstrm

@@ -17,6 +17,17 @@
 
 #include <gtest/gtest.h>
 
+#include "api/handle_cast.h"
+#include "api/handles.h"
+#include "document/add_concept.h"
+#include "document/blackboard.h"
+#include "domain/domain_facade.h"
+#include "domain/encode_stream.h"
+#include "domain/execute_candidates.h"
+#include "domain/lexicon_lookup.h"
+#include "domain/load_domain.h"
+#include "domain/match_driver.h"
+#include "matching/rule_cluster.h"
 #include "support/analysis_invariants.h"
 #include "support/road/road_workload.h"
 #include "support/threaded_runs.h"
@@ -73,6 +84,9 @@ class RoadRun {
   bool ready() const { return domain_ != nullptr; }
   std::string const& error() const { return error_message_ = error_.message; }
   std::vector<std::string> const& documents() const { return documents_; }
+  qor_object* engine() const { return engine_; }
+  qor_object* analyzer() const { return analyzer_; }
+  fs::path dapset() const { return tiny_.dapset(); }
 
   // The results JSON of document `i`, or the error that stopped it.
   std::string results(std::size_t i) const {
@@ -103,6 +117,87 @@ class RoadRun {
   qor_object* analyzer_ = nullptr;
   qor_object* domain_ = nullptr;
 };
+
+// Runs the candidates it is given through the domain's executor and writes
+// each list down, one line per pass.
+class RecordingExecutor : public qor::IExecuteCandidates {
+ public:
+  RecordingExecutor(std::shared_ptr<qor::IExecuteCandidates> inner, std::string& passes)
+      : inner_(std::move(inner)), passes_(passes) {}
+
+  void operator()(qor::RuleCandidateCollectionBase& candidates,
+                  qor::AnnotationList& annotations) override {
+    for (qor::RuleInterface const* rule : candidates.rules()) passes_ += rule->id() + " ";
+    passes_ += "\n";
+    (*inner_)(candidates, annotations);
+  }
+
+ private:
+  std::shared_ptr<qor::IExecuteCandidates> inner_;
+  std::string& passes_;
+};
+
+// The candidate lists of every pass of every cluster of `facade` over
+// `text`, with the domain's lexicons looked up and the document encoded
+// first, as a domain run makes them.
+std::string candidate_passes(qor_object* analyzer, std::shared_ptr<qor::DomainFacade> const& facade,
+                             std::string const& text) {
+  qor_exception error = {0, {0}};
+  qor_object* const result =
+      qor_api_analyze_document(analyzer, text.data(), text.size(), "{}", 0, &error);
+  if (result == nullptr) return std::string("analysis failed: ") + error.message;
+  qor::Blackboard& document = *qor::api::handle_cast<qor::api::Blackboard>(result)->get();
+  document.domain_files = {{facade->name(), facade}};
+  qor::all_domains_lexicon_lookup(document);
+  document.set_current_domain(facade);
+  qor::encode_stream(document, facade);
+  std::string passes;
+  RecordingExecutor executor(qor::create_matcher(document, facade, *document.collector), passes);
+  for (auto const& [key, cluster] : facade->clusters) {
+    passes += key + " " + cluster.collection_name + "\n";
+    qor::match_rules_on_document(document, cluster, *document.annotations, executor);
+  }
+  qor_api_dec_ref(result, nullptr);
+  return passes;
+}
+
+// The domain files of the installation hand the same rules to every pass
+// with the pre-filter index as the rules' own pre-filters do without it.
+TEST(RoadResultsTest, IndexedCandidatesEqualThoseOfThePreFilters) {
+  RoadRun run;
+  ASSERT_TRUE(run.ready()) << run.error();
+  qor_exception error = {0, {0}};
+  qor_object* const tiny = qor_api_get_analyzer(run.engine(), R"({"language":"tiny"})", 0, &error);
+  ASSERT_NE(tiny, nullptr) << error.message;
+  std::vector<std::string> const tiny_texts = {
+      "John Zorvex lives in New York. Boom.", "New York Zorvex", "Zoë lives in Köln.",
+      "John Smith and Mary Zorvex met in New York, in Paris and in Berlin."};
+  for (char const* name :
+       {"road_domain", "geo", "people", "firms", "seen", "pipe_x", "pipe_y", "pipe_z"}) {
+    bool const road = std::string(name) == "road_domain";
+    auto const facade = std::make_shared<qor::DomainFacade>(name);
+    ASSERT_TRUE(qor::load_domain_with_paths(*facade, {run.dapset()}, name)) << name;
+    std::vector<std::string> const& texts = road ? run.documents() : tiny_texts;
+    qor_object* const analyzer = road ? run.analyzer() : tiny;
+    std::string indexed;
+    for (std::string const& text : texts) indexed += candidate_passes(analyzer, facade, text);
+    bool has_index = false;
+    for (auto& cluster : facade->clusters) {
+      has_index = has_index || cluster.second.index != nullptr;
+      cluster.second.index = nullptr;
+    }
+    EXPECT_EQ(has_index, road) << name;
+    std::string tested;
+    for (std::string const& text : texts) tested += candidate_passes(analyzer, facade, text);
+    EXPECT_EQ(indexed, tested) << name;
+    if (road) {
+      // Rules of every cluster ran, some of them in later passes.
+      EXPECT_NE(indexed.find("rule_"), std::string::npos);
+      EXPECT_NE(indexed.find(" \nrule_"), std::string::npos);
+    }
+  }
+  qor_api_dec_ref(tiny, nullptr);
+}
 
 TEST(RoadResultsTest, EqualTheKeptResults) {
   RoadRun run;

@@ -224,6 +224,21 @@ domfix::DomainLayout domain(Words const& words, Scale const& scale) {
   return layout;
 }
 
+domfix::DomainLayout gazetteer(Words const& words, Scale const& scale) {
+  // A quarter more entries than the domain's, four in five of them names:
+  // the domain's names come first, as the entries are drawn in one order.
+  Scale more = scale;
+  more.entries = scale.entries + scale.entries / 4;
+  domfix::DomainLayout layout;
+  layout.lexicons["literal"] = std::move(entries(words, more).literal);
+  layout.concepts.emplace();
+  for (std::uint32_t c = 0; c < kLexiconIds; ++c) {
+    (*layout.concepts)[kLexiconClasses[c]] = qor::compiler::IdInfo{c + 1};
+  }
+  layout.captures = layout.concepts;
+  return layout;
+}
+
 std::vector<std::string> documents(Words const& words, Scale const& scale, std::size_t bytes,
                                    unsigned seed) {
   std::vector<std::string const*> const order = ranked(words);
@@ -300,6 +315,7 @@ void write_installation(fs::path const& dapset, fs::path const& morph, Words con
       << R"( "morph_chain": [{"file": "road.morph"}],)"
       << R"( "not_found": [{"lookup": "cleaner", "file": "road.morph"}]})";
   domfix::write_domain(domain(words, scale), dapset / "road_domain.dom");
+  domfix::write_domain(gazetteer(words, scale), dapset / "road_gazetteer.dom");
 }
 
 }  // namespace road

@@ -66,12 +66,19 @@ Words read_words(std::filesystem::path const& lines, std::filesystem::path const
 // The domain described above.
 domfix::DomainLayout domain(Words const& words, Scale const& scale);
 
+// A domain of names alone, for gazetteer measurements: about
+// `scale.entries` names on the literal stream (the names of domain(), which
+// documents() lays in, and a quarter more that no document holds), as
+// Person, Company or Place, and nothing else.
+domfix::DomainLayout gazetteer(Words const& words, Scale const& scale);
+
 // Documents of about 4 KB, together about `bytes` long.
 std::vector<std::string> documents(Words const& words, Scale const& scale, std::size_t bytes,
                                    unsigned seed);
 
 // Adds to `dapset`, a copy of the tiny installation's resource folder, the
-// language "road" over the lexicon network at `morph` and the domain "road_domain".
+// language "road" over the lexicon network at `morph`, the domain
+// "road_domain" and the domain "road_gazetteer".
 void write_installation(std::filesystem::path const& dapset, std::filesystem::path const& morph,
                         Words const& words, Scale const& scale);
 
