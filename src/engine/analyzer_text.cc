@@ -12,23 +12,25 @@
 #include "language/sentence_splitter.h"
 
 namespace qor {
+namespace {
+
+// The document's option `key` (or the analyzer's), else the language
+// configuration's, else `fallback`.
+std::string splitter_option(Blackboard const& blackboard, LanguageModule const* module,
+                            char const* key, char const* fallback) {
+  if (blackboard.options_anywhere->has(key)) return blackboard.options_anywhere->get(key);
+  if (module != nullptr && module->data != nullptr) return module->data->get_config_option(key);
+  return fallback;
+}
+
+}  // namespace
 
 std::string Analyzer::get_sentyziser_option(Blackboard const& blackboard) const {
-  static constexpr char kKey[] = "sentyziser";
-  if (blackboard.options_anywhere->has(kKey)) return blackboard.options_anywhere->get(kKey);
-  if (language_module_ != nullptr && language_module_->data != nullptr) {
-    return language_module_->data->get_config_option(kKey);
-  }
-  return "3";
+  return splitter_option(blackboard, language_module_.get(), "sentyziser", "3");
 }
 
 std::string Analyzer::get_tokenizer_locale(Blackboard const& blackboard) const {
-  static constexpr char kKey[] = "tokenizer_locale";
-  if (blackboard.options_anywhere->has(kKey)) return blackboard.options_anywhere->get(kKey);
-  if (language_module_ != nullptr && language_module_->data != nullptr) {
-    return language_module_->data->get_config_option(kKey);
-  }
-  return "";
+  return splitter_option(blackboard, language_module_.get(), "tokenizer_locale", "");
 }
 
 void Analyzer::text_to_annotations_v2(Blackboard& blackboard, char const* text,
