@@ -12,10 +12,10 @@ using fst::StdVectorFst;
 
 void determinize_outputting_nothing(const StdVectorFst& in, StdVectorFst* out) {
   StdVectorFst acceptor(in);
-  outputs_as_inputs(&acceptor);
+  copy_input_labels_to_output(&acceptor);
   fst::DeterminizeOptions<StdArc> const options(kQuantisationDelta, StdArc::Weight::Zero());
   fst::Determinize(acceptor, out, options);
-  outputs_epsilon(out);
+  clear_output_labels(out);
 }
 
 }  // namespace afst

@@ -12,7 +12,7 @@ using fst::StdVectorFst;
 
 // Writes `label(arc)` into every arc's output.
 template <class Label>
-void set_outputs(StdVectorFst* net, Label label) {
+void relabel_output(StdVectorFst* net, Label label) {
   for (int state = 0, n = net->NumStates(); state < n; ++state) {
     for (fst::MutableArcIterator<StdVectorFst> it(net, state); !it.Done(); it.Next()) {
       StdArc arc = it.Value();
@@ -24,12 +24,12 @@ void set_outputs(StdVectorFst* net, Label label) {
 
 }  // namespace
 
-void outputs_as_inputs(StdVectorFst* net) {
-  set_outputs(net, [](const StdArc& arc) { return arc.ilabel; });
+void copy_input_labels_to_output(StdVectorFst* net) {
+  relabel_output(net, [](const StdArc& arc) { return arc.ilabel; });
 }
 
-void outputs_epsilon(StdVectorFst* net) {
-  set_outputs(net, [](const StdArc&) { return 0; });
+void clear_output_labels(StdVectorFst* net) {
+  relabel_output(net, [](const StdArc&) { return 0; });
 }
 
 bool outputs_nothing(const StdVectorFst& net) {

@@ -17,9 +17,9 @@
 namespace qor {
 namespace afst {
 
-// Write every arc's input label, or epsilon, as its output.
-void outputs_as_inputs(fst::StdVectorFst* net);
-void outputs_epsilon(fst::StdVectorFst* net);
+// Writes every arc's input label, or epsilon, as its output label.
+void copy_input_labels_to_output(fst::StdVectorFst* net);
+void clear_output_labels(fst::StdVectorFst* net);
 
 // Every arc outputs epsilon and carries the weight One, and every final
 // weight is One.

@@ -72,9 +72,9 @@ void renumber_breadth_first(StdVectorFst* net, const std::unordered_map<int, int
 
 void minimize_outputting_nothing(StdVectorFst* net) {
   std::unordered_map<int, int> const ranks = label_ranks(*net);
-  outputs_as_inputs(net);
+  copy_input_labels_to_output(net);
   fst::internal::AcceptorMinimize(net);
-  outputs_epsilon(net);
+  clear_output_labels(net);
   if (net->Start() != fst::kNoStateId) renumber_breadth_first(net, ranks);
 }
 
