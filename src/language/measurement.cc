@@ -1,7 +1,9 @@
 #include "language/lookup_chain.h"
 #include "language/measurement.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "document/annotation.h"
@@ -31,6 +33,18 @@ bool gives_piece(SMatch const& captures, std::size_t group) {
   return group < captures.size() && captures[group].matched && !captures[group].str.empty();
 }
 
+// Whether the pieces of `groups`, in this order, are the whole match end to
+// end: they are laid out from the token's begin by their lengths, so text
+// before, between or after them would fall into the wrong piece or into none.
+bool cover_match(SMatch const& captures, std::initializer_list<std::size_t> groups) {
+  auto position = captures[0].first;
+  for (std::size_t const group : groups) {
+    if (captures[group].first != position) return false;
+    position = captures[group].second;
+  }
+  return position == captures[0].second;
+}
+
 }  // namespace
 
 void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures) {
@@ -44,11 +58,11 @@ void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures)
   bool const unit = gives_piece(captures, 1);
   bool const number = gives_piece(captures, 2);
   bool const after = gives_piece(captures, 3);
-  if (matched == 2 && unit && number) {
+  if (matched == 2 && unit && number && cover_match(captures, {1, 2})) {
     apply_measurement_unit_value(sentence, token, captures[1], captures[2]);
-  } else if (matched == 2 && number && after) {
+  } else if (matched == 2 && number && after && cover_match(captures, {2, 3})) {
     apply_measurement_value_unit(sentence, token, captures[2], captures[3]);
-  } else if (matched == 3 && unit && number && after) {
+  } else if (matched == 3 && unit && number && after && cover_match(captures, {1, 2, 3})) {
     apply_3part_measurement(sentence, token, captures);
   }
 }

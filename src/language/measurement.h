@@ -16,11 +16,14 @@ class Blackboard;
 class Sentence;
 class Token;
 
-// Two matched groups: unit and number, or number and unit; three: the
-// three-part form; anything else leaves the token as it is: a group that
-// matched no text has not taken part, and a match in which a group after the
-// third took part (one of a second line of the measure file) or only the
-// unit and the multiplier did is not split.
+// `captures` is a full match of the token's literal. Two matched groups:
+// unit and number, or number and unit; three: the three-part form; anything
+// else leaves the token as it is: a group that matched no text has not taken
+// part, and a match in which a group after the third took part (one of a
+// second line of the measure file) or only the unit and the multiplier did
+// is not split. Neither is a match whose groups that take part leave text
+// of the token outside them ("$1.5bn" by "(\$)?([0-9]+)(?:\.[0-9]+)?(bn)?"):
+// the pieces are laid end to end from the token's begin.
 void apply_measurement(Sentence* sentence, Token* token, SMatch const& captures);
 // `token` becomes the number, a new token the unit after it.
 void apply_measurement_value_unit(Sentence* sentence, Token* token, SubMatch const& number,

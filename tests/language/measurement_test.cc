@@ -51,4 +51,33 @@ TEST(MeasurementTest, EmptyGroupsAndGroupsAfterTheThirdSplitNothing) {
   EXPECT_EQ(split_by("(\\$)([0-9]*)(kg)?", "$"), std::vector<std::string>{"$(0,1)"});
 }
 
+// The pieces are laid end to end from the token's begin by their lengths, so
+// text between or around the groups that take part would fall into the wrong
+// piece or into none: such a token stays whole.
+TEST(MeasurementTest, OnlyGroupsThatCoverTheTokenSplitIt) {
+  struct Case {
+    char const* pattern;
+    char const* literal;
+    std::vector<std::string> pieces;
+  } const cases[] = {
+      {"(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?", "$1.5bn", {"$1.5bn(0,6)"}},
+      {"(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?", "1.5m", {"1.5m(0,4)"}},
+      {"(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?", "$1.5", {"$1.5(0,4)"}},
+      {"([0-9]+)x(kg)", "5xkg", {"5xkg(0,4)"}},
+      {"(\\$)-?([0-9]+)", "$-5", {"$-5(0,3)"}},
+      {"~?(\\$)([0-9]+)", "~$5", {"~$5(0,3)"}},
+      {"([0-9]+)(kg)!?", "5kg!", {"5kg!(0,4)"}},
+      // A group inside a look-ahead overlaps the next one.
+      {"(?=([0-9]+))([0-9]+)", "55", {"55(0,2)"}},
+      {"(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?", "$5bn", {"$(0,1)", "5(1,2)", "bn(2,4)"}},
+      {"(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?", "$15", {"$(0,1)", "15(1,3)"}},
+      {"(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?", "15m", {"15(0,2)", "m(2,3)"}},
+      {"(\\$)?([0-9]+(?:\\.[0-9]+)?)(bn|m)?", "$1.5bn", {"$(0,1)", "1.5(1,4)", "bn(4,6)"}},
+      {"([0-9]+)(?:x)?(kg)", "5kg", {"5(0,1)", "kg(1,3)"}},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(split_by(c.pattern, c.literal), c.pieces) << c.pattern << " on " << c.literal;
+  }
+}
+
 }  // namespace

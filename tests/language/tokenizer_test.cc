@@ -9,6 +9,7 @@
 #include <unicode/unistr.h>
 
 #include "document/blackboard.h"
+#include "foundation/regex.h"
 #include "support/tiny_document.h"
 
 namespace {
@@ -154,22 +155,32 @@ TEST(TokenizerTest, Measurements) {
 }
 
 // Each measure token of a sentence is split by its own captures, whatever
-// the tokens before it matched.
+// the tokens before it matched; a token whose text lies partly outside the
+// groups stays whole. Every piece is the text between its offsets.
 TEST(TokenizerTest, EveryMeasureOfASentenceSplitsByItsOwnCaptures) {
+  char const* const decimals = "(\\$)?([0-9]+)(?:\\.[0-9]+)?(bn|m)?";
   struct Case {
+    char const* measure;  // null for the installation's
     char const* text;
     std::vector<std::string> literals;
   };
   Case const cases[] = {
-      {"It cost $204bn today.", {"It", "cost", "$", "204", "bn", "today", "."}},
-      {"It cost 1482 and $204bn today.",
+      {nullptr, "It cost $204bn today.", {"It", "cost", "$", "204", "bn", "today", "."}},
+      {nullptr, "It cost 1482 and $204bn today.",
        {"It", "cost", "1482", "and", "$", "204", "bn", "today", "."}},
-      {"It cost $7k and $204bn.", {"It", "cost", "$", "7", "k", "and", "$", "204", "bn", "."}},
-      {"Paid $5 and $6 and $7.", {"Paid", "$", "5", "and", "$", "6", "and", "$", "7", "."}},
-      {"It cost 1482 and 5 more.", {"It", "cost", "1482", "and", "5", "more", "."}},
+      {nullptr, "It cost $7k and $204bn.",
+       {"It", "cost", "$", "7", "k", "and", "$", "204", "bn", "."}},
+      {nullptr, "Paid $5 and $6 and $7.",
+       {"Paid", "$", "5", "and", "$", "6", "and", "$", "7", "."}},
+      {nullptr, "It cost 1482 and 5 more.", {"It", "cost", "1482", "and", "5", "more", "."}},
+      {decimals, "It cost $1.5bn today.", {"It", "cost", "$1.5bn", "today", "."}},
+      {decimals, "It cost $1.5bn and $5bn.",
+       {"It", "cost", "$1.5bn", "and", "$", "5", "bn", "."}},
+      {"([0-9]+)x(kg)", "Take 5xkg now.", {"Take", "5xkg", "now", "."}},
   };
   for (Case const& c : cases) {
     zentak_test::TinyDocument document;
+    if (c.measure != nullptr) document.blackboard().measures = qor::Regex(c.measure, false);
     document.split(c.text);
     EXPECT_EQ(document.literals(), c.literals) << c.text;
     for (qor::Token const* token : document.tokens()) {
