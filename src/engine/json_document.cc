@@ -4,11 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -156,20 +154,29 @@ std::runtime_error span_error(char const* what, Annotation const& annotation,
                             "," + std::to_string(annotation.end_offset) + ") " + fault);
 }
 
-// The spans that every analysis gives, which the rest of the library counts
-// on (ordered members, concepts over whole tokens): a sentence after the one
+// The spans that the rest of the library counts on: a sentence after the one
 // before it, tokens in order inside it with a literal each, concepts inside
-// it that begin and end where tokens do (its own concept spans it).
-void check_spans(Sentence const& sentence, Annotation const* previous) {
+// it. A concept need not begin or end where a token does: another tool may
+// have annotated the document, and its end marker is placed all the same.
+// The library finds the sentence of a member by the member's begin offset,
+// as the last sentence that begins at or before it: a sentence may not begin
+// where a member of the sentence before it begins (one at the end of that
+// sentence, or that empty sentence's own concept).
+void check_spans(Sentence const& sentence, Sentence const* previous) {
   if (sentence.end_offset < sentence.begin_offset) {
     throw span_error("A sentence", sentence, "ends before it begins.");
   }
   if (previous != nullptr && sentence.begin_offset < previous->end_offset) {
     throw span_error("A sentence", sentence, "begins before the sentence before it ends.");
   }
-  std::vector<Concept const*> concepts;
-  std::set<std::uint32_t> token_begins;
-  std::set<std::uint32_t> token_ends;
+  if (previous != nullptr && sentence.begin_offset == previous->end_offset) {
+    for (Annotation const& member : previous->annotations) {
+      if (member.begin_offset == sentence.begin_offset) {
+        throw span_error("A sentence", sentence,
+                         "begins where a member of the sentence before it begins.");
+      }
+    }
+  }
   std::uint32_t previous_end = sentence.begin_offset;
   for (Annotation const* member = sentence.annotations.head; member != nullptr;
        member = member->next) {
@@ -183,10 +190,7 @@ void check_spans(Sentence const& sentence, Annotation const* previous) {
         member->end_offset > sentence.end_offset) {
       throw span_error(what, *member, "lies outside its sentence.");
     }
-    if (!token) {
-      concepts.push_back(static_cast<Concept const*>(member));
-      continue;
-    }
+    if (!token) continue;
     if (static_cast<Token const*>(member)->literal.empty()) {
       throw span_error(what, *member, "has an empty literal.");
     }
@@ -194,17 +198,6 @@ void check_spans(Sentence const& sentence, Annotation const* previous) {
       throw span_error(what, *member, "begins before the token before it ends.");
     }
     previous_end = member->end_offset;
-    token_begins.insert(member->begin_offset);
-    token_ends.insert(member->end_offset);
-  }
-  for (Concept const* concept : concepts) {
-    bool const spans_sentence = concept->begin_offset == sentence.begin_offset &&
-                                concept->end_offset == sentence.end_offset;
-    if (spans_sentence && concept->uri == kSentenceUri) continue;
-    if (token_begins.count(concept->begin_offset) == 0 ||
-        token_ends.count(concept->end_offset) == 0) {
-      throw span_error("A concept", *concept, "does not begin and end where tokens do.");
-    }
   }
 }
 
@@ -235,7 +228,10 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
       members.push_back(make_concept(uri, item_begin, item_end, item));
     }
   });
-  check_spans(*sentence, collection.tail);
+  Annotation const* const previous = collection.tail;
+  check_spans(*sentence, previous != nullptr && previous->type == Annotation::kSentence
+                             ? static_cast<Sentence const*>(previous)
+                             : nullptr);
   collection.push_back(sentence.release());
 }
 

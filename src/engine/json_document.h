@@ -56,17 +56,21 @@ void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 // One sentence record, with its members, appended to `collection`. Throws
 // the JSON library's errors, std::out_of_range "number out of range:
 // <number>" for a kind or an offset beyond the 32-bit range, and
-// std::runtime_error for spans that no analysis gives, appending nothing:
+// std::runtime_error for spans that cannot be placed, appending nothing:
 // "A token (4,2) ends before it begins." A sentence must begin after the one
-// before it ends; its tokens lie inside it in order, each with a literal;
-// its concepts lie inside it and begin and end where tokens do (its own
-// "Sentence" concept spans it).
+// before it ends, and not where a member of that one begins (the library
+// finds a member's sentence by its begin offset); its tokens lie inside it
+// in order, each with a literal; its concepts lie inside it, beginning and
+// ending anywhere there (inside a token or past the last one, as another
+// tool may have annotated them).
 void add_sentence(nlohmann::json const& record, AnnotationCollection& collection);
 
 // The document's language when it names one (loaded through the engine; its
 // failures propagate; without one the document keeps the analyzer's) and
 // its option "id" when it has one, the sentence index, the
-// concepts' end markers and the ends of stream.
+// concepts' end markers and the ends of stream. A concept's marker follows
+// the first token from the concept on that reaches its end, else ends its
+// sentence.
 void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& result);
 
 }  // namespace qor

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/capi_engine.h"
+#include "support/domfix/domain_layout.h"
 #include "zentak/api.h"
 
 namespace {
@@ -92,6 +93,62 @@ TEST_F(CApiAnalysisTest, ResultTexts) {
   EXPECT_NE(again, nullptr) << error_.message;
   EXPECT_EQ(qor_api_analyze_result(analyzer_, again, &error_), again) << error_.message;
   qor_api_dec_ref(again, nullptr);
+  qor_api_dec_ref(result, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+// A domain of two rules over the concept City, which only a document read
+// from JSON brings: Place{City "now"}, which goes on after City's end
+// marker, and Area{City}.
+void write_places_domain(std::string const& path) {
+  domfix::DomainLayout layout;
+  domfix::EncoderPath now;
+  now.literal = "now";
+  now.id = 1;
+  layout.encoder = {now};
+  layout.concepts = qor::compiler::Id2Info{{"City", {1}}, {"Place", {2}}, {"Area", {3}}};
+  layout.captures = layout.concepts;
+  domfix::RuleLayout place;
+  place.namespaces = {"grammar"};
+  place.file = "places.zek";
+  place.line = 1;
+  place.identity = "rule:Place{City lnowl}";
+  place.network = "0 1 cap:2\n1 2 cn:1\n2 3 tk:1\n3 4 capend:2\nfinal 4";
+  place.bitset = "0 1 cn:1\n1 2 tk:1\nfinal 2";
+  domfix::RuleLayout area = place;
+  area.line = 2;
+  area.identity = "rule:Area{City}";
+  area.network = "0 1 cap:3\n1 2 cn:1\n2 3 capend:3\nfinal 3";
+  area.bitset = "0 1 cn:1\nfinal 1";
+  layout.rules = {place, area};
+  domfix::write_domain(layout, path);
+}
+
+// Concepts that another tool annotated need not lie over whole tokens: one
+// ending inside a token and one past the last token of its sentence are
+// read, a domain matches over their end markers, and the results written
+// back hold the invariants of a document read from JSON (the C API hook
+// checks them).
+TEST_F(CApiAnalysisTest, ConceptsOffTokenBoundariesReadFromJson) {
+  write_places_domain(root_.plugins().tiny().file("places.dom"));
+  std::string const document =
+      R"({"language":"tiny","sentences":[[1,0,12,[[2,2,4,"City",{}],[3,0,5,"Paris",[],[]],)"
+      R"([3,6,9,"now",[],[]],[3,10,12,"ok",[],[]]]],)"
+      R"([1,13,30,[[2,13,30,"City",{}],[3,13,16,"now",[],[]]]]]})";
+  qor_object* const result = qor_api_analyze_document(
+      analyzer_, document.c_str(), document.size(), R"({"input_type":"json"})", 0, &error_);
+  ASSERT_NE(result, nullptr) << error_.message;
+  qor_object* const places = qor_api_load_domain(engine_, "places", "{}", 0, &error_);
+  ASSERT_NE(places, nullptr) << error_.message;
+  EXPECT_EQ(qor_api_domain_process(places, result, &error_), result) << error_.message;
+  std::string const written = json(result);
+  for (char const* expected :
+       {R"([2,2,4,"City",{}])", R"([2,2,9,"Place",{}])", R"([2,2,5,"Area",{}])",
+        R"([2,13,30,"City",{}])", R"([2,13,16,"Area",{}])"}) {
+    EXPECT_NE(written.find(expected), std::string::npos) << expected << " in " << written;
+  }
+  EXPECT_EQ(written.find(R"("Place",{}],[3,13)"), std::string::npos) << written;
+  qor_api_dec_ref(places, nullptr);
   qor_api_dec_ref(result, nullptr);
   EXPECT_EQ(error_.code, 0) << error_.message;
 }

@@ -126,6 +126,52 @@ TEST(AnalysisInvariantsTest, DocumentsWithoutTextKeepTheOrderChecks) {
               ::testing::SizeIs(4));
 }
 
+// The JSON reader closes an imported concept after the first token that
+// reaches its end, or at the end of its sentence: in a document read from
+// JSON it may begin and end inside tokens or past the last one, but not
+// outside its sentence; in an analysis of text it may not.
+TEST(AnalysisInvariantsTest, ImportedConceptsOfADocumentReadFromJson) {
+  qor::AnnotationCollection document;
+  auto* const sentence = new qor::Sentence(0, 9);
+  document.push_back(sentence);
+  auto add_concept = [&](char const* uri, std::uint32_t begin, std::uint32_t end, bool imported) {
+    auto* const added = new qor::Concept(uri, begin, end);
+    if (imported) added->state.set(qor::Concept::import);
+    sentence->annotations.push_back(added);
+  };
+  add_concept("X", 1, 4, true);
+  add_concept("Y", 3, 9, true);
+  // The reader flags no concept named "Sentence".
+  add_concept("Sentence", 4, 4, false);
+  add_concept("Z", 1, 4, false);
+  sentence->annotations.push_back(new qor::Token("ab", 0, 2));
+  sentence->annotations.push_back(new qor::Token("cd", 3, 5));
+  std::vector<std::string> const off_tokens{
+      "sentence 1 (0,9): concept (1,4) X does not begin where a token begins",
+      "sentence 1 (0,9): concept (1,4) X does not end where a token ends",
+      "sentence 1 (0,9): concept (3,9) Y does not end where a token ends",
+      "sentence 1 (0,9): concept (4,4) Sentence does not begin where a token begins",
+      "sentence 1 (0,9): concept (4,4) Sentence does not end where a token ends",
+      "sentence 1 (0,9): concept (1,4) Z does not begin where a token begins",
+      "sentence 1 (0,9): concept (1,4) Z does not end where a token ends"};
+  EXPECT_THAT(zentak_test::document_violations(document, TextView::read_from_json()),
+              ElementsAre(off_tokens[5], off_tokens[6]));
+  EXPECT_EQ(zentak_test::document_violations(document, TextView::none()), off_tokens);
+  EXPECT_EQ(zentak_test::document_violations(document, TextView::bytes("ab cd    ")), off_tokens);
+  add_concept("W", 5, 10, true);
+  EXPECT_THAT(zentak_test::document_violations(document, TextView::read_from_json()),
+              ElementsAre(off_tokens[5], off_tokens[6],
+                          "sentence 1 (0,9): concept (5,10) W lies outside its sentence"));
+
+  // The results carry no flags: every concept of a document read from JSON
+  // counts as imported.
+  std::string const results = results_of(
+      R"([1,0,9,[[2,1,4,"X",{}],[3,0,2,"ab",[],[]],[2,3,9,"Y",{}],[3,3,5,"cd",[],[]]]])");
+  EXPECT_THAT(zentak_test::results_violations(results, TextView::read_from_json()), IsEmpty());
+  EXPECT_THAT(zentak_test::results_violations(results, TextView::bytes("ab cd    ")),
+              ::testing::SizeIs(3));
+}
+
 // The golden road results before the measure splits were mended, one
 // sentence of them over its text: each piece of the wrongly split amount is
 // found, and the mended sentence passes.

@@ -151,6 +151,21 @@ TEST_F(JsonDocumentTest, FailuresCarryThePrefix) {
             prefix + "number out of range: -3000000000.0");
 }
 
+// Concepts that another tool annotated need not begin and end where tokens
+// do: each is closed after the first token from it on that reaches its end,
+// else at the end of its sentence.
+TEST_F(JsonDocumentTest, ConceptsAnywhereInTheirSentenceAreRead) {
+  read(R"({"language":"tiny","sentences":[[1,0,14,[[2,0,14,"Sentence"],[2,0,5,"X"],)"
+       R"([2,5,14,"Y"],[2,4,9,"Z"],[3,0,3,"The",[],[]],[3,4,7,"dog",[],[]],)"
+       R"([3,8,13,"barks",[],[]]]],[1,14,20,[[3,15,20,"loud",[],[]],[2,20,20,"W"]]]]})");
+  EXPECT_THAT(describe(blackboard()),
+              ElementsAre("C Sentence 0-14", "C X 0-5 import", "C Y 5-14 import",
+                          "C Z 4-9 import", "T The", "T dog", "E 7 X", "T barks",
+                          "E 14 Y Z Sentence", "S", "C Sentence 14-20", "T loud",
+                          "E 20 Sentence", "C Sentence 14-20", "C W 20-20 import",
+                          "E 20 W Sentence", "S"));
+}
+
 // A document read back holds what every analysis gives: the reader refuses
 // the record instead of handing on members that the rest of the library
 // would take as ordered and whole, and keeps the sentences before it.
@@ -170,13 +185,23 @@ TEST_F(JsonDocumentTest, SpansThatNoAnalysisGivesAreRefused) {
       {R"([1,0,3,[[3,2,5,"cde",[],[]]]])", "A token (2,5) lies outside its sentence."},
       {R"([1,0,3,[[2,0,4,"X",{}],[3,0,3,"abc",[],[]]]])",
        "A concept (0,4) lies outside its sentence."},
-      {R"([1,0,3,[[2,1,3,"X",{}],[3,0,3,"abc",[],[]]]])",
-       "A concept (1,3) does not begin and end where tokens do."},
+      {R"([1,2,5,[[2,1,3,"X",{}],[3,2,5,"abc",[],[]]]])",
+       "A concept (1,3) lies outside its sentence."},
+      {R"([1,0,9,[[2,4,2,"X",{}],[3,0,3,"abc",[],[]]]])", "A concept (4,2) ends before it begins."},
+      // The sentence of a member is the last one that begins at or before it.
+      {R"([1,0,3,[[3,0,3,"abc",[],[]],[2,3,3,"X",{}]]],[1,3,6,[[3,3,6,"def",[],[]]]])",
+       "A sentence (3,6) begins where a member of the sentence before it begins."},
+      {R"([1,0,0,[]],[1,0,3,[[3,0,3,"abc",[],[]]]])",
+       "A sentence (0,3) begins where a member of the sentence before it begins."},
   };
   for (Case const& c : cases) {
     EXPECT_EQ(error(std::string(R"({"sentences":[)") + c.sentences + "]}"), prefix + c.cause)
         << c.sentences;
   }
+  // Sentences that touch are read.
+  read(R"({"sentences":[[1,0,3,[[3,0,3,"abc",[],[]]]],[1,3,6,[[3,3,6,"def",[],[]]]]]})");
+  EXPECT_EQ(blackboard().sentences.size(), 2u);
+
   qor::AnnotationCollection collection;
   qor::JsonToResult result(collection);
   EXPECT_THROW(qor::json_to_qor_results_v2(

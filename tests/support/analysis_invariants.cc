@@ -32,6 +32,7 @@ struct TokenRecord {
 struct ConceptRecord {
   Span span;
   std::string uri;
+  bool imported = true;  // flagged "import"
 };
 
 struct SentenceRecord {
@@ -236,6 +237,12 @@ class Checker {
       bool const spans_sentence = concept_record.span.begin == sentence.span.begin &&
                                   concept_record.span.end == sentence.span.end;
       if (spans_sentence && concept_record.uri == "Sentence") continue;
+      // The JSON reader closes each concept it reads after the first token
+      // that reaches its end, or at the end of its sentence, and flags all
+      // but those named "Sentence" as imported.
+      if (text_.from_json() && (concept_record.imported || concept_record.uri == "Sentence")) {
+        continue;
+      }
       bool begins = false;
       bool ends = false;
       for (TokenRecord const& token : sentence.tokens) {
@@ -450,7 +457,9 @@ std::vector<SentenceRecord> read_document(qor::AnnotationCollection const& colle
       if (member->type == qor::Annotation::kToken) {
         record.tokens.push_back({span, static_cast<qor::Token const*>(member)->literal});
       } else if (member->type == qor::Annotation::kConcept) {
-        record.concepts.push_back({span, static_cast<qor::Concept const*>(member)->uri});
+        auto const* const concept_member = static_cast<qor::Concept const*>(member);
+        record.concepts.push_back({span, concept_member->uri,
+                                   concept_member->state.test(qor::Concept::import)});
       }
     }
     sentences.push_back(std::move(record));
