@@ -125,16 +125,17 @@ void write_places_domain(std::string const& path) {
 }
 
 // Concepts that another tool annotated need not lie over whole tokens: one
-// ending inside a token and one past the last token of its sentence are
+// ending inside a token and ones past the last token of their sentence are
 // read, a domain matches over their end markers, and the results written
 // back hold the invariants of a document read from JSON (the C API hook
-// checks them).
+// checks them). A match of a concept that lies wholly past the last token
+// ends where it begins.
 TEST_F(CApiAnalysisTest, ConceptsOffTokenBoundariesReadFromJson) {
   write_places_domain(root_.plugins().tiny().file("places.dom"));
   std::string const document =
       R"({"language":"tiny","sentences":[[1,0,12,[[2,2,4,"City",{}],[3,0,5,"Paris",[],[]],)"
       R"([3,6,9,"now",[],[]],[3,10,12,"ok",[],[]]]],)"
-      R"([1,13,30,[[2,13,30,"City",{}],[3,13,16,"now",[],[]]]]]})";
+      R"([1,13,30,[[2,13,30,"City",{}],[2,17,30,"City",{}],[3,13,16,"now",[],[]]]]]})";
   qor_object* const result = qor_api_analyze_document(
       analyzer_, document.c_str(), document.size(), R"({"input_type":"json"})", 0, &error_);
   ASSERT_NE(result, nullptr) << error_.message;
@@ -144,7 +145,8 @@ TEST_F(CApiAnalysisTest, ConceptsOffTokenBoundariesReadFromJson) {
   std::string const written = json(result);
   for (char const* expected :
        {R"([2,2,4,"City",{}])", R"([2,2,9,"Place",{}])", R"([2,2,5,"Area",{}])",
-        R"([2,13,30,"City",{}])", R"([2,13,16,"Area",{}])"}) {
+        R"([2,13,30,"City",{}])", R"([2,13,16,"Area",{}])", R"([2,17,30,"City",{}])",
+        R"([2,17,17,"Area",{}])"}) {
     EXPECT_NE(written.find(expected), std::string::npos) << expected << " in " << written;
   }
   EXPECT_EQ(written.find(R"("Place",{}],[3,13)"), std::string::npos) << written;
