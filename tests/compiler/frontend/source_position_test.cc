@@ -82,14 +82,14 @@ TEST(SourcePositionTest, ColumnsUseTabStopsOfFour) {
                                          {"abc\t", 5},
                                          {"\xC3\xA9", 3}}) {
     std::string const text = "a\n" + c.line + "X";
-    qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+    qor::compiler::get_ctx().reset(SourceIterator(text.begin()), nullptr, nullptr);
     auto const location = qor::compiler::get_location(rest_of(text, text.size() - 1));
     EXPECT_EQ(location.first, 2) << c.line;
     EXPECT_EQ(location.second, c.column) << c.line;
   }
   // The line start is bounded by where the text being parsed begins.
   std::string const text = "abcdX";
-  qor::compiler::get_ctx().input_start = at(text, 2);
+  qor::compiler::get_ctx().reset(at(text, 2), nullptr, nullptr);
   EXPECT_EQ(qor::compiler::get_location(rest_of(text, 4)).second, 3);
 }
 
@@ -107,7 +107,7 @@ std::vector<std::string> errors(BoundBlackboard const& bound) {
 TEST(SourcePositionTest, InvalidStatementReportsTheFirstLineOnce) {
   BoundBlackboard const bound;
   std::string const text = "rule: {<\"a\">};\n\n\trul: {\"a\"};\r\nmore\n";
-  qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+  qor::compiler::get_ctx().reset(SourceIterator(text.begin()), bound.blackboard.get(), nullptr);
   std::size_t const start = text.find("rul:");
   EXPECT_FALSE(qor::compiler::invalid_statement(rest_of(text, start), "Invalid statement:"));
   EXPECT_EQ(errors(bound),
@@ -120,7 +120,7 @@ TEST(SourcePositionTest, InvalidStatementReportsTheFirstLineOnce) {
 TEST(SourcePositionTest, InvalidStatementOnTheLastLineWithoutLineFeed) {
   BoundBlackboard const bound;
   std::string const text = "x\nbad text";
-  qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+  qor::compiler::get_ctx().reset(SourceIterator(text.begin()), bound.blackboard.get(), nullptr);
   EXPECT_FALSE(qor::compiler::invalid_statement(rest_of(text, 2), "Invalid statement:"));
   EXPECT_EQ(errors(bound), (std::vector<std::string>{"a.zek 2,1 Invalid statement:bad text"}));
 }
