@@ -39,6 +39,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/road/road_workload.h"
+#include "support/tiny_dapset_copy.h"
 #include "zentak/api.h"
 
 namespace {
@@ -71,8 +72,7 @@ struct Road {
     road::Scale const scale;
     root = fs::temp_directory_path() / ("zentak_road_bench_" + std::to_string(::getpid()));
     fs::path const dapset = root / "dapset";
-    fs::create_directories(dapset);
-    fs::copy(ZENTAK_TINY_DAPSET, dapset, fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(dapset);
     road::write_installation(dapset, ZENTAK_BENCH_LEXICON, words, scale);
     documents = road::documents(words, scale, 1 << 20, 7);
 

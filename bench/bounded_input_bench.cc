@@ -30,6 +30,7 @@
 #include <benchmark/benchmark.h>
 
 #include "peak_rss.h"
+#include "support/tiny_dapset_copy.h"
 #include "zentak/api.h"
 
 namespace {
@@ -40,8 +41,7 @@ class Installation {
  public:
   Installation() {
     root_ = fs::temp_directory_path() / ("zentak_bounded_bench_" + std::to_string(::getpid()));
-    fs::create_directories(root_ / "dapset");
-    fs::copy(ZENTAK_TINY_DAPSET, root_ / "dapset", fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(root_ / "dapset");
     std::string const options = R"({"root_path":")" + root_.string() + R"("})";
     qor_exception error{};
     engine_ = qor_api_get_engine(options.data(), options.size(), &error);

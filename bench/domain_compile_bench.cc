@@ -11,6 +11,12 @@
 //   BM_HeavyRule/<source>/<line>      one rule of the 1,000 alone: the two whose
 //                                     unordered groups nested in repetitions
 //                                     cost the most
+//   BM_LineBreaksCompile/<statements>/<entries>/<breaks>
+//                                     lexicons of <entries> entries a
+//                                     statement, broken after every entry
+//                                     (0), every statement (1) or nowhere
+//                                     (2): generated sources are often one
+//                                     line, and that must cost no more
 //
 // Every run reports its peak resident set size ("peak_rss_mb"), sources
 // included.
@@ -41,23 +47,30 @@ constexpr int kVocabulary = 20000;
 constexpr int kRules = 1000;
 constexpr int kRuleSources = 10;
 
+// Where a lexicon source breaks its lines: after every entry, after every
+// statement, or nowhere.
+enum LineBreaks { kEveryEntry, kEveryStatement, kNone };
+
 class Sources {
  public:
-  // Writes lexicons of `entries` entries into "lexicons.zek" and returns its
-  // path.
-  std::string lexicons(int entries) {
+  // Writes lexicons of `entries` entries, `per_statement` to a statement,
+  // into "lexicons.zek" and returns its path.
+  std::string lexicons(int entries, int per_statement = 1000, LineBreaks breaks = kEveryEntry) {
+    char const entry_break = breaks == kEveryEntry ? '\n' : ' ';
+    char const statement_break = breaks == kNone ? ' ' : '\n';
     std::mt19937_64 random(entries);
     std::ofstream out(folder_.path() / "lexicons.zek");
     for (int written = 0, block = 0; written < entries; ++block) {
-      out << "lexicon:" << (block % 2 == 0 ? "" : "(input=\"stem\")") << "{\n";
-      for (int i = 0; i < 1000 && written < entries; ++i, ++written) {
-        if (i > 0) out << ",\n";
+      out << "lexicon:" << (block % 2 == 0 ? "" : "(input=\"stem\")") << "{" << entry_break;
+      for (int i = 0; i < per_statement && written < entries; ++i, ++written) {
+        if (i > 0) out << "," << entry_break;
         int const words = 1 + static_cast<int>(random() % 3);
         for (int w = 0; w < words; ++w) out << (w > 0 ? " " : "") << word(random() % kVocabulary);
         if (written % 300 == 7) out << " (" << word(random() % kVocabulary) << ")?";
         if (random() % 5 == 0) out << " : value" << written % 97;
       }
-      out << "\n} = Concept" << block % 100 << "@(kind=\"k" << block % 7 << "\");\n";
+      out << entry_break << "} = Concept" << block % 100 << "@(kind=\"k" << block % 7 << "\");"
+          << statement_break;
     }
     return (folder_.path() / "lexicons.zek").string();
   }
@@ -192,6 +205,28 @@ void BM_HeavyRule(benchmark::State& state) {
   for (auto _ : state) compile(file, sources.target(), 0, true);
 }
 BENCHMARK(BM_HeavyRule)->Args({0, 93})->Args({6, 67})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_LineBreaksCompile(benchmark::State& state) {
+  Sources sources;
+  int const statements = static_cast<int>(state.range(0));
+  int const per_statement = static_cast<int>(state.range(1));
+  std::string const file = sources.lexicons(statements * per_statement, per_statement,
+                                            static_cast<LineBreaks>(state.range(2)));
+  for (auto _ : state) compile(file, sources.target(), 0, true);
+  state.counters["entries/s"] =
+      benchmark::Counter(static_cast<double>(statements) * per_statement * state.iterations(),
+                         benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LineBreaksCompile)
+    ->Args({5000, 1, kNone})
+    ->Args({10000, 1, kNone})
+    ->Args({20000, 1, kNone})
+    ->Args({40000, 1, kNone})
+    ->Args({40000, 1, kEveryStatement})
+    ->Args({1, 40000, kNone})
+    ->Args({1, 40000, kEveryEntry})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 

@@ -48,6 +48,7 @@
 #include "engine/engine.h"
 #include "foundation/options.h"
 #include "support/domfix/domain_layout.h"
+#include "support/tiny_dapset_copy.h"
 
 namespace {
 
@@ -221,8 +222,7 @@ struct Installation {
   Installation() {
     root = fs::temp_directory_path() / ("zentak_domain_bench_" + std::to_string(::getpid()));
     fs::path const dapset = root / "dapset";
-    fs::create_directories(dapset);
-    fs::copy(ZENTAK_TINY_DAPSET, dapset, fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(dapset);
     qor::afst::build_lexicon(morphology_lines())->Write((dapset / "bench.morph").string());
     std::ofstream(dapset / "bench.language")
         << R"({"tokenizer": "tiny.rules", "abbreviations": "tiny.abbrev",)"

@@ -36,6 +36,7 @@
 #include "foundation/options.h"
 #include "language/dictionary_lookup.h"
 #include "language/sentence_repair.h"
+#include "support/tiny_dapset_copy.h"
 
 namespace {
 
@@ -108,8 +109,7 @@ struct Installation {
   Installation() {
     root = fs::temp_directory_path() / ("zentak_analysis_bench_" + std::to_string(::getpid()));
     fs::path const dapset = root / "dapset";
-    fs::create_directories(dapset);
-    fs::copy(ZENTAK_TINY_DAPSET, dapset, fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(dapset);
     fs::copy_file(ZENTAK_BENCH_LEXICON, dapset / "bench.morph");
     std::ofstream(dapset / "bench.language")
         << R"({"tokenizer": "tiny.rules", "abbreviations": "tiny.abbrev",)"

@@ -21,6 +21,7 @@
 #include "document/blackboard.h"
 #include "engine/engine.h"
 #include "foundation/options.h"
+#include "support/tiny_dapset_copy.h"
 
 namespace {
 
@@ -65,8 +66,7 @@ std::string generate_text(std::size_t size) {
 struct Installation {
   Installation() {
     root = fs::temp_directory_path() / ("zentak_bench_" + std::to_string(::getpid()));
-    fs::create_directories(root / "dapset");
-    fs::copy(ZENTAK_TINY_DAPSET, root / "dapset", fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(root / "dapset");
     auto options = std::make_shared<qor::Options>();
     options->add("root_path", root.string());
     engine = std::make_shared<qor::Engine>(options);

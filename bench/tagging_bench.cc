@@ -39,6 +39,7 @@
 #include "language/hmm_tagger.h"
 #include "language/language_module.h"
 #include "language/lookup_chain.h"
+#include "support/tiny_dapset_copy.h"
 
 namespace {
 
@@ -110,8 +111,7 @@ Corpus const& corpus() {
 struct Installation {
   Installation() {
     root = fs::temp_directory_path() / ("zentak_tagging_bench_" + std::to_string(::getpid()));
-    fs::create_directories(root / "dapset");
-    fs::copy(ZENTAK_TINY_DAPSET, root / "dapset", fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(root / "dapset");
     auto options = std::make_shared<qor::Options>();
     options->add("root_path", root.string());
     engine = std::make_shared<qor::Engine>(options);

@@ -24,6 +24,7 @@
 #include "support/analysis_invariants.h"
 #include "support/capi_result_text.h"
 #include "support/json_text.h"
+#include "support/tiny_dapset_copy.h"
 #include "zentak/api.h"
 
 #ifndef ZENTAK_TINY_DAPSET
@@ -57,7 +58,7 @@ class TinyInstallation {
     require(mkdtemp(root_) != nullptr, "a temporary root can be made");
     std::atexit(remove_root);
     dapset_ = std::filesystem::path(root_) / "dapset";
-    std::filesystem::copy(ZENTAK_TINY_DAPSET, dapset_, std::filesystem::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(dapset_);
     std::filesystem::create_directories(dapset_ / "zentak");
     // Only the copy may be found, never an installation the environment names.
     unsetenv("ZENTAK_ROOT");

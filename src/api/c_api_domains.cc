@@ -1,5 +1,5 @@
-// The C API's domain-description, concept-list, compilation, pipeline and
-// version functions.
+// The C API's domain-description, concept-list, pipeline and version
+// functions.
 
 #include <climits>
 #include <cstring>

@@ -125,13 +125,13 @@ class Analyzer : public api::AnalyzerInterface, public std::enable_shared_from_t
   // The locale of the ICU sentence splitter, by the same three steps from
   // "tokenizer_locale"; "" (ICU's default locale) at the end.
   std::string get_tokenizer_locale(Blackboard const& blackboard) const;
-  // The two sentence splitters, which tokenize every sentence they make.
-  // The character-level one may rewrite bytes of `text` in place (words
-  // hyphenated across a line end are joined; the length stays) and throws
-  // qor::Exception "Could not process document: " with the cause, keeping
-  // the sentences made so far. The ICU one reads up to the first NUL within
-  // `length` bytes and throws qor::Exception when ICU cannot split for the
-  // locale.
+  // The two sentence splitters, which tokenize every sentence they make;
+  // both only read `text`. The character-level one joins words hyphenated
+  // across a line end into one token (unless the analyzer's option
+  // "resolve_hyphen" is false) and throws qor::Exception "Could not process
+  // document: " with the cause, keeping the sentences made so far. The ICU
+  // one reads up to the first NUL within `length` bytes and throws
+  // qor::Exception when ICU cannot split for the locale.
   void text_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_t length);
   void text_to_annotations_icu(Blackboard& blackboard, char const* text, std::size_t length);
 

@@ -1,8 +1,10 @@
 #include "document/blackboard.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <iterator>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -41,6 +43,15 @@ std::string Blackboard::id() const {
 unsigned Blackboard::get_byte_offset(unsigned offset) const {
   if (offset_table == nullptr) throw Exception("unkown unicode offset mapping");
   return from_unicode_2_utf8_offset(offset_table.get(), offset);
+}
+
+JoinedStretch const* Blackboard::joined_stretch_at(std::uint32_t offset) const {
+  auto const after = std::upper_bound(
+      hyphen_joins.begin(), hyphen_joins.end(), offset,
+      [](std::uint32_t value, JoinedStretch const& stretch) { return value < stretch.begin; });
+  if (after == hyphen_joins.begin()) return nullptr;
+  JoinedStretch const& stretch = *std::prev(after);
+  return offset < stretch.end ? &stretch : nullptr;
 }
 
 void Blackboard::set_metadata(std::string const& key, nlohmann::json const& value) {

@@ -80,6 +80,13 @@ struct ProtectedSpan {
   std::uint64_t flags;
 };
 
+// The bytes of the text that joining a word hyphenated across a line break
+// took out of it: the hyphen, the blanks after it and the line break.
+struct JoinedStretch {
+  std::uint32_t begin;
+  std::uint32_t end;  // exclusive: the first byte of the word's continuation
+};
+
 // The analyzer behind a public analyzer handle. Throws std::bad_weak_ptr
 // when there is none (a null handle included).
 std::shared_ptr<Analyzer> get_analyzer(api::Analyzer* handle);
@@ -131,6 +138,8 @@ class Blackboard : public api::BlackboardInterface {
   // The byte offset of a UTF-16 offset of the text. Throws qor::Exception
   // "unkown unicode offset mapping" without an offset table.
   unsigned get_byte_offset(unsigned offset) const;
+  // The stretch of hyphen_joins that holds byte `offset`; null when none.
+  JoinedStretch const* joined_stretch_at(std::uint32_t offset) const;
   // Appends `value` to the array of `key` in the metadata object.
   void set_metadata(std::string const& key, nlohmann::json const& value);
   // True the first time it is asked for `name`, false after: a lexicon is
@@ -178,6 +187,9 @@ class Blackboard : public api::BlackboardInterface {
   // Queued by the sentence splitter in text order, taken from the front by
   // the tokenizer.
   std::deque<ProtectedSpan> protected_spans;
+  // The stretches of the words the sentence splitter joined, in text order:
+  // a token over such a word spans its stretch, its literal leaves it out.
+  std::vector<JoinedStretch> hyphen_joins;
   // Byte offsets just after punctuation known to end something; a token of
   // rule status 501 ending at one of them becomes plain "Punct".
   std::set<std::uint32_t> punctuation_ends;

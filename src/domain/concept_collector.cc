@@ -325,7 +325,17 @@ std::shared_ptr<AddConceptToCollection> create_collector(Blackboard& blackboard)
 bool has_crlf(Blackboard const& blackboard, std::uint32_t begin, std::uint32_t end) {
   if (blackboard.text == nullptr) return false;
   std::size_t const stop = std::min<std::size_t>(end, blackboard.text_length);
-  return begin < stop && std::memchr(blackboard.text + begin, '\n', stop - begin) != nullptr;
+  for (std::size_t from = begin; from < stop;) {
+    auto const* const found =
+        static_cast<char const*>(std::memchr(blackboard.text + from, '\n', stop - from));
+    if (found == nullptr) return false;
+    auto const offset = static_cast<std::uint32_t>(found - blackboard.text);
+    // A line break inside a joined word is no longer one.
+    JoinedStretch const* const joined = blackboard.joined_stretch_at(offset);
+    if (joined == nullptr) return true;
+    from = joined->end;
+  }
+  return false;
 }
 
 void reset_encoding(Blackboard& blackboard, Concept* concept, Sentence* sentence) {

@@ -105,7 +105,8 @@ class AddConceptToCollectionProfiler : public AddConceptToCollection {
 std::shared_ptr<AddConceptToCollection> create_collector(Blackboard& blackboard);
 
 // Whether the document text's bytes [begin, end) hold a line feed; carriage
-// returns do not count. False for a document without text.
+// returns do not count, nor do the line feeds of words the sentence splitter
+// joined across a line break. False for a document without text.
 bool has_crlf(Blackboard const& blackboard, std::uint32_t begin, std::uint32_t end);
 
 // When the current domain knows the concept's URI: gives the concept the

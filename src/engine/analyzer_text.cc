@@ -36,10 +36,7 @@ std::string Analyzer::get_tokenizer_locale(Blackboard const& blackboard) const {
 void Analyzer::text_to_annotations_v2(Blackboard& blackboard, char const* text,
                                       std::size_t length) {
   bool const resolve_hyphen = options_ == nullptr || options_->get_bool("resolve_hyphen", true);
-  // The document text is the caller's buffer, which the splitter is
-  // documented to rewrite (same length) when it joins hyphenated words.
-  split_sentences(blackboard, const_cast<char*>(text), length, get_sentyziser_option(blackboard),
-                  resolve_hyphen);
+  split_sentences(blackboard, text, length, get_sentyziser_option(blackboard), resolve_hyphen);
 }
 
 void Analyzer::text_to_annotations_icu(Blackboard& blackboard, char const* text,

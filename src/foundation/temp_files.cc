@@ -18,6 +18,18 @@ std::string generate_uniq_name(std::string const& prefix, std::string const& suf
   return prefix + boost::uuids::to_string(generator()) + suffix;
 }
 
+bool is_uniq_name_uuid(std::string_view text) {
+  if (text.size() != kUniqNameUuidLength) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char const c = text[i];
+    bool const hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    bool const digit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    if (hyphen ? c != '-' : !digit) return false;
+  }
+  char const variant = text[19];
+  return text[14] == '4' && (variant == '8' || variant == '9' || variant == 'a' || variant == 'b');
+}
+
 void remove_temp_file(std::filesystem::path const& path) noexcept {
   std::error_code error;
   std::filesystem::remove(path, error);

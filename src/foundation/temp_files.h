@@ -5,8 +5,10 @@
 #ifndef ZENTAK_FOUNDATION_TEMP_FILES_H_
 #define ZENTAK_FOUNDATION_TEMP_FILES_H_
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace qor {
 namespace compiler {
@@ -17,6 +19,14 @@ namespace compiler {
 // Draws from the operating system's entropy on every call; safe to call from
 // several threads.
 std::string generate_uniq_name(std::string const& prefix, std::string const& suffix);
+
+// The length of the UUID in a generate_uniq_name() name.
+inline constexpr std::size_t kUniqNameUuidLength = 36;
+
+// Whether `text` is a UUID as generate_uniq_name() writes it: the groups
+// above, version 4 and the variant of RFC 4122 ("8", "9", "a" or "b" opening
+// the fourth group).
+bool is_uniq_name_uuid(std::string_view text);
 
 // Removes the file at `path` when it exists. A file that cannot be removed
 // stays, with a warning in the compiler's log: cleanup runs in destructors,

@@ -1,5 +1,8 @@
 #include "language/apostrophes.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/navigation.h"
@@ -109,6 +112,12 @@ std::vector<std::int32_t> get_utf8_mapping_tbl(Blackboard const& blackboard,
   char const* literal = joined.data();
   char const* const literal_end = literal + joined.size();
   while (document != range_end) {
+    // A joined word's hyphen and line break have no character in its literal.
+    auto const at = static_cast<std::uint32_t>(document - blackboard.text);
+    if (JoinedStretch const* const stretch = blackboard.joined_stretch_at(at)) {
+      document = blackboard.text + std::min(stretch->end, end);
+      if (document == range_end) break;
+    }
     // A literal that ends first maps its end to the range's next character.
     bool const literal_done = literal == literal_end;
     if (!literal_done) next_character(literal, literal_end);

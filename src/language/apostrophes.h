@@ -37,10 +37,10 @@ void fix_apostrophes(Blackboard& blackboard, Sentence& sentence);
 
 // Byte offsets of `joined` (the literals of `previous`, `apostrophe` and
 // `next`, which may have been normalised: U+2019 read as "'", decomposed
-// letters composed) to byte offsets into their document range, relative to
-// its begin: one entry per byte of the range, set at the end of every
-// character of `joined` (a letter with the combining marks after it), 0
-// elsewhere. Throws qor::Exception when the range lies outside the
+// letters composed, a word hyphenated across a line break joined) to byte
+// offsets into their document range, relative to its begin: one entry per
+// byte of the range, set at the end of every character of `joined` (a
+// letter with the combining marks after it), 0 elsewhere. Throws qor::Exception when the range lies outside the
 // document text.
 std::vector<std::int32_t> get_utf8_mapping_tbl(Blackboard const& blackboard,
                                                std::string const& joined, Token const* previous,

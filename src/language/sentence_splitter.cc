@@ -25,6 +25,7 @@
 #include "foundation/options.h"
 #include "foundation/regex.h"
 #include "foundation/utf8.h"
+#include "language/hyphen_joins.h"
 #include "language/tokenizer.h"
 
 namespace qor {
@@ -168,39 +169,6 @@ char const* find_space(char const* position, char const* end) {
   return nullptr;
 }
 
-// Joins a word hyphenated across a line break: `hyphen` is the last byte
-// before the break that is not whitespace (or `begin`). Returns `hyphen`
-// when the text was rewritten, else null. Never throws: a failed look-ahead
-// leaves the text alone.
-char* join_hyphenated(char* begin, char* end, char* hyphen) {
-  try {
-    if (*hyphen != '-' || hyphen == begin || hyphen[-1] == '-') return nullptr;
-    char* position = hyphen + 1;
-    for (int blanks = 0; blanks < 6 && position != end && (*position == ' ' || *position == '\t');
-         ++blanks) {
-      ++position;
-    }
-    if (position == end || !is_line_break(static_cast<unsigned char>(*position))) return nullptr;
-    int line_feeds = 1;
-    for (++position; position != end && is_line_break(static_cast<unsigned char>(*position));
-         ++position) {
-      if (*position == '\n' && ++line_feeds > 3) return nullptr;
-    }
-    if (position == end || *position < 'a' || *position > 'z') return nullptr;
-    char* const continuation = position;
-    char const* scan = continuation;
-    while (scan != end) {
-      if (!u_isalpha(static_cast<UChar32>(next(scan, end)))) break;
-    }
-    std::size_t const length = static_cast<std::size_t>(scan - continuation);
-    std::memmove(hyphen, continuation, length);
-    std::memset(hyphen + length, ' ', static_cast<std::size_t>(continuation - hyphen));
-    return hyphen;
-  } catch (std::exception const&) {
-    return nullptr;
-  }
-}
-
 bool has_internet_sym(char c) { return c == '@' || c == '/'; }
 
 // in_abbrev_sentence_begin_condition, told whether the word holds "@" or
@@ -249,17 +217,20 @@ int line_limit(std::string const& value) {
 // One run of the character-level splitter.
 class CharacterSplitter {
  public:
-  CharacterSplitter(Blackboard& blackboard, char* text, std::size_t length, int limit,
-                    bool resolve_hyphen)
+  CharacterSplitter(Blackboard& blackboard, HyphenJoins& joins, std::size_t length, int limit)
       : blackboard_(blackboard),
-        begin_(text),
-        end_(text + length),
-        limit_(limit),
-        resolve_hyphen_(resolve_hyphen) {}
+        joins_(joins),
+        begin_(joins.text()),
+        end_(joins.text() + length),
+        limit_(limit) {}
 
   void run();
 
  private:
+  void split();
+  // Closes the open sentence at `stop` (create_sentence_obj) and places it
+  // on the client's text.
+  void close_sentence(char const*& stop);
   void on_whitespace();
   bool on_line_break();  // false when the text was rewritten
   void on_period();
@@ -278,10 +249,10 @@ class CharacterSplitter {
   }
 
   Blackboard& blackboard_;
-  char* const begin_;
+  HyphenJoins& joins_;
+  char const* const begin_;
   char const* const end_;
   int const limit_;
-  bool const resolve_hyphen_;
   char const* cursor_ = nullptr;
   char const* previous_ = nullptr;
   char const* word_start_ = nullptr;
@@ -300,6 +271,16 @@ class CharacterSplitter {
 };
 
 void CharacterSplitter::run() {
+  try {
+    split();
+  } catch (...) {
+    joins_.finish(blackboard_);
+    throw;
+  }
+  joins_.finish(blackboard_);
+}
+
+void CharacterSplitter::split() {
   sentence_start_ = skip_whitespace(begin_, end_, nullptr);
   cursor_ = word_start_ = line_start_ = sentence_start_;
   while (cursor_ < end_) {
@@ -325,14 +306,38 @@ void CharacterSplitter::run() {
       on_other(c);
     }
     if (pending_ != nullptr && cursor_ < end_) {
-      create_sentence_obj(blackboard_, sentence_start_, pending_, begin_, end_);
+      close_sentence(pending_);
       word_start_ = cursor_;
       pending_ = nullptr;
       line_count_ = 0;
     }
   }
   char const* stop = end_;
-  if (sentence_start_ < end_) create_sentence_obj(blackboard_, sentence_start_, stop, begin_, end_);
+  if (sentence_start_ < end_) close_sentence(stop);
+}
+
+void CharacterSplitter::close_sentence(char const*& stop) {
+  Annotation const* const last = blackboard_.annotations->tail;
+  std::size_t const indexed = blackboard_.sentences.size();
+  // A sentence whose tokenizing fails stays in the document: it is placed
+  // as well.
+  auto const place = [&] {
+    Annotation* const tail = blackboard_.annotations->tail;
+    if (tail != last && tail->type == Annotation::kSentence) {
+      joins_.place(static_cast<Sentence&>(*tail));
+    }
+    if (blackboard_.sentences.size() > indexed) {
+      std::uint32_t& begin = blackboard_.sentences.back().first;
+      begin = joins_.begin_at(begin);
+    }
+  };
+  try {
+    create_sentence_obj(blackboard_, sentence_start_, stop, begin_, end_);
+  } catch (...) {
+    place();
+    throw;
+  }
+  place();
 }
 
 void CharacterSplitter::cut_at_word_end() {
@@ -362,12 +367,15 @@ void CharacterSplitter::on_whitespace() {
 }
 
 bool CharacterSplitter::on_line_break() {
-  if (resolve_hyphen_) {
+  if (joins_.can_join()) {
     char const* const blank_start = whitespace_run_.find(begin_, previous_ + 1, [](char const* p) {
       return is_whitespace_byte(p[-1]) ? p - 1 : nullptr;
     });
-    char* const last_word_byte = begin_ + (blank_start == begin_ ? 0 : blank_start - 1 - begin_);
-    if (char const* hyphen = join_hyphenated(begin_, begin_ + (end_ - begin_), last_word_byte)) {
+    char const* const hyphen = blank_start == begin_ ? begin_ : blank_start - 1;
+    // A hyphen before the open sentence is in one already made (cut after
+    // its 1024th byte): a join would move the continuation out of every
+    // sentence.
+    if (hyphen >= sentence_start_ && joins_.join(static_cast<std::size_t>(hyphen - begin_))) {
       word_run_.forget_from(hyphen);
       line_run_.forget_from(hyphen);
       whitespace_run_.forget_from(hyphen);
@@ -624,10 +632,12 @@ void create_sentence_obj(Blackboard& blackboard, char const*& start, char const*
   start = stop;
 }
 
-void split_sentences(Blackboard& blackboard, char* text, std::size_t length,
+void split_sentences(Blackboard& blackboard, char const* text, std::size_t length,
                      std::string const& sentyziser, bool resolve_hyphen) {
   try {
-    CharacterSplitter(blackboard, text, length, line_limit(sentyziser), resolve_hyphen).run();
+    int const limit = line_limit(sentyziser);
+    HyphenJoins joins(text, length, resolve_hyphen);
+    CharacterSplitter(blackboard, joins, length, limit).run();
   } catch (std::exception const& error) {
     throw Exception(std::string("Could not process document: ") + error.what());
   }

@@ -18,13 +18,14 @@ namespace qor {
 
 class Blackboard;
 
-// The character-level splitter over the document text [text, text + length):
-// appends the sentences, tokenized and indexed, to the blackboard.
-// `sentyziser` is the option of that name (its first comma-separated item
-// is the line limit, 3 when empty or unreadable); `resolve_hyphen` joins
-// words hyphenated across a line break, rewriting the text in place (same
-// length). Failures leave as Exception("Could not process document: ...").
-void split_sentences(Blackboard& blackboard, char* text, std::size_t length,
+// The character-level splitter over the document text [text, text + length),
+// which it only reads: appends the sentences, tokenized and indexed, to the
+// blackboard. `sentyziser` is the option of that name (its first
+// comma-separated item is the line limit, 3 when empty or unreadable);
+// `resolve_hyphen` joins words hyphenated across a line break into one
+// token, which spans the hyphen and the line break (language/hyphen_joins.h).
+// Failures leave as Exception("Could not process document: ...").
+void split_sentences(Blackboard& blackboard, char const* text, std::size_t length,
                      std::string const& sentyziser, bool resolve_hyphen);
 
 // The ICU sentence iterator of `locale_name` (the default locale when

@@ -1,18 +1,30 @@
 // Analysis, result texts, concepts and domain runs through the C API alone.
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "support/analysis_invariants.h"
 #include "support/capi_engine.h"
 #include "support/domfix/domain_layout.h"
+#include "support/temp_dir.h"
 #include "zentak/api.h"
 
 namespace {
 
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
 using zentak_test::sentinel_record;
+using zentak_test::TextView;
 
 // The text a getter returns, read after the call has stored its length.
 template <class Getter>
@@ -21,6 +33,32 @@ std::string text_of(Getter getter) {
   char const* const text = getter(&length);
   return text == nullptr ? std::string("<null>") : std::string(text, length);
 }
+
+// `text` in a file mapped read-only: a write into it faults.
+class ReadOnlyText {
+ public:
+  explicit ReadOnlyText(std::string const& text) : size_(text.size()) {
+    zentak_test::TempDir const folder;
+    int const file = ::open(folder.write("text", text).c_str(), O_RDONLY);
+    EXPECT_GE(file, 0);
+    void* const mapped = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE, file, 0);
+    ::close(file);
+    EXPECT_NE(mapped, MAP_FAILED);
+    data_ = mapped == MAP_FAILED ? nullptr : static_cast<char const*>(mapped);
+  }
+  ~ReadOnlyText() {
+    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
+  }
+  ReadOnlyText(ReadOnlyText const&) = delete;
+  ReadOnlyText& operator=(ReadOnlyText const&) = delete;
+
+  char const* data() const { return data_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  char const* data_ = nullptr;
+  std::size_t size_;
+};
 
 class CApiAnalysisTest : public ::testing::Test {
  protected:
@@ -34,14 +72,27 @@ class CApiAnalysisTest : public ::testing::Test {
   }
 
   qor_object* analyze(char const* text, char const* options = "{}") {
+    return analyze(text, std::strlen(text), options);
+  }
+  qor_object* analyze(char const* text, std::size_t length, char const* options) {
     qor_object* const result =
-        qor_api_analyze_document(analyzer_, text, std::strlen(text), options, 0, &error_);
+        qor_api_analyze_document(analyzer_, text, length, options, 0, &error_);
     EXPECT_NE(result, nullptr) << error_.message;
     return result;
   }
 
   std::string json(qor_object* result) {
     return text_of([&](std::size_t* n) { return qor_api_get_result_json_buffer(result, n, &error_); });
+  }
+
+  // The results JSON of the `length` bytes at `text`, from a result released
+  // then.
+  std::string results(char const* text, std::size_t length, char const* options) {
+    qor_object* const result = analyze(text, length, options);
+    if (result == nullptr) return std::string();
+    std::string const written = json(result);
+    qor_api_dec_ref(result, nullptr);
+    return written;
   }
 
   zentak_test::CApiRoot root_;
@@ -255,6 +306,69 @@ TEST_F(CApiAnalysisTest, EmptyProfileAndNullDomain) {
   EXPECT_EQ(error.code, 1);
   EXPECT_STREQ(error.message, "Result Object has not been initialized.");
   qor_api_dec_ref(result, nullptr);
+}
+
+// The text a client passes is only read: it may lie in read-only memory,
+// it comes back unchanged, and every offset of the results points at it,
+// also where a word hyphenated across a line break is joined into one token.
+TEST_F(CApiAnalysisTest, JoinedWordsOfReadOnlyTextsPointAtTheText) {
+  struct Case {
+    std::string text;
+    std::string token;  // a token record, as written with byte offsets
+  };
+  std::vector<Case> const cases = {
+      // Before ASCII: the joined word spans its continuation.
+      {"It is a long-\r\nword.here and fine.", R"([3,8,19,"longword",)"},
+      {"It is a long-\r\nword.here and fine.", R"([3,19,20,".",)"},
+      {"A long-\r\nword. Then more.", R"([3,2,13,"longword",)"},
+      // Before a multibyte character, moved with the continuation.
+      {"well-\r\nknown\xC2\xABx", R"([3,0,12,"wellknown",)"},
+      {"well-\r\nknown\xC2\xABx", "[3,12,14,\"\xC2\xAB\","},
+      {"Ein gro\xC3\x9F-  \r\nartiger Tag.", "[3,4,21,\"gro\xC3\x9F" "artiger\","},
+      // One join after another.
+      {"long-\r\nword-\r\nmore here", R"([3,0,18,"longwordmore",)"},
+      // Before measure tokens: the pieces of the split lie on their text.
+      {"5-\r\nkg\xE2\x82\xAC" "7", R"([3,4,6,"kg",)"},
+      {"5-\r\nkg\xE2\x82\xAC" "7", "[3,6,9,\"\xE2\x82\xAC\","},
+      {"It costs $5-\r\nbn now.", R"([3,14,16,"bn",)"},
+      // A joined word cut at its apostrophe: the cut lies in the continuation.
+      {"They wou-\r\nldn't go.", R"([3,5,13,"would",)"},
+  };
+  for (Case const& c : cases) {
+    ReadOnlyText const text(c.text);
+    ASSERT_NE(text.data(), nullptr);
+    std::string const bytes = results(text.data(), text.size(), "{}");
+    EXPECT_THAT(bytes, HasSubstr(c.token)) << c.text;
+    EXPECT_THAT(zentak_test::results_violations(bytes, TextView::bytes(c.text)), IsEmpty())
+        << c.text << "\n" << bytes;
+    std::string const code_points =
+        results(text.data(), text.size(), R"({"unicode_offset":"true"})");
+    EXPECT_THAT(zentak_test::results_violations(code_points, TextView::code_points(c.text)),
+                IsEmpty())
+        << c.text << "\n" << code_points;
+    // The ICU splitter joins nothing; it reads the text where it lies too.
+    std::string const icu = results(text.data(), text.size(), R"({"sentyziser":"icu"})");
+    EXPECT_THAT(zentak_test::results_violations(icu, TextView::bytes(c.text)), IsEmpty())
+        << c.text << "\n" << icu;
+    // And so does the reader of results JSON.
+    ReadOnlyText const written(bytes);
+    ASSERT_NE(written.data(), nullptr);
+    EXPECT_THAT(results(written.data(), written.size(), R"({"input_type":"json"})"),
+                HasSubstr(c.token))
+        << c.text;
+  }
+}
+
+TEST_F(CApiAnalysisTest, AWritableTextStaysAsItWasAndAnalysesAlike) {
+  for (std::string const line_end : {"\n", "\r\n"}) {
+    std::string const original =
+        "A long-" + line_end + "word.here and more-" + line_end + "over, fine.";
+    std::string buffer = original;
+    std::string const first = results(buffer.data(), buffer.size(), "{}");
+    EXPECT_EQ(buffer, original);
+    EXPECT_EQ(results(buffer.data(), buffer.size(), "{}"), first);
+    EXPECT_THAT(first, HasSubstr(R"("moreover",)"));
+  }
 }
 
 }  // namespace

@@ -94,11 +94,22 @@ TEST(AnalysisInvariantsTest, DocumentedExceptionsOfLiterals) {
   EXPECT_THAT(violations(R"([1,0,5,[[3,0,5,"a-b",[],[]]]])", "a\xE2\x80\x93" "b"), IsEmpty());
   // Decomposed text composed.
   EXPECT_THAT(violations(R"([1,0,3,[[3,0,3,"é",[],[]]]])", "e\xCC\x81"), IsEmpty());
-  // A word hyphenated across a line break, joined.
-  EXPECT_THAT(violations(R"([1,0,7,[[3,0,7,"example",[],[]]]])", "exam-\n  ple"), IsEmpty());
-  // None of them covers other text.
+  // A word hyphenated across a line break, joined: the token spans both
+  // pieces, each join within it (a join may continue what one before it
+  // moved).
+  std::string const hyphenated = "exam- \r\nple, re-\nex-\r\n\r\namine.";
+  EXPECT_THAT(violations(R"([1,0,11,[[3,0,11,"example",[],[]]]])", hyphenated), IsEmpty());
+  EXPECT_THAT(violations(R"([1,13,29,[[3,13,29,"reexamine",[],[]]]])", hyphenated), IsEmpty());
+  // None of them covers other text: a joined token that ends before its
+  // continuation does, or reaches beyond it.
   EXPECT_THAT(violations(R"([1,0,4,[[3,0,4,"it's",[],[]]]])", "it-s"), Not(IsEmpty()));
   EXPECT_THAT(violations(R"([1,0,7,[[3,0,7,"example",[],[]]]])", "exam- ple"), Not(IsEmpty()));
+  EXPECT_THAT(violations(R"([1,0,8,[[3,0,8,"example",[],[]]]])", hyphenated),
+              ElementsAre(HasSubstr("differs from the text between its offsets \"exam- \r\n\"")));
+  EXPECT_THAT(violations(R"([1,0,12,[[3,0,12,"example",[],[]]]])", hyphenated),
+              ElementsAre(HasSubstr("differs from the text")));
+  EXPECT_THAT(violations(R"([1,0,11,[[3,0,11,"example",[],[]]]])", "exam-\n  ple"),
+              ElementsAre(HasSubstr("differs from the text")));
 }
 
 TEST(AnalysisInvariantsTest, CodePointOffsetsAreMappedToTheText) {

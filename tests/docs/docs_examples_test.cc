@@ -46,6 +46,7 @@
 
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
+#include "support/tiny_dapset_copy.h"
 #include "zentak/api.h"
 
 #if !defined(ZENTAK_DOCS) || !defined(ZENTAK_TINY_DAPSET) || !defined(ZENTAK_LEXICON_TOOL)
@@ -124,8 +125,7 @@ using DocsHandle = std::unique_ptr<qor_object, DocsHandleRelease>;
 class PageRun {
  public:
   explicit PageRun(fs::path page) : page_(std::move(page)) {
-    fs::create_directories(root() / "dapset");
-    fs::copy(ZENTAK_TINY_DAPSET, root() / "dapset", fs::copy_options::recursive);
+    zentak_test::copy_tiny_dapset(root() / "dapset");
     fs::create_directories(root() / "dapset" / "zentak");
     fs::create_directories(work());
   }

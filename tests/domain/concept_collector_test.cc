@@ -639,4 +639,13 @@ TEST(ConceptCollectorTest, HasCrlfLooksAtLineFeedsInTheSpanOnly) {
   EXPECT_FALSE(qor::has_crlf(document.blackboard(), 0, 4));
 }
 
+// A word the sentence splitter joined across a line break holds none.
+TEST(ConceptCollectorTest, HasCrlfPassesOverJoinedWords) {
+  SentenceDocument document("a-\nb c-\r\nd\ne");
+  document.blackboard().hyphen_joins = {{1, 3}, {6, 9}};
+  EXPECT_FALSE(qor::has_crlf(document.blackboard(), 0, 10));
+  EXPECT_TRUE(qor::has_crlf(document.blackboard(), 0, 11));
+  EXPECT_TRUE(qor::has_crlf(document.blackboard(), 3, 11));
+}
+
 }  // namespace

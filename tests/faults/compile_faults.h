@@ -261,7 +261,7 @@ class CompileFaultsTest : public ::testing::Test {
   }
 
   // Names in the target's folder that belong to no finished compile: work
-  // files, their journals and the lock file.
+  // files, their journals and the lock file; in byte order.
   std::vector<std::string> leftovers() const {
     std::vector<std::string> names;
     for (auto const& entry : fs::directory_iterator(tiny_.dapset())) {
@@ -271,6 +271,7 @@ class CompileFaultsTest : public ::testing::Test {
                          std::end(kTargetFiles);
       if (!known) names.push_back(name);
     }
+    std::sort(names.begin(), names.end());
     return names;
   }
 

@@ -8,6 +8,7 @@
 // on this machine, counted from the moment the child starts compiling; a
 // kill that comes after the compile ended checks the finished domain.
 
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,13 +37,23 @@ void PrintTo(KillCase const& c, std::ostream* out) { *out << c.name; }
 class KilledCompileTest : public CompileFaultsTest,
                           public ::testing::WithParamInterface<KillCase> {};
 
+// The user's files beside the target whose names only look like those of a
+// compile's work files, in byte order.
+std::vector<std::string> const kLookalikes = {
+    "faults.dom-0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0.building.keep",
+    "faults.dom-notes-on-the-last-import-of-the-data.building-log.txt",
+    "faults.dom-xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx.building.keep",
+};
+
 // The compile is killed at 10, 30, 50, 70 and 90 % of the time it takes.
 // After every kill the target files are those of the previous domain, byte
 // for byte, and it loads; or the compile had finished (or replaced the
 // target just before the kill) and its domain loads. The next compile of the
-// target builds and leaves no work file of the killed ones.
+// target builds and leaves no work file of the killed ones; the user's
+// files that look like work files stay through every compile.
 TEST_P(KilledCompileTest, LeavesThePreviousDomain) {
   KillCase const& c = GetParam();
+  for (std::string const& name : kLookalikes) std::ofstream(tiny_.dapset() / name) << "mine\n";
   std::vector<std::string> sources{alpha_};
   std::vector<std::string> built = concepts_of("Alpha", c.edited_rules);
   if (c.with_beta) {
@@ -94,7 +105,7 @@ TEST_P(KilledCompileTest, LeavesThePreviousDomain) {
   ChildCompile::Outcome const outcome = next->wait();
   EXPECT_EQ(outcome.exit_status, 0) << outcome.output;
   EXPECT_EQ(loaded_concepts(), built);
-  EXPECT_EQ(leftovers(), std::vector<std::string>{});
+  EXPECT_EQ(leftovers(), kLookalikes);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -86,7 +86,10 @@ run("${CMAKE_COMMAND}" -S "${CMAKE_CURRENT_LIST_DIR}/consumer" -B "${consumer}" 
 run("${CMAKE_COMMAND}" --build "${consumer}")
 run(${clean_env} "${consumer}/client" "${root}")
 set(tiny_root "${WORK_DIR}/tiny")
-file(COPY "${TINY_DAPSET}/" DESTINATION "${tiny_root}/dapset")
+# Without the tokenizer caches an engine run over the build tree may have
+# left (as tests/support/tiny_dapset_copy.h copies it).
+file(COPY "${TINY_DAPSET}/" DESTINATION "${tiny_root}/dapset"
+     REGEX "_cache$|_cache-.*\\.saving$" EXCLUDE)
 run(${clean_env} "${consumer}/cpp_client" "${tiny_root}")
 
 file(REMOVE_RECURSE "${WORK_DIR}")

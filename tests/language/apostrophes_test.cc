@@ -42,6 +42,9 @@ TEST(ApostrophesTest, JoinsOrCutsWhatTheExpressionSays) {
       // Parted by a space, or not matched: as the tokenizer left them.
       {"l' homme", {"l[0,1)", "'[1,2)", "homme[3,8)"}},
       {"x'Y", {"x[0,1)", "'[1,2)", "Y[2,3)"}},
+      // A word joined across a line break: the cut counts its characters in
+      // the text without the hyphen and the line break.
+      {"wou-\r\nldn't", {"would[0,8)", "n't[8,11)"}},
   };
   for (auto const& c : cases) {
     SCOPED_TRACE(c.text);

@@ -104,54 +104,67 @@ TEST(SentenceSplitterTest, LongTextsAreCut) {
 TEST(SentenceSplitterTest, MegabyteLinesSplitLikeTheirRepeatedPieces) {
   struct Case {
     std::string piece;
-    std::string rewritten;  // the piece after hyphenated words are joined
-    std::string sentence;   // each piece's sentence, when the piece makes one
+    std::string sentence;  // each piece's sentence, when the piece makes one
   };
   std::vector<Case> const cases = {
-      {"The end. x.-y.-z.-w. ", "The end. x.-y.-z.-w. ", "The end. x.-y.-z.-w."},
-      {"Go inter-\nnational now x.-y. ", "Go international   now x.-y. ",
-       "Go international   now x.-y."},
-      {"a.\n", "a.\n", "a."},
-      {"  a-\nb. c-\nd. e.-f. ", "  ab.   cd.   e.-f. ", ""},
-      {" \n", " \n", ""},
-      {"A: b. ", "A: b. ", "A: b."},
-      {"#", "#", ""},
+      {"The end. x.-y.-z.-w. ", "The end. x.-y.-z.-w."},
+      {"Go inter-\nnational now x.-y. ", "Go inter-\nnational now x.-y."},
+      {"a.\n", "a."},
+      {"  a-\nb. c-\nd. e.-f. ", ""},
+      {" \n", ""},
+      {"A: b. ", "A: b."},
+      {"#", ""},
   };
   for (Case const& c : cases) {
     std::size_t const count = (1u << 19) / c.piece.size();
     std::string text;
-    std::string rewritten;
-    for (std::size_t i = 0; i < count; ++i) {
-      text += c.piece;
-      rewritten += c.rewritten;
-    }
+    for (std::size_t i = 0; i < count; ++i) text += c.piece;
     zentak_test::TinyDocument document;
     document.split(text);
-    EXPECT_EQ(document.text(), rewritten) << c.piece;
+    EXPECT_EQ(document.text(), text) << c.piece;
     if (!c.sentence.empty()) {
       EXPECT_EQ(document.sentences(), Sentences(count, c.sentence)) << c.piece;
     }
   }
 }
 
-TEST(SentenceSplitterTest, HyphenatedWordsAreJoinedInPlace) {
+// The splitter joins in a copy of its own: the text stays, and the joined
+// token spans the hyphen and the line break.
+TEST(SentenceSplitterTest, HyphenatedWordsAreJoinedIntoOneToken) {
   for (std::string const line_end : {"\r\n", "\n"}) {
     zentak_test::TinyDocument document;
     std::string const text = "inter-" + line_end + "national trade";
     document.split(text);
-    std::string const expected =
-        "international" + std::string(text.size() - 18, ' ') + "trade";
-    EXPECT_EQ(document.text(), expected);
+    EXPECT_EQ(document.text(), text);
     EXPECT_THAT(document.literals(), ElementsAre("international", "trade"));
+    qor::Token const* joined = document.token("international");
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->begin_offset, 0u);
+    EXPECT_EQ(joined->end_offset, text.size() - 6);
+    EXPECT_EQ(document.token("trade")->begin_offset, text.size() - 5);
+    EXPECT_THAT(document.sentences(), ElementsAre(text));
+    ASSERT_EQ(document.blackboard().hyphen_joins.size(), 1u);
+    EXPECT_EQ(document.blackboard().hyphen_joins[0].begin, 5u);
+    EXPECT_EQ(document.blackboard().hyphen_joins[0].end, 6 + line_end.size());
   }
   zentak_test::TinyDocument kept("tiny", R"({"resolve_hyphen":"false"})");
   kept.split("inter-\r\nnational trade");
-  EXPECT_EQ(kept.text(), "inter-\r\nnational trade");
+  EXPECT_THAT(kept.sentences(), ElementsAre("inter-", "national trade"));
   for (std::string const text : {"a-\r\nBc", "a--\r\nbc"}) {
     zentak_test::TinyDocument document;
     document.split(text);
-    EXPECT_EQ(document.text(), text);
+    EXPECT_THAT(document.sentences(), ElementsAre(text.substr(0, text.find('\r')),
+                                                  text.substr(text.find('\n') + 1)));
+    EXPECT_TRUE(document.blackboard().hyphen_joins.empty());
   }
+  // A hyphen in a sentence already made (cut after 1024 bytes on one line)
+  // stays, and its continuation opens the next sentence.
+  std::string cut;
+  while (cut.size() < 1019) cut += "word ";
+  zentak_test::TinyDocument long_line;
+  long_line.split(cut + "foo- \r\nbar baz.");
+  EXPECT_THAT(long_line.sentences(), ElementsAre(cut + "foo-", "bar baz."));
+  EXPECT_TRUE(long_line.blackboard().hyphen_joins.empty());
 }
 
 TEST(SentenceSplitterTest, IcuSplitter) {

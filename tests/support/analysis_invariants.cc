@@ -66,8 +66,10 @@ std::string describe(ConceptRecord const& concept_record) {
 //    lexicons hold composed words.
 // 3. A word hyphenated across a line break, joined (the analyzer option
 //    "resolve_hyphen", on by default). The sentence splitter moves the rest
-//    of the word up to the hyphen in its copy of the text; the client's text
-//    still holds the hyphen and the line break between the token's offsets.
+//    of the word up to the hyphen in its copy of the text; the token spans
+//    the client's text from its first piece to the end of its continuation,
+//    and its literal is that text without the hyphen, the blanks after it
+//    and the line break.
 //
 // Measure splits, apostrophe cuts and abbreviation periods cut literals at
 // their offsets: their pieces are the text itself and have no exception.
@@ -95,34 +97,39 @@ std::string as_literal(std::string_view text) {
   return literal;
 }
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
 
-// The text from `begin` with the first hyphen that a line break follows
-// removed together with the blanks after it (exception 3); nullopt when
-// [begin, end) holds no such hyphen.
-std::optional<std::string> joined_at_line_break(std::string_view text, std::size_t begin,
-                                                std::size_t end) {
+// The text [begin, end) without each hyphen that blanks and a line break
+// follow, taken out with those blanks and line break (exception 3);
+// nullopt when the text holds no such hyphen.
+std::optional<std::string> joined_at_line_breaks(std::string_view text, std::size_t begin,
+                                                 std::size_t end) {
+  std::string joined;
+  bool found = false;
+  std::size_t kept = begin;
   for (std::size_t hyphen = begin; hyphen < end; ++hyphen) {
     if (text[hyphen] != '-') continue;
     std::size_t rest = hyphen + 1;
-    bool line_break = false;
-    while (rest < text.size() && is_blank(text[rest])) {
-      line_break = line_break || text[rest] == '\n' || text[rest] == '\r';
-      ++rest;
-    }
-    if (!line_break) continue;
-    return std::string(text.substr(begin, hyphen - begin)) + std::string(text.substr(rest));
+    while (rest < end && is_blank(text[rest])) ++rest;
+    if (rest == end || !is_line_break(text[rest])) continue;
+    while (rest < end && is_line_break(text[rest])) ++rest;
+    joined.append(text.substr(kept, hyphen - kept));
+    kept = rest;
+    hyphen = rest - 1;
+    found = true;
   }
-  return std::nullopt;
+  if (!found) return std::nullopt;
+  joined.append(text.substr(kept, end - kept));
+  return joined;
 }
 
 // Whether `literal` is an exception for the text [begin, end).
 bool documented_exception(std::string_view text, std::size_t begin, std::size_t end,
                           std::string const& literal) {
   if (as_literal(text.substr(begin, end - begin)) == literal) return true;
-  std::optional<std::string> const joined = joined_at_line_break(text, begin, end);
-  return joined && joined->size() >= literal.size() &&
-         as_literal(std::string_view(*joined).substr(0, literal.size())) == literal;
+  std::optional<std::string> const joined = joined_at_line_breaks(text, begin, end);
+  return joined && as_literal(*joined) == literal;
 }
 
 // ---- The checks ------------------------------------------------------------

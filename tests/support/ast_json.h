@@ -19,13 +19,14 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/frontend/ast.h"
-#include "compiler/frontend/source_position.h"
+#include "compiler/frontend/column_index.h"
+#include "compiler/frontend/source_iterator.h"
 
 namespace zentak_test {
 
 class AstJson {
  public:
-  explicit AstJson(std::string const& text) : start_(text.begin()) {}
+  explicit AstJson(std::string const& text) : columns_(text.begin(), text.end()) {}
 
   nlohmann::json operator()(qor::compiler::ast::node::Root const& root) const {
     return {{"statements", list(root.statements)}};
@@ -154,10 +155,10 @@ class AstJson {
     return {{"uri", node.uri()}, {"attributes", pairs(node.attributes())}};
   }
   json location(qor::compiler::SourceIterator position) const {
-    return {position.position(), qor::compiler::column_of(start_, position)};
+    return {position.position(), columns_.column(position.base())};
   }
 
-  qor::compiler::SourceIterator start_;
+  qor::compiler::ColumnIndex const columns_;
 };
 
 }  // namespace zentak_test

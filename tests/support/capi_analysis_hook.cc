@@ -111,12 +111,13 @@ extern "C" {
 qor_object* __wrap_qor_api_analyze_document(qor_object* analyzer, char const* text,
                                             size_t text_length, char const* options,
                                             size_t options_length, qor_exception* error) {
+  // Taken before the call: the offsets must point at the text as the client
+  // passed it.
+  std::string const passed = text != nullptr ? std::string(text, text_length) : std::string();
   qor_object* const result = __real_qor_api_analyze_document(analyzer, text, text_length,
                                                              options, options_length, error);
   std::shared_ptr<qor::Blackboard> const document = document_of(result);
-  if (document != nullptr && text != nullptr) {
-    AnalysedTexts::get().keep(document, std::string_view(text, text_length));
-  }
+  if (document != nullptr && text != nullptr) AnalysedTexts::get().keep(document, passed);
   check_document(result);
   return result;
 }

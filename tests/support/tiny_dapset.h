@@ -1,7 +1,8 @@
 // A fresh copy of the tiny installation for one test: the build-tree dapset
 // (tests/data/CMakeLists.txt; its language is "tiny") copied into a new
-// temporary folder, so that tests may change, touch or delete files and the
-// engine may write caches beside them. Layout:
+// temporary folder without tokenizer caches (tiny_dapset_copy.h), so that
+// tests may change, touch or delete files and the engine may write caches
+// beside them. Layout:
 //
 //   <tmp>/root/              root()        the installation root
 //   <tmp>/root/dapset/       dapset()      the resource folder
@@ -24,6 +25,7 @@
 
 #include "foundation/options.h"
 #include "support/temp_dir.h"
+#include "support/tiny_dapset_copy.h"
 
 #ifndef ZENTAK_TINY_DAPSET
 #error "tiny_dapset.h needs ZENTAK_TINY_DAPSET, the generated dapset folder"
@@ -35,8 +37,7 @@ class TinyDapset {
  public:
   TinyDapset() {
     namespace fs = std::filesystem;
-    fs::create_directories(dapset());
-    fs::copy(ZENTAK_TINY_DAPSET, dapset(), fs::copy_options::recursive);
+    copy_tiny_dapset(dapset());
     fs::create_directories(dapset() / "zentak");
     fs::create_directories(lib());
     // The test plugins, built beside the generated dapset.

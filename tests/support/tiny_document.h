@@ -38,7 +38,7 @@ class TinyDocument {
   qor::Blackboard& blackboard() { return blackboard_; }
 
   // Runs the character-level splitter (or the ICU one) over `text`, which
-  // the document keeps (the splitter may rewrite it).
+  // the document keeps.
   void split(std::string const& text, bool icu = false) {
     set_text(text);
     if (icu) {

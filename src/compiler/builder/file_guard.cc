@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -26,18 +28,25 @@ namespace {
 
 // After the work file's prefix (part of the target's name and "-") and its
 // UUID.
-constexpr char kWorkSuffix[] = ".building";
-constexpr std::size_t kUuidLength = 36;
-// Beside a database file: its rollback journal.
-constexpr char kJournalSuffix[] = "-journal";
+constexpr std::string_view kWorkSuffix = ".building";
+// What SQLite keeps beside a database file: its rollback journal, or, in WAL
+// mode, its log and the log's index. A work file is in WAL mode when it is
+// the copy of a target that another program switched to it.
+constexpr std::string_view kJournalSuffixes[] = {"-journal", "-wal", "-shm"};
 
-static_assert(TempFileGuard::kWorkNameBytes + 1 + kUuidLength + sizeof kWorkSuffix - 1 +
-                      sizeof domain_file::kSideFileSuffix - 1 + sizeof kJournalSuffix - 1 <=
+constexpr std::size_t longest_journal_suffix() {
+  std::size_t longest = 0;
+  for (std::string_view const suffix : kJournalSuffixes) longest = std::max(longest, suffix.size());
+  return longest;
+}
+
+static_assert(TempFileGuard::kWorkNameBytes + 1 + kUniqNameUuidLength + kWorkSuffix.size() +
+                      sizeof domain_file::kSideFileSuffix - 1 + longest_journal_suffix() <=
                   255,
               "the journal of a work side file must have a file name of at "
               "most 255 bytes");
 
-fs::path with_suffix(fs::path path, char const* suffix) {
+fs::path with_suffix(fs::path path, std::string_view suffix) {
   path += suffix;
   return path;
 }
@@ -77,8 +86,31 @@ bool same_file(int fd, fs::path const& path) {
 
 // The files a guard makes for the work file `work`, the work file last.
 std::vector<fs::path> files_of(fs::path const& work) {
-  fs::path const side = side_file_of(work);
-  return {with_suffix(side, kJournalSuffix), side, with_suffix(work, kJournalSuffix), work};
+  std::vector<fs::path> files;
+  for (fs::path const& database : {side_file_of(work), work}) {
+    for (std::string_view const journal : kJournalSuffixes) {
+      files.push_back(with_suffix(database, journal));
+    }
+    files.push_back(database);
+  }
+  return files;
+}
+
+// The work file in `folder` that the file `name` belongs to, when `name` is
+// the name of one of the files_of() a work file whose name begins with
+// `prefix`; empty otherwise.
+fs::path work_file_of(fs::path const& folder, std::string const& name, std::string const& prefix) {
+  std::size_t const stem = prefix.size() + kUniqNameUuidLength + kWorkSuffix.size();
+  if (name.size() < stem || name.compare(0, prefix.size(), prefix) != 0 ||
+      !is_uniq_name_uuid(std::string_view(name).substr(prefix.size(), kUniqNameUuidLength)) ||
+      name.compare(stem - kWorkSuffix.size(), kWorkSuffix.size(), kWorkSuffix) != 0) {
+    return {};
+  }
+  fs::path const work = folder / name.substr(0, stem);
+  for (fs::path const& file : files_of(work)) {
+    if (file.filename() == name) return work;
+  }
+  return {};
 }
 
 // A descriptor holding the lock of the work file `work`, when its owner is
@@ -128,7 +160,7 @@ TempFileGuard::TempFileGuard(fs::path const& dom, Start start, CompileLock* lock
 
 void TempFileGuard::claim_work_file() {
   for (;;) {
-    work_ = dom().parent_path() / generate_uniq_name(work_prefix(dom()), kWorkSuffix);
+    work_ = dom().parent_path() / generate_uniq_name(work_prefix(dom()), std::string(kWorkSuffix));
     work_inc_ = side_file_of(work_);
     owner_ = ::open(work_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (owner_ < 0) {
@@ -203,18 +235,14 @@ bool side_file_outdated(fs::path const& dom) {
 
 void remove_abandoned_work_files(fs::path const& dom) {
   std::string const prefix = work_prefix(dom);
-  std::size_t const stem = prefix.size() + kUuidLength + sizeof kWorkSuffix - 1;
   fs::path const folder = dom.parent_path().empty() ? "." : dom.parent_path();
   // Work file to the names found of its guard, the work file's included.
   std::map<fs::path, std::vector<fs::path>> guards;
   std::error_code error;
   fs::directory_iterator entries(folder, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
-    std::string const name = entries->path().filename().string();
-    if (name.size() >= stem && name.compare(0, prefix.size(), prefix) == 0 &&
-        name.compare(prefix.size() + kUuidLength, sizeof kWorkSuffix - 1, kWorkSuffix) == 0) {
-      guards[folder / name.substr(0, stem)].push_back(entries->path());
-    }
+    fs::path const work = work_file_of(folder, entries->path().filename().string(), prefix);
+    if (!work.empty()) guards[work].push_back(entries->path());
   }
   for (auto const& [work, names] : guards) {
     bool gone = false;

@@ -13,6 +13,7 @@ thread_local ThreadLocalGrammarContext gr_ctx;
 void ThreadLocalGrammarContext::reset(SourceIterator start, Blackboard* blackboard_in,
                                       std::shared_ptr<IOptions> const& /*options*/) {
   input_start = start;
+  input_columns = ColumnIndex(start.base());
   written_source = nullptr;
   normalize_entry = false;
   blackboard = blackboard_in;

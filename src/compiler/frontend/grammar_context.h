@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "compiler/frontend/column_index.h"
 #include "compiler/frontend/error_handler.h"
 #include "compiler/frontend/parser_messages.h"
 #include "compiler/frontend/source_iterator.h"
@@ -50,7 +51,11 @@ class ThreadLocalGrammarContext {
   // Grows as grammars are constructed in this thread; never emptied.
   Diagnostics diagnostics;
   parser::ErrorHandlerImpl error_handler;
+  // Set through reset, which also starts input_columns afresh.
   SourceIterator input_start;
+  // The columns of the text from input_start on, read as far as positions
+  // have been asked for (source_column).
+  ColumnIndex input_columns;
   // Set while a text with substituted variables is parsed, null otherwise:
   // diagnostics give the columns of the file it maps back to.
   WrittenSource const* written_source = nullptr;

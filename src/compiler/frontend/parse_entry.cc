@@ -2,8 +2,10 @@
 
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/check_function_attributes.h"
+#include "compiler/frontend/column_index.h"
 #include "compiler/frontend/domain_parser.h"
 #include "compiler/frontend/error_handler.h"
+#include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/parse_exception.h"
 #include "compiler/frontend/results.h"
 #include "foundation/options.h"
@@ -38,9 +40,14 @@ SourceParseResult parse_zentak_source(Blackboard& blackboard, std::string const&
   SourceParseResult result;
   get_ctx().reset(SourceIterator(text.begin()), &blackboard, options);
   get_ctx().written_source = written;
-  // The thread's context must not keep the caller's map past the call.
+  // The thread's context must not keep the caller's map, nor what it read
+  // of the text, past the call.
   struct Forget {
-    ~Forget() { get_ctx().written_source = nullptr; }
+    ~Forget() {
+      ThreadLocalGrammarContext& context = get_ctx();
+      context.written_source = nullptr;
+      context.input_columns = ColumnIndex(context.input_start.base());
+    }
   } const forget;
   try {
     parse_statements(text, result.root);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "compiler/frontend/column_index.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/results.h"
@@ -11,33 +12,23 @@
 namespace qor {
 namespace compiler {
 
-std::int32_t column_of(std::string::const_iterator begin, std::string::const_iterator end) {
-  auto line_start = end;
-  while (line_start != begin && line_start[-1] != '\n' && line_start[-1] != '\r') --line_start;
-  std::int32_t column = 1;
-  for (auto byte = line_start; byte != end; ++byte) {
-    column += *byte == '\t' ? 4 - (column - 1) % 4 : 1;
-  }
-  return column;
-}
-
-std::int32_t column_of(SourceIterator bound, SourceIterator position) {
-  return column_of(bound.base(), position.base());
-}
-
 std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
                                                     std::string::const_iterator position) {
   SourceIterator const begin(text.begin());
   SourceIterator at = begin;
   std::advance(at, position - text.begin());
-  return {static_cast<std::int32_t>(at.position()), column_of(begin, at)};
+  return {static_cast<std::int32_t>(at.position()),
+          ColumnIndex(text.begin(), position).column(position)};
 }
 
 std::int32_t source_column(SourceIterator position) {
-  ThreadLocalGrammarContext const& context = get_ctx();
-  if (context.written_source == nullptr) return column_of(context.input_start, position);
-  return context.written_source->column(
-      static_cast<std::size_t>(position.base() - context.input_start.base()));
+  ThreadLocalGrammarContext& context = get_ctx();
+  if (context.written_source != nullptr) {
+    return context.written_source->column(
+        static_cast<std::size_t>(position.base() - context.input_start.base()));
+  }
+  context.input_columns.read_to(position.base());
+  return context.input_columns.column(position.base());
 }
 
 std::pair<std::int32_t, std::int32_t> get_location(SourceRange const& range) {

@@ -1,8 +1,9 @@
 // Lines and columns of positions in a rule source, the fallback that reports
 // text no statement accepts, and left-padding of texts.
 //
-// Columns count bytes from 1, with tab stops every 4 (1, 5, 9, ...), from
-// just after the nearest line feed or carriage return before the position.
+// Columns are counted as column_index.h says: bytes from 1, with tab stops
+// every 4 (1, 5, 9, ...), from just after the nearest line feed or carriage
+// return before the position.
 
 #ifndef ZENTAK_COMPILER_FRONTEND_SOURCE_POSITION_H_
 #define ZENTAK_COMPILER_FRONTEND_SOURCE_POSITION_H_
@@ -20,11 +21,6 @@ namespace compiler {
 
 using SourceRange = boost::iterator_range<SourceIterator>;
 
-// The column of `position`, whose line starts no earlier than `bound` (the
-// start of the text).
-std::int32_t column_of(std::string::const_iterator bound, std::string::const_iterator position);
-std::int32_t column_of(SourceIterator bound, SourceIterator position);
-
 // The line and column of `position` in `text`, lines broken as the parser
 // breaks them.
 std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
@@ -32,7 +28,8 @@ std::pair<std::int32_t, std::int32_t> text_location(std::string const& text,
 
 // The column in the file of `position` in the text the calling thread
 // parses (grammar context): counted from its parse start, or in the file
-// when the text is one with substituted variables (WrittenSource).
+// when the text is one with substituted variables (WrittenSource). The
+// thread's context keeps what it read of the text for the next positions.
 std::int32_t source_column(SourceIterator position);
 
 // The line and, as source_column gives it, the column of the first

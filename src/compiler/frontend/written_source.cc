@@ -5,13 +5,11 @@
 
 #include <boost/variant/get.hpp>
 
-#include "compiler/frontend/source_position.h"
-
 namespace qor {
 namespace compiler {
 
 WrittenSource::WrittenSource(std::string file, Locations const& locations)
-    : file_(std::move(file)) {
+    : file_(std::move(file)), columns_(file_.cbegin(), file_.cend()) {
   // File offset minus resolved offset, after the values seen so far.
   std::int64_t difference = 0;
   for (std::size_t i = 1; i + 1 < locations.size(); i += 2) {
@@ -38,7 +36,7 @@ std::int32_t WrittenSource::column(std::size_t offset) const {
     written = offset < last.end ? last.written_begin : last.written_end + (offset - last.end);
   }
   written = std::min(written, file_.size());
-  return column_of(file_.cbegin(), file_.cbegin() + static_cast<std::ptrdiff_t>(written));
+  return columns_.column(file_.cbegin() + static_cast<std::ptrdiff_t>(written));
 }
 
 }  // namespace compiler

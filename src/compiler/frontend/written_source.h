@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "compiler/frontend/column_index.h"
 #include "compiler/frontend/resolve_location_result.h"
 
 namespace qor {
@@ -29,6 +30,9 @@ class WrittenSource {
   // of the byte before it (with the variable's name) and of its last byte
   // (with the running difference between reference and value lengths).
   WrittenSource(std::string file, Locations const& locations);
+  // The index reads the file in place.
+  WrittenSource(WrittenSource const&) = delete;
+  WrittenSource& operator=(WrittenSource const&) = delete;
 
   // The column in the file of the byte at `offset` in the resolved text;
   // the bytes of a value all have the column of their reference's "$".
@@ -45,6 +49,7 @@ class WrittenSource {
   };
 
   std::string file_;
+  ColumnIndex columns_;
   // In text order.
   std::vector<Substitution> substitutions_;
 };

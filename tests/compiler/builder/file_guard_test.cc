@@ -101,6 +101,8 @@ TEST_F(FileGuardTest, EveryGuardWorksOnAFreshlyNamedCopy) {
   EXPECT_FALSE(fs::exists(empty.copy_inc_to_work_on()));
 }
 
+// Saved or not, the guard leaves no work file and no journal of one (a
+// database left in WAL mode has a log and an index beside it).
 TEST_F(FileGuardTest, TargetChangesOnlyWhenSaved) {
   for (bool const saved : {true, false}) {
     SCOPED_TRACE(saved ? "saved" : "not saved");
@@ -110,6 +112,11 @@ TEST_F(FileGuardTest, TargetChangesOnlyWhenSaved) {
       TempFileGuard guard(target(), TempFileGuard::kCopyOfTarget);
       write(guard.copy_to_work_on(), "new main");
       write(guard.copy_inc_to_work_on(), "new side");
+      for (fs::path const& work : {guard.copy_to_work_on(), guard.copy_inc_to_work_on()}) {
+        for (char const* journal : {"-journal", "-wal", "-shm"}) {
+          write(work.string() + journal, "x");
+        }
+      }
       if (saved) guard.save();
     }
     EXPECT_EQ(read(target()), saved ? "new main" : "old main");
@@ -174,20 +181,50 @@ TEST_F(FileGuardTest, SaveWithoutTheSideFileMarksTheSideFileOutdated) {
   EXPECT_THAT(names_in(target().parent_path()), ElementsAre("d.dom", "d.dom_inc"));
 }
 
-// What guards of killed compiles left beside the target goes; the target
-// files, the lock file and other names stay.
+// What guards of killed compiles left beside the target goes: the work
+// files, their side files and the journals of either (a work file copied
+// from a target in WAL mode has a log and an index). The target files, the
+// lock file and every other name stay, also one that looks like a work
+// file's but has no UUID as the library writes it or no suffix a work file
+// has.
 TEST_F(FileGuardTest, AbandonedWorkFilesAreRemoved) {
   std::string const uuid = "0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0";
-  for (std::string const& name :
-       std::vector<std::string>{"d.dom", "d.dom_inc", "d.dom.lock", "d.dom-" + uuid + ".building",
-        "d.dom-" + uuid + ".building_inc", "d.dom-" + uuid + ".building-journal",
-        "e.dom-" + uuid + ".building", "d.dom-short.building"}) {
-    write(target().parent_path() / name, "x");
-  }
+  std::string const work = "d.dom-" + uuid + ".building";
+  struct Case {
+    std::string name;
+    bool stays;
+  } const cases[] = {
+      {"d.dom", true},
+      {"d.dom_inc", true},
+      {"d.dom.lock", true},
+      {work, false},
+      {work + "_inc", false},
+      {work + "-journal", false},
+      {work + "_inc-journal", false},
+      {work + "-wal", false},
+      {work + "-shm", false},
+      {work + "_inc-wal", false},
+      {work + "_inc-shm", false},
+      {"e.dom-" + uuid + ".building", true},
+      {"d.dom-short.building", true},
+      {"d.dom-notes-on-the-last-import-of-the-data.building-log.txt", true},
+      {"d.dom-" + std::string(36, 'x') + ".building", true},
+      {"d.dom-" + std::string(36, 'x') + ".building.keep", true},
+      {work + ".keep", true},
+      {work + "_inc.keep", true},
+      {work + "-journal.old", true},
+      {work + "_old", true},
+      {"d.dom-0F1E2D3C-4B5A-4968-8776-A5B4C3D2E1F0.building", true},  // upper case
+      {"d.dom-0f1e2d3c-4b5a-1968-8776-a5b4c3d2e1f0.building", true},  // version 1
+      {"d.dom-0f1e2d3c-4b5a-4968-c776-a5b4c3d2e1f0.building", true},  // another variant
+      {"d.dom-0f1e2d3c4-b5a-4968-8776-a5b4c3d2e1f0.building", true},  // a hyphen moved
+      {"d.dom-0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1g0.building", true},  // no hex digit
+  };
+  for (Case const& c : cases) write(target().parent_path() / c.name, "x");
   qor::compiler::remove_abandoned_work_files(target());
-  EXPECT_THAT(names_in(target().parent_path()),
-              ElementsAre("d.dom", "d.dom-short.building", "d.dom.lock", "d.dom_inc",
-                          "e.dom-" + uuid + ".building"));
+  for (Case const& c : cases) {
+    EXPECT_EQ(fs::exists(target().parent_path() / c.name), c.stays) << c.name;
+  }
 }
 
 // The clean-up leaves the work files of a guard that is alive, and removes

@@ -81,7 +81,7 @@ TEST(AttributesGrammarTest, StrictKeysAreReportedAndKept) {
   zentak_test::BoundBlackboard const strict(R"({"strict":"true"})");
   std::string const text = R"(myKey = "v")";
   qor::compiler::SourceIterator first(text.begin());
-  qor::compiler::get_ctx().input_start = first;
+  qor::compiler::get_ctx().reset(first, qor::compiler::get_ctx().blackboard, nullptr);
   AttributeList pairs;
   EXPECT_TRUE(qor::compiler::qi::phrase_parse(first, qor::compiler::SourceIterator(text.end()),
                                               attributes, qor::compiler::Skipper(), pairs));

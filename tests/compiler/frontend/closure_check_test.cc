@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/frontend/grammar_context.h"
 #include "support/compiler_blackboard.h"
 #include "support/diagnostic_lines.h"
 
@@ -21,10 +22,12 @@ using zentak_test::diagnostic_lines;
 
 static_assert(std::is_base_of<std::exception, ParseException>::value, "");
 
-// Each closure sits on line 2 of its source.
+// Each closure sits on line 2 of its source, which the thread parses.
 struct Source {
   explicit Source(std::string closure) : text("x\n" + closure) {}
   SourceRange range() const {
+    auto& context = qor::compiler::get_ctx();
+    context.reset(SourceIterator(text.begin()), context.blackboard, nullptr);
     SourceIterator first(text.begin());
     std::advance(first, 2);
     return SourceRange(first, SourceIterator(text.end()));

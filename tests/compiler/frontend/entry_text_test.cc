@@ -22,7 +22,8 @@ using zentak_test::diagnostic_lines;
 // The range of `entry` inside `source`, with the parse start at the source's
 // beginning so that columns are measured.
 SourceRange range_of(std::string const& source, std::string const& entry) {
-  qor::compiler::get_ctx().input_start = SourceIterator(source.begin());
+  auto& context = qor::compiler::get_ctx();
+  context.reset(SourceIterator(source.begin()), context.blackboard, nullptr);
   SourceIterator first(source.begin());
   std::advance(first, source.find(entry));
   SourceIterator last = first;

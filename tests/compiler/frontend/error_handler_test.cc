@@ -37,7 +37,7 @@ struct Report {
 Report report(std::string const& text, std::size_t rule_start, std::size_t failure,
               qor::compiler::Diagnostics const& messages = {}, char const* tag = "literal-char") {
   BoundBlackboard const bound;
-  qor::compiler::get_ctx().input_start = at(text, 0);
+  qor::compiler::get_ctx().reset(at(text, 0), qor::compiler::get_ctx().blackboard, nullptr);
   qor::compiler::parser::ErrorHandlerImpl const handler;
   handler(messages, "r", at(text, rule_start), at(text, text.size()), at(text, failure),
           boost::spirit::info(tag));

@@ -23,7 +23,8 @@ using zentak_test::diagnostic_lines;
 struct Source {
   explicit Source(std::string value)
       : text("x = 1\n\t" + value + "\nnext line"), size(value.size()) {
-    qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+    auto& context = qor::compiler::get_ctx();
+    context.reset(SourceIterator(text.begin()), context.blackboard, nullptr);
   }
   SourceRange range() const {
     SourceIterator first(text.begin());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/raw_lexicon_entry.h"
 #include "support/compiler_blackboard.h"
 #include "support/diagnostic_lines.h"
@@ -19,9 +20,12 @@ using Closure = std::pair<std::size_t, std::size_t>;
 using zentak_test::BoundBlackboard;
 using zentak_test::diagnostic_lines;
 
-// The entry on line 2 of its source; the action gets the source's text.
+// The entry on line 2 of its source, which the thread parses; the action
+// gets the source's text.
 std::string checked(std::string const& entry) {
   std::string const source = "x\n" + entry;
+  auto& context = qor::compiler::get_ctx();
+  context.reset(SourceIterator(source.begin()), context.blackboard, nullptr);
   SourceIterator first(source.begin());
   std::advance(first, 2);
   std::string text = entry;

@@ -24,7 +24,8 @@ using zentak_test::diagnostic_lines;
 struct Source {
   explicit Source(std::string name) : text("a\nb\n  " + name) {}
   SourceRange range() const {
-    qor::compiler::get_ctx().input_start = SourceIterator(text.begin());
+    auto& context = qor::compiler::get_ctx();
+    context.reset(SourceIterator(text.begin()), context.blackboard, nullptr);
     SourceIterator first(text.begin());
     std::advance(first, 6);
     return SourceRange(first, SourceIterator(text.end()));

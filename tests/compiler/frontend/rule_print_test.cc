@@ -115,6 +115,8 @@ TEST(RulePrintTest, SuffixesAndAnchorsDoNotChangeIdentity) {
   EXPECT_EQ(make_id(tok().lit("a").rep("*")), make_id(tok("a")));
 }
 
+// 9 is a value of the type (its underlying type is fixed) that names no
+// operator.
 TEST(RulePrintTest, InvalidOperatorThrowsAfterWhatWasWritten) {
   auto const bad = rule(cap({tok("a"), op(static_cast<RuleOperator::Type>(9)), tok("b")}, "X"), 1);
   for (bool identity : {true, false}) {
