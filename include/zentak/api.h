@@ -124,8 +124,10 @@ ZENTAK_EXPORT size_t qor_api_engine_property(qor_object* engine, char const* key
                                              size_t key_length, char* buffer, size_t capacity,
                                              qor_exception* error);
 
-/* Drops the engine's cached domain `name`; true when one was cached. False
- * on failure. */
+/* Drops the engine's cached domain `name`: the name it was loaded by
+ * (qor_api_load_domain) or the domain file it resolved to. True when one was
+ * cached; false when none was, or on failure. Analyzers and domain handles
+ * that hold it keep it. */
 ZENTAK_EXPORT bool qor_api_engine_release_domain(qor_object* engine, char const* name,
                                                  size_t name_length, qor_exception* error);
 

@@ -67,10 +67,14 @@ class EngineInterface {
 
   // Empties the domain store; domains in use stay alive. Locks.
   virtual void release_domains() = 0;
-  // Drop the cached language module data or domain under `key`; true when
-  // there was one. Lock.
+  // Drop the cached language module data under `key`; true when there was
+  // one. Locks.
   virtual bool release_language(std::string const& key) = 0;
-  virtual bool release_domain(std::string const& key) = 0;
+  // Drops the cached domain under the store key `name`, or else under the
+  // file that `name` resolves to as get_domains() resolves it, so that the
+  // name a domain was loaded by releases it; true when there was one. A name
+  // that resolves to no file releases nothing. Locks.
+  virtual bool release_domain(std::string const& name) = 0;
   // Purges the caches at once by the purge configuration `config` (JSON
   // text), leaving the engine's own purge policy alone. Returns true.
   virtual bool purge_domains(std::string const& config) = 0;

@@ -5,7 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "afst/afst_file.h"
 #include "afst/fsm_store.h"
 #include "domain/output_filter.h"
 #include "language/lexicon_facade.h"
@@ -42,7 +41,8 @@ std::int64_t DomainFacade::touch() {
 }
 
 void DomainFacade::update_build_time() {
-  build_time_.store(file_time_seconds(sqlite_filename), std::memory_order_release);
+  build_version_ = file_version(sqlite_filename);
+  build_time_.store(build_version_.seconds, std::memory_order_release);
 }
 
 std::uint32_t count_rule(DomainFacade const& facade) {

@@ -21,6 +21,7 @@
 
 #include "afst/fst_fwd.h"
 #include "domain/concept_definition.h"
+#include "foundation/file_version.h"
 #include "foundation/text_stream_type.h"
 #include "matching/rule_cluster.h"
 
@@ -100,7 +101,12 @@ class DomainFacade : public DomainInterface {
   // The domain file's modification time in whole seconds since the Unix
   // epoch, -1 when there is no file: what the facade was loaded from.
   std::int64_t build_time() const { return build_time_.load(std::memory_order_acquire); }
-  // Takes build_time() anew from the file named by get_sqlite_filename().
+  // The domain file's version at the same moment, by which a cache tells a
+  // later build apart even within the second.
+  FileVersion const& build_version() const { return build_version_; }
+  // Takes build_time() and build_version() anew from the file named by
+  // get_sqlite_filename(). Called while the facade is loaded, before it is
+  // shared.
   void update_build_time();
 
   // One lexicon per text stream ("entities_<stream>" rows).
@@ -137,6 +143,7 @@ class DomainFacade : public DomainInterface {
   std::string name_;
   // Read and set while the engine purges and pipelines run.
   std::atomic<std::int64_t> build_time_{-1};
+  FileVersion build_version_;
   std::atomic<std::int64_t> last_access_{-1};
 };
 

@@ -4,6 +4,7 @@
 
 #include "afst/afst_file.h"
 #include "domain/domain_facade.h"
+#include "foundation/file_version.h"
 #include "foundation/logging.h"
 
 namespace qor {
@@ -35,12 +36,15 @@ void add_domain(DomainCollection& collection, std::string const& name,
 bool domains_need_to_be_recompiled(DomainFacade const& facade, std::string const& name) {
   std::int64_t const built = facade.build_time();
   if (built == -1) return true;
-  std::int64_t const on_file = file_time_seconds(facade.get_sqlite_filename());
-  if (on_file == -1) return true;
+  FileVersion const on_file = file_version(facade.get_sqlite_filename());
+  if (!on_file.exists()) return true;
   wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) {
-    out << "timestamp: name=" << name << " on_file_ts=" << on_file << " > in_cache_ts=" << built;
+    out << "timestamp: name=" << name << " on_file_ts=" << on_file.seconds
+        << " > in_cache_ts=" << built;
   });
-  if (on_file > built) return true;
+  // Whole seconds alone would keep serving a build replaced within the
+  // second it was loaded in.
+  if (on_file != facade.build_version()) return true;
 
   std::error_code error;
   if (!fs::is_directory(name, error)) return false;

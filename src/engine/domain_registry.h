@@ -21,9 +21,11 @@ void add_domain(DomainCollection& collection, std::string const& name,
                 std::set<std::string> const& dependencies);
 
 // True when the cached `facade` of the requested `name` must be loaded
-// again: it has no build time, its domain file is gone or newer than its
-// build time, or `name` is a source folder holding, directly, a ".zek" file
-// newer than the build time. Takes no lock.
+// again: it has no build time, its domain file is gone or is another version
+// than the one it was loaded from (another file, modification time to the
+// nanosecond or size: any replacement, older or newer), or `name` is a
+// source folder holding, directly, a ".zek" file newer in whole seconds than
+// the build time. Takes no lock.
 bool domains_need_to_be_recompiled(DomainFacade const& facade, std::string const& name);
 
 }  // namespace qor

@@ -104,9 +104,23 @@ bool Engine::release_language(std::string const& key) {
   return release_language_no_lock(key);
 }
 
-bool Engine::release_domain(std::string const& key) {
+bool Engine::release_domain(std::string const& name) {
+  {
+    std::lock_guard<std::mutex> const lock(get_mutex());
+    if (release_domain_no_lock(name)) return true;
+  }
+  // A client names the domain as it loaded it; the store keys it by the
+  // file that name resolved to. A name that resolves to no file can only
+  // have been a key itself.
+  std::string file;
+  try {
+    file = get_domain_filename(name);
+  } catch (Exception const&) {
+    return false;
+  }
+  if (file == name) return false;
   std::lock_guard<std::mutex> const lock(get_mutex());
-  return release_domain_no_lock(key);
+  return release_domain_no_lock(file);
 }
 
 bool Engine::purge_domains(std::string const& config) {

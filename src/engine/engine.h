@@ -59,7 +59,7 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   std::shared_ptr<zentak::plugins::API> const& get_plugin(std::string const& name) const override;
   void release_domains() override;
   bool release_language(std::string const& key) override;
-  bool release_domain(std::string const& key) override;
+  bool release_domain(std::string const& name) override;
   bool purge_domains(std::string const& config) override;
   void init_plugins() override;
   std::string property(std::string const& key) const override;
@@ -141,8 +141,9 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   }
 
  private:
-  // The stored facade of the dependency file `file` of `parent`, else one
-  // loaded beside `parent` or from the resource folders.
+  // The stored facade of the dependency file `file` (as get_domain_filename
+  // resolved it) of `parent`, while domains_need_to_be_recompiled() says
+  // it is current; else one loaded from `file` anew.
   std::shared_ptr<DomainFacade> dependency_facade(DomainFacade const& parent,
                                                   std::string const& file, DomainStore& store,
                                                   bool log_load) const;

@@ -95,7 +95,9 @@ std::shared_ptr<DomainFacade> Engine::dependency_facade(DomainFacade const& pare
                                                         DomainStore& store,
                                                         bool log_load) const {
   auto const stored = store.find(file);
-  if (stored != store.facades.end()) {
+  // A dependency rebuilt since it was stored is loaded again, as the
+  // requested domain is.
+  if (stored != store.facades.end() && !domains_need_to_be_recompiled(*stored->second, file)) {
     wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
       out << "[Dependencies] "
           << " - from store:" << file;
@@ -109,7 +111,9 @@ std::shared_ptr<DomainFacade> Engine::dependency_facade(DomainFacade const& pare
           << " - load_domain: " << file;
     });
   }
-  // A dependency is looked for beside the domain that needs it first.
+  // `file` is resolved already; the folder of the domain that needs it
+  // leads the loader's folders, so a dependency given as a source folder is
+  // built against that one.
   std::vector<std::string> folders{fs::path(parent.get_sqlite_filename()).parent_path().string()};
   folders.insert(folders.end(), dapset_paths_.begin(), dapset_paths_.end());
   if (!load_domain(*facade, folders, file)) throw_missing_domain_file(file);

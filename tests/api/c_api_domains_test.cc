@@ -1,6 +1,9 @@
 // Domain descriptions, concept lists, compilation, pipeline expansion and
 // version checks through the C API alone.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -347,6 +350,55 @@ TEST(CApiCompileTest, GeoFromItsSourceEndToEnd) {
     EXPECT_EQ(dom["concepts"], nlohmann::json::parse(R"(["City","Person"])")) << info;
     EXPECT_EQ(dom["lexicons"], nlohmann::json::parse(R"({"entries":1,"literal":1})")) << info;
   }
+  qor_api_dec_ref(engine, nullptr);
+}
+
+// Two builds of one domain file within one second, the second even given the
+// first one's modification time to the nanosecond: the next load of the name
+// runs the second build, and the name it was loaded by releases it.
+TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  std::string const target = root.plugins().tiny().file("t.dom");
+  auto compile = [&](char const* concept) {
+    std::string const source =
+        tmp.write("t.zek", std::string("rule: { \"John\" } = ") + concept + ";\n");
+    std::string const options =
+        nlohmann::json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
+    qor_exception error = sentinel_record();
+    char const* const compiled = qor_api_compile_domain(options.data(), options.size(), &error);
+    ASSERT_NE(compiled, nullptr) << error.message;
+    EXPECT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+  };
+  auto modification_time = [&] {
+    struct stat status {};
+    EXPECT_EQ(::stat(target.c_str(), &status), 0);
+    return status.st_mtim;
+  };
+
+  qor_object* const engine = root.engine();
+  compile("First");
+  timespec const first_build = modification_time();
+  {
+    zentak_test::CApiDomainRun const run(engine, "t");
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
+  }
+  compile("Second");
+  timespec const times[2] = {first_build, first_build};
+  ASSERT_EQ(::utimensat(AT_FDCWD, target.c_str(), times, 0), 0);
+  {
+    zentak_test::CApiDomainRun const run(engine, "t");
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(R"(,"Second",)"), std::string::npos) << run.json();
+    EXPECT_EQ(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
+  }
+
+  qor_exception error = sentinel_record();
+  EXPECT_TRUE(qor_api_engine_release_domain(engine, "t", 1, &error));
+  EXPECT_FALSE(qor_api_engine_release_domain(engine, "t", 1, &error));
+  EXPECT_FALSE(qor_api_engine_release_domain(engine, "nope", 4, &error));
+  expect_untouched(error);
   qor_api_dec_ref(engine, nullptr);
 }
 

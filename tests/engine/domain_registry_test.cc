@@ -146,23 +146,38 @@ TEST_F(DomainRegistryTest, EveryDomainRunsAfterAllItNeeds) {
   EXPECT_THAT(names(engine_->get_domains("C", true)), ElementsAre(e, "C"));
 }
 
-TEST_F(DomainRegistryTest, ANewerFileReloads) {
+// A file put back with an older time is another version too: a cache
+// serves only the file it read.
+TEST_F(DomainRegistryTest, ANewerOrOlderFileReloads) {
   std::string const r = d_.add("r", "");
   engine_->get_domains("r", true);
-  auto const first = engine_->domain_store()->facades.at("r");
-  {
-    LogCapture log;
-    engine_->get_domains("r", true);
-    EXPECT_EQ(log.count(kInfo, "[Domain] [Engine]: using cached : r"), 1);
-  }
-  shift_mtime(r, 1);
-  {
+  for (int const seconds : {1, -5}) {
+    auto const before = engine_->domain_store()->facades.at("r");
+    {
+      LogCapture log;
+      engine_->get_domains("r", true);
+      EXPECT_EQ(log.count(kInfo, "[Domain] [Engine]: using cached : r"), 1);
+    }
+    shift_mtime(r, seconds);
     LogCapture log;
     qor::DomainCollection const reloaded = engine_->get_domains("r", true);
-    EXPECT_EQ(log.count(kInfo, "[Domain] [Engine]: reload: r"), 1);
-    EXPECT_NE(reloaded.back().second, first);
+    EXPECT_EQ(log.count(kInfo, "[Domain] [Engine]: reload: r"), 1) << seconds;
+    EXPECT_NE(reloaded.back().second, before);
     EXPECT_EQ(engine_->domain_store()->facades.at("r"), reloaded.back().second);
   }
+}
+
+// A stored dependency is served while its file is the one it read.
+TEST_F(DomainRegistryTest, ARebuiltDependencyReloads) {
+  std::string const a = d_.add("a", "");
+  d_.add_with_dependencies("s", R"(["a"])");
+  auto const first = engine_->get_domains("s", true).front().second;
+  EXPECT_EQ(engine_->get_domains("s", true).front().second, first);
+  shift_mtime(a, -1);
+  auto const reloaded = engine_->get_domains("s", true).front().second;
+  EXPECT_NE(reloaded, first);
+  EXPECT_EQ(engine_->domain_store()->facades.at(a), reloaded);
+  EXPECT_EQ(engine_->get_domains("s", true).front().second, reloaded);
 }
 
 TEST(DomainRecompileTest, OnlySourcesDirectlyInTheFolderCount) {
@@ -225,10 +240,18 @@ TEST_F(DomainRegistryTest, ReleasingADomain) {
   engine_->get_domains("r", true);
   LogCapture log;
   EXPECT_FALSE(engine_->release_domain("x"));
-  EXPECT_TRUE(log.texts(kDebug).empty());
+  EXPECT_EQ(log.count(kDebug, "[Domain] Purge domainx"), 0);
   EXPECT_TRUE(engine_->release_domain("r"));
-  EXPECT_THAT(log.texts(kDebug), ElementsAre("[Domain] Purge domainr"));
+  EXPECT_EQ(log.count(kDebug, "[Domain] Purge domainr"), 1);
   EXPECT_TRUE(keys(*engine_).empty());
+
+  // A dependency is stored under its file, and released by its name too.
+  std::string const a = d_.add("a", "");
+  d_.add_with_dependencies("s", R"(["a"])");
+  engine_->get_domains("s", true);
+  EXPECT_TRUE(engine_->release_domain("a"));
+  EXPECT_FALSE(engine_->release_domain(a));
+  EXPECT_THAT(keys(*engine_), ElementsAre("s"));
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#include "foundation/file_version.h"
+
+#include <sys/stat.h>
+
+#include <tuple>
+
+namespace qor {
+
+bool FileVersion::operator==(FileVersion const& other) const {
+  return std::tie(device, inode, seconds, nanoseconds, size) ==
+         std::tie(other.device, other.inode, other.seconds, other.nanoseconds, other.size);
+}
+
+FileVersion file_version(std::string const& path) {
+  FileVersion version;
+  struct stat status;
+  if (::stat(path.c_str(), &status) != 0) return version;
+  version.device = static_cast<std::uint64_t>(status.st_dev);
+  version.inode = static_cast<std::uint64_t>(status.st_ino);
+  version.seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
+  version.nanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
+  version.size = static_cast<std::int64_t>(status.st_size);
+  return version;
+}
+
+}  // namespace qor

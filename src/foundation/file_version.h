@@ -1,0 +1,35 @@
+// Telling one version of a file from the next, for caches of what was read
+// from it.
+
+#ifndef ZENTAK_FOUNDATION_FILE_VERSION_H_
+#define ZENTAK_FOUNDATION_FILE_VERSION_H_
+
+#include <cstdint>
+#include <string>
+
+namespace qor {
+
+// What the file system says of a file: a file replaced by rename has a new
+// inode, and one rewritten in place a new modification time, to the
+// nanosecond where the file system keeps it, or a new size. Two builds
+// within one second differ in the first at least.
+struct FileVersion {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  // The modification time; `seconds` is -1 when there is no file.
+  std::int64_t seconds = -1;
+  std::int64_t nanoseconds = 0;
+  std::int64_t size = 0;
+
+  bool exists() const { return seconds != -1; }
+  bool operator==(FileVersion const& other) const;
+  bool operator!=(FileVersion const& other) const { return !(*this == other); }
+};
+
+// The version of the file at `path` (links followed); one that does not
+// exist() when there is no file-system entry there.
+FileVersion file_version(std::string const& path);
+
+}  // namespace qor
+
+#endif  // ZENTAK_FOUNDATION_FILE_VERSION_H_
