@@ -8,6 +8,7 @@
 
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -240,6 +241,22 @@ TEST_F(FailedCompileTest, UnusableLockFiles) {
     expect_previous_domain({"faults.dom.lock"});
     fs::remove(lock_file());
   }
+}
+
+// A FIFO named as a work file beside the target, which anyone who may write
+// the folder can make, neither holds up the compile (opening it would wait
+// for a writer, with the target's lock held) nor goes.
+TEST_F(FailedCompileTest, AFifoNamedAsAWorkFileNeitherBlocksNorGoes) {
+  fs::path const fifo =
+      fs::path(target()).parent_path() / "faults.dom-0f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0.building";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+  for (bool const force : {false, true}) {
+    json const result = compile_result(json::parse(options({alpha_, beta_}, force)));
+    EXPECT_EQ(result["return"], true) << result;
+    EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo);
+  }
+  EXPECT_EQ(loaded_concepts(), all_concepts({concepts_of("Alpha", kRules),
+                                             concepts_of("Beta", kRules)}));
 }
 
 // Every target name of up to 242 bytes compiles, in full and incrementally

@@ -114,17 +114,30 @@ fs::path work_file_of(fs::path const& folder, std::string const& name, std::stri
 }
 
 // A descriptor holding the lock of the work file `work`, when its owner is
-// gone (the file is missing, or no guard holds its lock); -1 with
-// `*gone` false while a guard holds it.
+// gone (the file is missing, or no guard holds its lock); -1 with `*gone`
+// false while a guard holds it, or when the name is no regular file and so
+// no guard's: a FIFO, device, socket, folder or link is never opened
+// through (opening a FIFO would wait for a writer while this compile holds
+// the target's lock), nor removed.
 int lock_of_abandoned(fs::path const& work, bool* gone) {
-  int const fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    // Missing, or no file a guard made.
-    *gone = errno == ENOENT || errno == ELOOP;
+  *gone = false;
+  struct stat named {};
+  if (::lstat(work.c_str(), &named) != 0) {
+    *gone = errno == ENOENT;
     return -1;
   }
-  *gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (*gone) return fd;
+  if (!S_ISREG(named.st_mode)) return -1;
+  // Non-blocking and not through a link, for a name swapped since.
+  int const fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    *gone = errno == ENOENT;
+    return -1;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+    *gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (*gone) return fd;
+  }
   ::close(fd);
   return -1;
 }
@@ -242,7 +255,11 @@ void remove_abandoned_work_files(fs::path const& dom) {
   fs::directory_iterator entries(folder, error);
   for (; !error && entries != fs::directory_iterator(); entries.increment(error)) {
     fs::path const work = work_file_of(folder, entries->path().filename().string(), prefix);
-    if (!work.empty()) guards[work].push_back(entries->path());
+    std::error_code unknown;
+    // Guards make regular files only; a name of another kind is the user's.
+    if (!work.empty() && entries->symlink_status(unknown).type() == fs::file_type::regular) {
+      guards[work].push_back(entries->path());
+    }
   }
   for (auto const& [work, names] : guards) {
     bool gone = false;

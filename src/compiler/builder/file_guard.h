@@ -135,9 +135,12 @@ bool side_file_outdated(std::filesystem::path const& dom);
 // whose work file is gone or can be locked. Only names a guard makes count:
 // the work file's name with a UUID as generate_uniq_name() writes it, that
 // name followed by "_inc", and either followed by SQLite's "-journal", "-wal"
-// or "-shm"; any other file stays. The work files of a live guard
-// stay, also when its compile lost the compile lock (compile_lock.h). A
-// file that cannot be removed stays, with a warning in the compiler's log.
+// or "-shm", and only regular files of those names: a FIFO, socket, device,
+// folder or link stays and is never opened, and so is a work file's group
+// whose work file name is one. Any other file stays. The work files of a
+// live guard stay, also when its compile lost the compile lock
+// (compile_lock.h). A file that cannot be removed stays, with a warning in
+// the compiler's log.
 void remove_abandoned_work_files(std::filesystem::path const& dom);
 
 }  // namespace compiler

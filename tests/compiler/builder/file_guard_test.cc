@@ -1,5 +1,7 @@
 #include "compiler/builder/file_guard.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -225,6 +227,31 @@ TEST_F(FileGuardTest, AbandonedWorkFilesAreRemoved) {
   for (Case const& c : cases) {
     EXPECT_EQ(fs::exists(target().parent_path() / c.name), c.stays) << c.name;
   }
+}
+
+// Guards make regular files only: a name of a work file's that is a FIFO
+// (opening it would wait for a writer), a folder or a link is the user's and
+// stays, and so do the regular files of a group whose work file name is one.
+TEST_F(FileGuardTest, NamesThatAreNoRegularFilesStay) {
+  fs::path const folder = target().parent_path();
+  auto work = [](char digit) {
+    return "d.dom-" + std::string(1, digit) + "f1e2d3c-4b5a-4968-8776-a5b4c3d2e1f0.building";
+  };
+  ASSERT_EQ(::mkfifo((folder / work('0')).c_str(), 0600), 0);
+  write(folder / (work('0') + "_inc"), "x");
+  fs::create_directory(folder / work('1'));
+  fs::create_symlink(folder / "elsewhere", folder / work('2'));
+  write(folder / work('3'), "x");
+  ASSERT_EQ(::mkfifo((folder / (work('3') + "-journal")).c_str(), 0600), 0);
+
+  qor::compiler::remove_abandoned_work_files(target());
+  EXPECT_EQ(fs::symlink_status(folder / work('0')).type(), fs::file_type::fifo);
+  EXPECT_TRUE(fs::exists(folder / (work('0') + "_inc")));
+  EXPECT_TRUE(fs::is_directory(fs::symlink_status(folder / work('1'))));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / work('2'))));
+  // The abandoned regular work file goes; the FIFO beside it stays.
+  EXPECT_FALSE(fs::exists(folder / work('3')));
+  EXPECT_EQ(fs::symlink_status(folder / (work('3') + "-journal")).type(), fs::file_type::fifo);
 }
 
 // The clean-up leaves the work files of a guard that is alive, and removes
