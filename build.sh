@@ -7,6 +7,8 @@
 # gives the configuration in which benchmarks are measured;
 #   SANITIZE=thread ./build.sh
 # the ThreadSanitizer build, in build-tsan/ (ctest --test-dir build-tsan -L threads).
+#   ./build.sh configure
+# installs and configures only.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -31,4 +33,5 @@ build_dir=${BUILD_DIR:-$default_build_dir}
 cmake -S . -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" \
   -DZENTAK_SANITIZE="$sanitize"
+[ "${1:-}" != configure ] || exit 0
 cmake --build "$build_dir" --parallel "${JOBS:-$(nproc)}"
