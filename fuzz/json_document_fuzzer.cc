@@ -2,8 +2,9 @@
 // that hold the invariants of a document read from JSON (those that need no
 // text; imported concepts may lie anywhere inside their sentence), in which
 // each concept reaches its end marker walking on from it in its own
-// sentence, or is refused with the reader's "Invalid zek/json format,"
-// report, and never reads past a record.
+// sentence without passing a token that begins at or after its end, or is
+// refused with the reader's "Invalid zek/json format," report, and never
+// reads past a record.
 
 #include <iostream>
 #include <stdexcept>
@@ -20,14 +21,20 @@
 namespace {
 
 // Whether each concept of `sentence` reaches its end marker walking on from
-// it, as rule matching and the writers walk.
+// it, as rule matching and the writers walk, passing no token that begins at
+// or after the concept's end (where a rule's concept test gives up).
 bool markers_follow_their_concepts(qor::Sentence const& sentence) {
   for (qor::Annotation const* member = sentence.annotations.head; member != nullptr;
        member = member->next) {
     if (member->type != qor::Annotation::kConcept) continue;
     qor::Annotation const* const marker = static_cast<qor::Concept const*>(member)->end_annotation;
     qor::Annotation const* walk = member;
-    while (walk != nullptr && walk != marker) walk = walk->next;
+    while (walk != nullptr && walk != marker) {
+      if (walk->type == qor::Annotation::kToken && walk->begin_offset >= member->end_offset) {
+        return false;
+      }
+      walk = walk->next;
+    }
     if (walk == nullptr) return false;
   }
   return true;
@@ -57,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   zentak_fuzz::require(violations.empty(), "a document read holds the invariants of every analysis");
   for (qor::Annotation const& sentence : *document.annotations) {
     zentak_fuzz::require(markers_follow_their_concepts(static_cast<qor::Sentence const&>(sentence)),
-                         "every concept is closed after itself in its own sentence");
+                         "every concept is closed in its own sentence, before any token past it");
   }
   return 0;
 }

@@ -256,8 +256,14 @@ Concept* AddConceptToCollection::insert(Match const& match, Annotation* position
 
   if (!apply_pos_filter(concept)) return concept;
   apply_inheritance(concept);
-  if (!mark_childeren_as_deleted(list, concept, Concept::deleted))
+  // A match of a concept read from JSON that covers no token makes a
+  // concept that encloses nothing: nothing nested in it is to be deleted,
+  // and the deletion, which takes an empty range for a failure, would
+  // delete the concept itself.
+  if (concept->next != concept->end_annotation &&
+      !mark_childeren_as_deleted(list, concept, Concept::deleted)) {
     concept->state.set(Concept::deleted);
+  }
   LazyContext context(blackboard_, match.sentence, concept, parent);
   Attributes& own = concept->attributes.attributes;
   if (has_formatted_values(own)) resolve_attributes(*blackboard_, own, context.get());

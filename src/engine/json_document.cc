@@ -1,5 +1,6 @@
 #include "engine/json_document.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -115,23 +117,41 @@ void for_each_concept(zentak::common::RawPtrList<Annotation>& members, Visit&& v
   }
 }
 
-// Gives `target` its end marker in `members`, the list it stands in.
+// Adds `target` to the end marker just after `member`, made there (at the
+// end of `member`) when none stands there.
+void close_after(Annotation& member, Concept& target,
+                 zentak::common::RawPtrList<Annotation>& members) {
+  Annotation* const after = member.next;
+  EndAnnotation* marker = nullptr;
+  if (after != nullptr && after->type == Annotation::kEndAnnotation) {
+    marker = static_cast<EndAnnotation*>(after);
+  } else {
+    marker = new EndAnnotation(member.end_offset);
+    members.insert(after, marker);
+  }
+  marker->add(&target);
+  target.end_annotation = marker;
+}
+
+// Gives `target` its end marker in `members`, the list it stands in. A
+// rule's concept test walks from the concept's node to its marker and gives
+// up at a token that begins at or after the concept's end: the marker
+// follows the first token from the node on that reaches the concept's end
+// when that token begins before it, else the last token before that one
+// that the concept covers (it ends between tokens), else the node itself
+// (it lies between tokens, covering none). When no token from the node on
+// reaches the concept's end, the marker ends the sentence.
 void close_concept(Blackboard& blackboard, Concept& target,
                    zentak::common::RawPtrList<Annotation>& members) {
   if (target.uri != kSentenceUri) target.state.set(Concept::import);
-  for (Annotation* member = &target; member != nullptr; member = member->next) {
-    if (member->type != Annotation::kToken || member->end_offset < target.end_offset) continue;
-    Annotation* const after = member->next;
-    EndAnnotation* marker = nullptr;
-    if (after != nullptr && after->type == Annotation::kEndAnnotation) {
-      marker = static_cast<EndAnnotation*>(after);
-    } else {
-      marker = new EndAnnotation(member->end_offset);
-      members.insert(after, marker);
+  Annotation* last = &target;
+  for (Annotation* member = target.next; member != nullptr; member = member->next) {
+    if (member->type != Annotation::kToken) continue;
+    if (member->begin_offset < target.end_offset) last = member;
+    if (member->end_offset >= target.end_offset) {
+      close_after(*last, target, members);
+      return;
     }
-    marker->add(&target);
-    target.end_annotation = marker;
-    return;
   }
   SentenceInfo* const info = get_sentence(blackboard, target.begin_offset);
   if (info == nullptr) return;
@@ -201,6 +221,28 @@ void check_spans(Sentence const& sentence, Sentence const* previous) {
   }
 }
 
+// Moves each concept after the sentence's own (the head of `members`) just
+// before the first token that ends after the concept begins (the first one
+// it overlaps, else the one after it), or past the last token when none
+// does, wherever the record list had it: a concept test starts at the node and steps over
+// tokens only up to the concept's end. Concepts that go before one token
+// keep their order, as the writer lists them. The tokens are in order, so
+// their ends rise.
+void place_concepts(zentak::common::RawPtrList<Annotation>& members) {
+  std::vector<Annotation*> tokens;
+  std::vector<Annotation*> concepts;
+  for (Annotation* member = members.head->next; member != nullptr; member = member->next) {
+    (member->type == Annotation::kToken ? tokens : concepts).push_back(member);
+  }
+  for (Annotation* concept_node : concepts) {
+    auto const first = std::upper_bound(
+        tokens.begin(), tokens.end(), concept_node->begin_offset,
+        [](std::uint32_t begin, Annotation const* token) { return begin < token->end_offset; });
+    members.unlink(concept_node);
+    members.insert(first == tokens.end() ? nullptr : *first, concept_node);
+  }
+}
+
 }  // namespace
 
 void add_sentence(json const& record, AnnotationCollection& collection) {
@@ -212,6 +254,8 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
   auto& members = sentence->annotations;
   members.push_back(make_concept(kSentenceUri, begin, end, record));
   bool first_concept = true;
+  // The first concept record when it is not "Sentence".
+  Concept* leading = nullptr;
   for_each_item(records, [&](json const& item) {
     if (item.at(0).is_boolean()) return;
     std::int32_t const kind = read_int(item, 0);
@@ -224,14 +268,17 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
       bool const first = first_concept;
       first_concept = false;
       if (first && uri == kSentenceUri) return;
-      if (first) members.push_back(make_concept(kSentenceUri, begin, end, record));
-      members.push_back(make_concept(uri, item_begin, item_end, item));
+      Concept* const read = make_concept(uri, item_begin, item_end, item);
+      members.push_back(read);
+      if (first) leading = read;
     }
   });
   Annotation const* const previous = collection.tail;
   check_spans(*sentence, previous != nullptr && previous->type == Annotation::kSentence
                              ? static_cast<Sentence const*>(previous)
                              : nullptr);
+  place_concepts(members);
+  if (leading != nullptr) members.insert(leading, make_concept(kSentenceUri, begin, end, record));
   collection.push_back(sentence.release());
 }
 

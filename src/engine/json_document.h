@@ -62,15 +62,23 @@ void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 // finds a member's sentence by its begin offset); its tokens lie inside it
 // in order, each with a literal; its concepts lie inside it, beginning and
 // ending anywhere there (inside a token or past the last one, as another
-// tool may have annotated them).
+// tool may have annotated them). Wherever a concept record stands in the
+// list, its concept goes just before the first token that ends after the
+// concept begins (the first one it overlaps, else the one after it), or
+// past the last token when none does; concepts that go before one token
+// keep their order. A first concept record other than "Sentence" gets a
+// second sentence concept just before its own.
 void add_sentence(nlohmann::json const& record, AnnotationCollection& collection);
 
 // The document's language when it names one (loaded through the engine; its
 // failures propagate; without one the document keeps the analyzer's) and
 // its option "id" when it has one, the sentence index, the
 // concepts' end markers and the ends of stream. A concept's marker follows
-// the first token from the concept on that reaches its end, else ends its
-// sentence.
+// the first token from the concept on that reaches its end when that token
+// begins before the concept's end, else the last token between the concept
+// and that one (the concept ends between tokens), else the concept itself
+// (it lies between tokens, covering none). When no token from the concept
+// on reaches its end, the marker ends its sentence.
 void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& result);
 
 }  // namespace qor

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -203,6 +204,93 @@ TEST_F(CApiAnalysisTest, ConceptsOffTokenBoundariesReadFromJson) {
   EXPECT_EQ(written.find(R"("Place",{}],[3,13)"), std::string::npos) << written;
   qor_api_dec_ref(places, nullptr);
   qor_api_dec_ref(result, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+// The members of a results JSON in the order written: a token as its
+// literal, a concept as "uri (begin,end)". The sentence concepts are left
+// out: they are written only once a domain has flagged them.
+std::vector<std::string> members_of(std::string const& results) {
+  std::vector<std::string> found;
+  nlohmann::json const parsed = nlohmann::json::parse(results);
+  for (nlohmann::json const& sentence : parsed["sentences"]) {
+    for (nlohmann::json const& member : sentence[3]) {
+      std::string const name = member[3].get<std::string>();
+      if (member[0] == 3) found.push_back(name);
+      if (member[0] == 2 && name != "Sentence") {
+        found.push_back(name + " (" + member[1].dump() + "," + member[2].dump() + ")");
+      }
+    }
+  }
+  return found;
+}
+
+// A concept record lies inside "dog", ends between tokens or lies wholly
+// between them, and stands anywhere in the record list: a rule over it
+// matches all the same, and the document written, with the concept where
+// the writer puts it, does not depend on where the record stood. A match
+// of a concept that covers no token ends where it begins. What the library
+// wrote reads back in the same order, and unchanged once the sentence
+// concepts that the domain flagged are gone.
+TEST_F(CApiAnalysisTest, AConceptReadFromJsonIsSeenWhereverItIsListed) {
+  zentak_test::TempDir const sources;
+  std::string const compile =
+      nlohmann::json{{"input_files", sources.write("xa.zek", "rule:{ Xa } = XX;\n")},
+                     {"output_file", root_.plugins().tiny().file("xa.dom")}}
+          .dump();
+  char const* const compiled = qor_api_compile_domain(compile.data(), compile.size(), &error_);
+  ASSERT_NE(compiled, nullptr) << error_.message;
+  ASSERT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+  qor_object* const domain = qor_api_load_domain(engine_, "xa", "{}", 0, &error_);
+  ASSERT_NE(domain, nullptr) << error_.message;
+  char const* const json_input = R"({"input_type":"json"})";
+
+  std::vector<std::string> const tokens = {R"([3,0,3,"the",[],[]])", R"([3,4,7,"dog",[],[]])",
+                                           R"([3,8,14,"walked",[],[]])"};
+  struct Case {
+    char const* xa;
+    std::vector<std::string> members;  // as written after the domain run
+  } const cases[] = {
+      // inside "dog", up to its end
+      {"5,7", {"the", "XX (5,7)", "Xa (5,7)", "dog", "walked"}},
+      // over "dog", ending before "walked"
+      {"4,8", {"the", "Xa (4,8)", "XX (4,7)", "dog", "walked"}},
+      // between "the" and "dog"
+      {"3,4", {"the", "Xa (3,4)", "XX (3,3)", "dog", "walked"}},
+      // between "dog" and "walked"
+      {"7,8", {"the", "dog", "Xa (7,8)", "XX (7,7)", "walked"}},
+  };
+  for (Case const& c : cases) {
+    std::string first_written;
+    for (std::size_t listed = 0; listed <= tokens.size(); ++listed) {
+      std::vector<std::string> members = tokens;
+      members.insert(members.begin() + static_cast<std::ptrdiff_t>(listed),
+                     std::string("[2,") + c.xa + R"(,"Xa",{}])");
+      std::string document = R"({"language":"tiny","sentences":[ [1,0,14,[)";
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        document += (i == 0 ? "" : ",") + members[i];
+      }
+      document += "]]]}";
+      SCOPED_TRACE(document);
+      qor_object* const result = analyze(document.c_str(), document.size(), json_input);
+      ASSERT_NE(result, nullptr);
+      EXPECT_EQ(qor_api_domain_process(domain, result, &error_), result) << error_.message;
+      std::string const written = json(result);
+      qor_api_dec_ref(result, nullptr);
+      EXPECT_EQ(members_of(written), c.members) << written;
+      nlohmann::json const parsed = nlohmann::json::parse(written);
+      for (nlohmann::json const& member : parsed["sentences"][0][3]) {
+        EXPECT_LE(member[1], member[2]) << member;
+        EXPECT_LE(member[2], 14) << member;
+      }
+      if (listed == 0) first_written = written;
+      EXPECT_EQ(written, first_written);
+      std::string const read_back = results(written.c_str(), written.size(), json_input);
+      EXPECT_EQ(members_of(read_back), c.members) << read_back;
+      EXPECT_EQ(results(read_back.c_str(), read_back.size(), json_input), read_back);
+    }
+  }
+  qor_api_dec_ref(domain, nullptr);
   EXPECT_EQ(error_.code, 0) << error_.message;
 }
 

@@ -100,9 +100,8 @@ TEST_F(JsonDocumentTest, AFirstConceptOtherThanSentenceFollowsASecondSentenceCon
        R"([3,0,3,"The",[],[]],[1,0,0],[4,3,3],[true,0,0],[3.7,4,7,"dog",null,)"
        R"({"b":["dog","Nn-Sg",[["do","V"],["g","Nn"]]]}]],{"k":"s"}]]},"sentences":[[1]]})");
   EXPECT_THAT(describe(blackboard()),
-              ElementsAre("C Sentence 0-9 k=s", "C Sentence 0-9 k=s", "C X 0-3 import",
-                          "C Y 4-7 import", "T The", "E 3 X", "T dog", "E 9 Y Sentence Sentence",
-                          "S"));
+              ElementsAre("C Sentence 0-9 k=s", "C Sentence 0-9 k=s", "C X 0-3 import", "T The",
+                          "E 3 X", "C Y 4-7 import", "T dog", "E 9 Y Sentence Sentence", "S"));
   auto const& dog = static_cast<qor::Token&>(
       *static_cast<qor::Sentence&>(*blackboard().annotations->begin()).annotations.tail->prev->prev);
   ASSERT_EQ(dog.morph_data.size(), 1u);
@@ -152,16 +151,21 @@ TEST_F(JsonDocumentTest, FailuresCarryThePrefix) {
 }
 
 // Concepts that another tool annotated need not begin and end where tokens
-// do: each is closed after the first token from it on that reaches its end,
-// else at the end of its sentence.
+// do, nor be listed where the writer lists them: each goes before the first
+// token that ends after it begins, and is closed after the last token it
+// covers (ending inside "barks", Z covers it; ending before it, G does
+// not), right after itself when it covers none (V between "dog" and
+// "barks"), else at the end of its sentence.
 TEST_F(JsonDocumentTest, ConceptsAnywhereInTheirSentenceAreRead) {
   read(R"({"language":"tiny","sentences":[[1,0,14,[[2,0,14,"Sentence"],[2,0,5,"X"],)"
-       R"([2,5,14,"Y"],[2,4,9,"Z"],[3,0,3,"The",[],[]],[3,4,7,"dog",[],[]],)"
-       R"([3,8,13,"barks",[],[]]]],[1,14,20,[[3,15,20,"loud",[],[]],[2,20,20,"W"]]]]})");
+       R"([2,5,14,"Y"],[2,4,9,"Z"],[2,7,8,"V"],[3,0,3,"The",[],[]],[3,4,7,"dog",[],[]],)"
+       R"([3,8,13,"barks",[],[]],[2,4,8,"G"]]],)"
+       R"([1,14,20,[[3,15,20,"loud",[],[]],[2,20,20,"W"]]]]})");
   EXPECT_THAT(describe(blackboard()),
-              ElementsAre("C Sentence 0-14", "C X 0-5 import", "C Y 5-14 import",
-                          "C Z 4-9 import", "T The", "T dog", "E 7 X", "T barks",
-                          "E 14 Y Z Sentence", "S", "C Sentence 14-20", "T loud",
+              ElementsAre("C Sentence 0-14", "C X 0-5 import", "T The", "C Y 5-14 import",
+                          "C Z 4-9 import", "C G 4-8 import", "T dog", "E 7 G X",
+                          "C V 7-8 import", "E 8 V", "T barks", "E 14 Y Z Sentence", "S",
+                          "C Sentence 14-20", "T loud",
                           "E 20 Sentence", "C Sentence 14-20", "C W 20-20 import",
                           "E 20 W Sentence", "S"));
 }
