@@ -253,3 +253,7 @@ seed domain_info itself '{"dependencies":["fuzz"],"imports":["fuzz"]}'
 seed domain_info elsewhere '{"dependencies":["../dapset/geo","zentak/../people"]}'
 seed domain_info blank ' \n'
 seed domain_info broken '{"concepts":'
+# Nested 100,000 arrays deep: refused before the information is copied or
+# written out, which recurses once per level.
+{ printf '{"concepts":'; repeat '[' 100000; repeat ']' 100000; printf '}'; } \
+  > "$out/domain_info/reproducer_deep_nesting"
