@@ -5,7 +5,7 @@
 // `db` is the open store of the domain file (afst/store.h). Missing rows
 // read as empty; rows whose JSON does not parse raise the JSON library's
 // error, and JSON of another form reads as an empty table (see
-// compiler/builder/id_tables.h for the stored forms).
+// format/id_tables.h for the stored forms).
 
 #ifndef ZENTAK_DOMAIN_DOMAIN_TABLES_H_
 #define ZENTAK_DOMAIN_DOMAIN_TABLES_H_

@@ -1,6 +1,8 @@
 #include "foundation/json_limits.h"
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 
@@ -58,35 +60,45 @@ bool json_nested_deeper(std::string_view text, int limit) {
   return check.too_deep();
 }
 
-std::int64_t json_integer(json const& value, std::int64_t low, std::int64_t high) {
+template <class T>
+T json_integer(json const& value) {
+  using Limits = std::numeric_limits<T>;
+  constexpr auto highest = static_cast<std::uint64_t>(Limits::max());
   switch (value.type()) {
     case json::value_t::boolean:
       return value.get<bool>() ? 1 : 0;
     case json::value_t::number_integer: {
       std::int64_t const number = value.get<std::int64_t>();
-      if (number >= low && number <= high) return number;
+      if (number < 0 ? Limits::is_signed && number >= static_cast<std::int64_t>(Limits::min())
+                     : static_cast<std::uint64_t>(number) <= highest) {
+        return static_cast<T>(number);
+      }
       break;
     }
     case json::value_t::number_unsigned: {
       std::uint64_t const number = value.get<std::uint64_t>();
-      if (high >= 0 && number <= static_cast<std::uint64_t>(high) &&
-          static_cast<std::int64_t>(number) >= low) {
-        return static_cast<std::int64_t>(number);
-      }
+      if (number <= highest) return static_cast<T>(number);
       break;
     }
     case json::value_t::number_float: {
-      // Bounds of 32 bits are exact as doubles; NaN fails both tests.
+      // The lowest value and the one past the highest, a power of two, are
+      // exact as doubles where the highest of 64 bits is not; NaN fails
+      // both tests.
       double const whole = std::trunc(value.get<double>());
-      if (whole >= static_cast<double>(low) && whole <= static_cast<double>(high)) {
-        return static_cast<std::int64_t>(whole);
+      double const past_highest = static_cast<double>(highest / 2 + 1) * 2;
+      if (whole >= static_cast<double>(Limits::min()) && whole < past_highest) {
+        return static_cast<T>(whole);
       }
       break;
     }
     default:
-      return value.get<std::int64_t>();  // the library's type error
+      return value.get<T>();  // the library's type error
   }
   throw std::out_of_range("number out of range: " + value.dump());
 }
+
+template std::int32_t json_integer<std::int32_t>(json const&);
+template std::uint32_t json_integer<std::uint32_t>(json const&);
+template std::uint64_t json_integer<std::uint64_t>(json const&);
 
 }  // namespace qor

@@ -9,10 +9,7 @@
 #ifndef ZENTAK_FOUNDATION_JSON_LIMITS_H_
 #define ZENTAK_FOUNDATION_JSON_LIMITS_H_
 
-#include <cstdint>
-#include <limits>
 #include <string_view>
-#include <type_traits>
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -26,24 +23,16 @@ namespace qor {
 // is not read.
 bool json_nested_deeper(std::string_view text, int limit);
 
-// The integer that `value` holds when it lies in [low, high], bounds within
-// the range of std::int32_t or std::uint32_t: an integer as
-// it is, a floating-point number truncated toward zero, a boolean as 0 or 1.
-// A number outside the range (infinities and NaN among them) throws
-// std::out_of_range "number out of range: " followed by the number as JSON
-// writes it ("number out of range: 4294967296", "... 1e+100"); any other
-// type throws the JSON library's type error "type must be number, but is "
-// followed by the type's name.
-std::int64_t json_integer(nlohmann::json const& value, std::int64_t low, std::int64_t high);
-
-// The same for the whole range of T, an integer type of at most 32 bits.
+// The integer that `value` holds as a T, one of std::int32_t,
+// std::uint32_t and std::uint64_t: an integer as it is, a floating-point
+// number truncated toward zero, a boolean as 0 or 1. A number outside the
+// range of T (infinities and NaN among them) throws std::out_of_range
+// "number out of range: " followed by the number as JSON writes it
+// ("number out of range: 4294967296", "... 1e+100"); any other type throws
+// the JSON library's type error "type must be number, but is " followed by
+// the type's name.
 template <class T>
-T json_integer(nlohmann::json const& value) {
-  static_assert(std::is_integral<T>::value && sizeof(T) <= sizeof(std::int32_t),
-                "json_integer<T> takes integer types of at most 32 bits");
-  return static_cast<T>(
-      json_integer(value, std::numeric_limits<T>::min(), std::numeric_limits<T>::max()));
-}
+T json_integer(nlohmann::json const& value);
 
 }  // namespace qor
 

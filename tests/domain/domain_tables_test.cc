@@ -89,8 +89,10 @@ TEST_F(DomainTablesTest, IdsBeyond32BitsAreRefused) {
       EXPECT_STREQ(error.what(), message);
     }
   };
-  char const kConcepts[] = "Corrupt Domain file, id out of range in \"uniq_concept_map\": 4294967301";
-  char const kCaptures[] = "Corrupt Domain file, id out of range in \"uniq_capture_map\": 4294967296";
+  char const kConcepts[] =
+      "Corrupt Domain file, id out of range in \"uniq_concept_map\": 4294967301";
+  char const kCaptures[] =
+      "Corrupt Domain file, id out of range in \"uniq_capture_map\": 4294967296";
   refusal([](auto const& d) { core::load_concept_groups_pairs(d, true); }, kConcepts);
   refusal([](auto const& d) { core::load_concept_groups_pairs(d, false); }, kConcepts);
   // Left out as internal, it is still read.
