@@ -23,6 +23,17 @@ seed() {
   printf "$3" > "$out/$1/$2"
 }
 
+# repeat TEXT COUNT: TEXT written COUNT times.
+repeat() { head -c "$2" /dev/zero | sed "s/\x0/$1/g"; }
+
+# deep_readings COUNT: results JSON whose token has a reading nested COUNT
+# component readings deep; once a stack overflow in the document reader.
+deep_readings() {
+  printf '{"sentences":[[1,0,1,[[3,0,1,"a",[],['
+  repeat '["a","b",[' "$1"; printf '["c","d"]'; repeat ']]' "$1"
+  printf ']]]]]}'
+}
+
 seed utf8 ascii 'haus'
 seed utf8 umlaut 'Haust\303\274r'
 seed utf8 four_bytes 'a\360\237\230\200b'
@@ -74,6 +85,7 @@ seed json_document full '{"language":"x","id":"d","sentences":[[1,0,9,[[2,0,9,"S
 seed json_document nested '{"document":{"sentences":{"s":[1,0,1,{"r":[3,0,1,"a",null,null]},[[1,2]]]}}}'
 seed json_document short '{"sentences":[[1,0,3,[[3,0,3]]]]}'
 seed json_document broken '{"sentences":'
+deep_readings 50000 > "$out/json_document/reproducer_deep_readings"
 seed results_reader full '{"language":"tiny","id":"d","document":{"sentences":[[1,0,30,[[2,21,29,"City",{"kind":["city","town"]}],[3,25,29,"York",["b","a","a"],[["york","Prop","+loc",[["y","N"]],7]]],[3.0,0,1,"J",[],[]],[true,0,0],[4,1,2]]]]}}'
 seed results_reader top_sentences '{"sentences":[[1,0,1,[[2,0,1,"C",[["p"],"q"]]]]],"id":"x"}'
 seed results_reader short_token '{"sentences":[[1,0,1,[]],[1,2,9,[[3,0,3]]]]}'
@@ -81,6 +93,7 @@ seed results_reader short_reading '{"sentences":[[1,0,1,[[3,0,1,"x",[],[["s"]]]]
 seed results_reader wrong_types '{"sentences":[[1,"a",1,[]]],"language":1}'
 seed results_reader not_object '[]'
 seed results_reader broken '{"sentences":[[1,0,'
+deep_readings 50000 > "$out/results_reader/deep_readings"
 seed capi_options empty ''
 seed capi_options defaults '{}\000{"domains":{"top":0}}\000root_path'
 seed capi_options full_policy '{"x":"abcd"}\000{"languages":{"top":1,"life_time":0},"domains":{"top":2,"life_time":5},"interval":0}\000x'
@@ -108,6 +121,8 @@ seed capi_analyze broken_json_input '{"input_type":"json"}\000{"sentences":[[1,0
 seed capi_analyze xml_input '{"input_type":"xml"}\000<a/>'
 seed capi_analyze bad_options '{bad\000New York'
 seed capi_analyze bad_text 'New \377York\303'
+{ printf '{"input_type":"json"}\000'; deep_readings 50000; } \
+  > "$out/capi_analyze/reproducer_deep_json_input"
 # Runs of sentence marks, one sentence cut at the token limit again and again
 # (once quadratic in the sentence repair), and a run of letters, periods and
 # dashes, one word at every period (once quadratic in the sentence splitter).
@@ -141,7 +156,6 @@ seed id_tables incomplete_forms '{"X":[["p",{"function":"U"}],["q"],["r",{"type"
 seed id_tables nested_lists '{"X":[["p",[[["a",{"array":[["b"]],"type":"vector<AssignCaptureGroup>"}]]]]]}'
 seed id_tables broken '{"a":'
 # Values nested 100,000 arrays deep, read once by recursion.
-repeat() { head -c "$2" /dev/zero | tr '\0' "$1"; }
 { printf '{"X":[["p",'; repeat '[' 100000; printf '"x"'; repeat ']' 100000; printf ']]}'; } \
   > "$out/id_tables/reproducer_deep_nesting"
 
@@ -239,3 +253,7 @@ seed domain_info itself '{"dependencies":["fuzz"],"imports":["fuzz"]}'
 seed domain_info elsewhere '{"dependencies":["../dapset/geo","zentak/../people"]}'
 seed domain_info blank ' \n'
 seed domain_info broken '{"concepts":'
+# Nested 100,000 arrays deep: refused before the information is copied or
+# written out, which recurses once per level.
+{ printf '{"concepts":'; repeat '[' 100000; repeat ']' 100000; printf '}'; } \
+  > "$out/domain_info/reproducer_deep_nesting"

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <exception>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <ostream>
 #include <set>
@@ -199,24 +200,39 @@ namespace reader_detail {
  * level, and results JSON never comes close. */
 constexpr int kMaxReadingDepth = 64;
 
-/* An integer field: integers give their low 32 bits, floating-point numbers
- * are truncated (low 32 bits of the whole part), booleans are 0 or 1; any
- * other type throws the JSON library's "type must be number" error. */
-inline std::int32_t read_int(nlohmann::json const& value) {
+/* An integer field that must lie in [low, 2^31 - 1]: an integer as it is, a
+ * floating-point number by its whole part (3.7 is 3), a boolean as 0 or 1.
+ * A number outside throws std::out_of_range "number out of range: " and the
+ * number as JSON writes it, rather than passing on its low bits; any other
+ * type throws the JSON library's "type must be number" error. */
+inline std::int32_t read_int(nlohmann::json const& value,
+                             std::int32_t low = std::numeric_limits<std::int32_t>::min()) {
+  constexpr std::int32_t high = std::numeric_limits<std::int32_t>::max();
   switch (value.type()) {
-    case nlohmann::json::value_t::number_integer:
-      return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::int64_t>()));
+    case nlohmann::json::value_t::number_integer: {
+      std::int64_t const number = value.get<std::int64_t>();
+      if (number >= low && number <= high) return static_cast<std::int32_t>(number);
+      break;
+    }
     case nlohmann::json::value_t::number_unsigned:
-      return static_cast<std::int32_t>(static_cast<std::uint32_t>(value.get<std::uint64_t>()));
+      if (value.get<std::uint64_t>() <= static_cast<std::uint64_t>(high)) {
+        return static_cast<std::int32_t>(value.get<std::uint64_t>());
+      }
+      break;
     case nlohmann::json::value_t::number_float: {
-      // fmod is exact, so every finite value has a defined result.
-      double const low = std::fmod(std::trunc(value.get<double>()), 4294967296.0);
-      return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(low)));
+      // The bounds are exact as doubles, and NaN fails both tests.
+      double const whole = std::trunc(value.get<double>());
+      if (whole >= low && whole <= high) return static_cast<std::int32_t>(whole);
+      break;
     }
     default:
       return value.get<std::int32_t>();
   }
+  throw std::out_of_range("number out of range: " + value.dump());
 }
+
+/* An offset: an integer field that is not negative. */
+inline std::int32_t read_offset(nlohmann::json const& value) { return read_int(value, 0); }
 
 inline std::string read_string(nlohmann::json const& value) { return value.get<std::string>(); }
 
@@ -276,19 +292,22 @@ inline void read_concept(nlohmann::json const& record, std::int32_t begin, std::
  * [readings]]), of kind 2 Concepts ([2, begin, end, uri, {attributes}]);
  * other kinds, and records whose kind is a boolean, add nothing. Every field
  * is read with bounds-checked access: a short record throws the JSON
- * library's out-of-range error, and what was appended before stays.
+ * library's out-of-range error, and what was appended before stays. Kinds
+ * and offsets must fit the signed 32-bit fields, and offsets must not be
+ * negative (reader_detail::read_int); which holds for everything the library
+ * writes for a text, as it refuses texts of 2 GiB or more.
  */
 inline void add_sentence(nlohmann::json const& record, RawPtrList<Annotation>& annotations) {
   reader_detail::read_int(record.at(0));
-  std::int32_t const begin = reader_detail::read_int(record.at(1));
-  std::int32_t const end = reader_detail::read_int(record.at(2));
+  std::int32_t const begin = reader_detail::read_offset(record.at(1));
+  std::int32_t const end = reader_detail::read_offset(record.at(2));
   auto* const sentence = new Sentence(begin, end);
   annotations.push_back(sentence);
   for (nlohmann::json const& member : record.at(3)) {
     nlohmann::json const& kind_field = member.at(0);
     std::int32_t const kind = kind_field.is_boolean() ? 0 : reader_detail::read_int(kind_field);
-    std::int32_t const member_begin = reader_detail::read_int(member.at(1));
-    std::int32_t const member_end = reader_detail::read_int(member.at(2));
+    std::int32_t const member_begin = reader_detail::read_offset(member.at(1));
+    std::int32_t const member_end = reader_detail::read_offset(member.at(2));
     if (kind_field.is_boolean()) continue;
     if (kind == kToken) {
       reader_detail::read_token(member, member_begin, member_end, *sentence);

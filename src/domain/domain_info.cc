@@ -1,6 +1,8 @@
 #include "domain/domain_info.h"
 
 #include <set>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +15,7 @@
 #include "domain/sdk_paths.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
+#include "foundation/json_limits.h"
 #include "foundation/logging.h"
 #include "foundation/split_join.h"
 #include "foundation/string_utils.h"
@@ -108,6 +111,10 @@ void add_dom_info_from_file(fs::path const& file, json& document) {
   } catch (std::exception const&) {
     throw Exception("dom_info file not found." + file.string());
   }
+  if (json_nested_deeper(content, kMaxDomInfoNesting)) {
+    throw Exception("Invalid dom_info file." + file.string() + ", nested deeper than " +
+                    std::to_string(kMaxDomInfoNesting) + " levels.");
+  }
   json parsed;
   try {
     parsed = json::parse(content);
@@ -141,6 +148,9 @@ std::shared_ptr<json> load_dom_info(fs::path const& file) {
 
   auto result = std::make_shared<json>(nullptr);
   if (begin == end) return result;
+  if (json_nested_deeper(std::string_view(text).substr(begin, end - begin), kMaxDomInfoNesting)) {
+    throw Exception("Invalid json config file :" + path.string());
+  }
   try {
     *result = json::parse(text.begin() + static_cast<std::ptrdiff_t>(begin),
                           text.begin() + static_cast<std::ptrdiff_t>(end));

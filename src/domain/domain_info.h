@@ -42,18 +42,27 @@ namespace core {
 nlohmann::json get_domain_info(std::string const& name,
                                std::vector<std::filesystem::path> const& paths);
 
+// How deeply an information file, and the lexicon information of a domain
+// file, may nest arrays and objects. Their members are names, lists of
+// names, counts and flags; the limit keeps the JSON library's recursive
+// writer and copies, which the domain information goes through, from
+// exhausting the stack.
+constexpr int kMaxDomInfoNesting = 100;
+
 // Reads the ".dom_info" `file` into "dom_info" of `document` and names it in
 // "dom"/"dom_info_filename"; "dom"/"dom_filename" becomes `file` with the
 // extension ".dom" when absent, else gets that extension. Throws "dom_info
-// file not found.<file>" when it cannot be read, and "Invalid dom_info
-// file.<file>, invalid json:<parser message>\n<content>" when it is no JSON.
+// file not found.<file>" when it cannot be read, "Invalid dom_info
+// file.<file>, nested deeper than 100 levels." when it nests deeper than
+// kMaxDomInfoNesting, and "Invalid dom_info file.<file>, invalid
+// json:<parser message>\n<content>" when it is no JSON.
 void add_dom_info_from_file(std::filesystem::path const& file, nlohmann::json& document);
 
 // The JSON of the information file beside `file` (its extension replaced by
 // ".dom_info"); JSON null when the file holds only blanks; a null pointer,
 // after the warning "Domain info file NOT FOUND: <path>", when there is no
 // such file. Throws "Invalid json config file :<path>" for text that is no
-// JSON; read errors propagate.
+// JSON or nests deeper than kMaxDomInfoNesting; read errors propagate.
 std::shared_ptr<nlohmann::json> load_dom_info(std::filesystem::path const& file);
 
 // Adds the names of a "concepts" value to `filter`: the pieces of a text

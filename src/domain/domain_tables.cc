@@ -1,5 +1,7 @@
 #include "domain/domain_tables.h"
 
+#include <limits>
+#include <string>
 #include <variant>
 
 #include "afst/store.h"
@@ -20,6 +22,12 @@ using compiler::ast::node::AssignCaptureGroup;
 IdMap load_ids(std::shared_ptr<sqlite3> const& db, char const* row, bool all) {
   IdMap ids;
   for (auto const& entry : store::get_object<compiler::Id2Info>(db.get(), row)) {
+    // Its low bits could be another name's id, which would then stand for
+    // both.
+    if (entry.second.id > std::numeric_limits<std::uint32_t>::max()) {
+      throw Exception("Corrupt Domain file, id out of range in \"" + std::string(row) +
+                      "\": " + std::to_string(entry.second.id));
+    }
     if (!all && !entry.first.empty() && entry.first[0] == '$') continue;
     ids.emplace(static_cast<std::uint32_t>(entry.second.id), entry.first);
   }

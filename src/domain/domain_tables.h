@@ -5,7 +5,7 @@
 // `db` is the open store of the domain file (afst/store.h). Missing rows
 // read as empty; rows whose JSON does not parse raise the JSON library's
 // error, and JSON of another form reads as an empty table (see
-// compiler/builder/id_tables.h for the stored forms).
+// format/id_tables.h for the stored forms).
 
 #ifndef ZENTAK_DOMAIN_DOMAIN_TABLES_H_
 #define ZENTAK_DOMAIN_DOMAIN_TABLES_H_
@@ -36,9 +36,11 @@ std::string load_sdk_version(std::shared_ptr<sqlite3> const& db);
 std::string require_sdk_version(std::shared_ptr<sqlite3> const& db,
                                 std::filesystem::path const& file);
 
-// Id to name from "uniq_concept_map" / "uniq_capture_map", ids taken as 32
-// bits. Names beginning with "$" (internal) are left out unless `all`. When
-// several names share an id, the first in byte order keeps it.
+// Id to name from "uniq_concept_map" / "uniq_capture_map". Names beginning
+// with "$" (internal) are left out unless `all`. When several names share an
+// id, the first in byte order keeps it. An id beyond 32 bits, internal or
+// not, throws qor::Exception "Corrupt Domain file, id out of range in
+// \"<row>\": <id>".
 IdMap load_concept_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
 IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
 

@@ -1,6 +1,7 @@
 #include "domain/load_domain.h"
 
 #include <set>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "domain/sdk_paths.h"
 #include "format/domain_file_keys.h"
 #include "foundation/exception.h"
+#include "foundation/json_limits.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "foundation/split_join.h"
@@ -186,12 +188,11 @@ void load_lexicons(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
 void load_lexicon_info(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
   if (!store::has_binary_data(db.get(), keys::kLexiconInfo)) return;
   std::vector<char> const data = store::get_binary_data(db.get(), keys::kLexiconInfo).second;
-  json lexicons;
-  try {
-    lexicons = json::parse(data.begin(), data.end());
-  } catch (json::parse_error const&) {
-    throw Exception("Invalid json lexicon info recorded");
-  }
+  json lexicons = json_nested_deeper(std::string_view(data.data(), data.size()),
+                                     core::kMaxDomInfoNesting)
+                      ? json(json::value_t::discarded)
+                      : json::parse(data.begin(), data.end(), nullptr, false);
+  if (lexicons.is_discarded()) throw Exception("Invalid json lexicon info recorded");
   if (facade.info == nullptr) facade.info = std::make_shared<json>();
   (*facade.info)[domain_info::kDom][domain_info::kLexicons] = std::move(lexicons);
 }

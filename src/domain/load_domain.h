@@ -60,7 +60,9 @@ void set_domain_flags_configfile(DomainFacade& facade);
 void load_lexicons(DomainFacade& facade, std::shared_ptr<sqlite3> const& db);
 
 // Copies the JSON of the row "lexicon_info" into "dom"/"lexicons" of the
-// information document; nothing without the row.
+// information document; nothing without the row. Throws qor::Exception
+// "Invalid json lexicon info recorded" when the row is no JSON or nests
+// deeper than core::kMaxDomInfoNesting.
 void load_lexicon_info(DomainFacade& facade, std::shared_ptr<sqlite3> const& db);
 
 // Builds a domain from sources with the compiler options `options` (JSON

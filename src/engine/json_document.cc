@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -16,6 +15,7 @@
 #include "document/annotation.h"
 #include "document/blackboard.h"
 #include "document/sentence_lookup.h"
+#include "foundation/json_limits.h"
 #include "foundation/options.h"
 
 namespace qor {
@@ -38,18 +38,11 @@ void for_each_item(json const& list, Visit&& visit) {
   visit(list);
 }
 
-// The JSON library's conversion cuts a fraction off, but a number beyond the
-// 32-bit range has no conversion (undefined behaviour): it is refused.
-std::int32_t read_int(json const& record, std::size_t index) {
-  json const& value = record.at(index);
-  if (value.is_number_float()) {
-    double const number = value.get<double>();
-    if (!(number > std::numeric_limits<std::int32_t>::min() - 1.0 &&
-          number < std::numeric_limits<std::int32_t>::max() + 1.0)) {
-      throw std::out_of_range("number out of range: " + value.dump());
-    }
-  }
-  return value.get<std::int32_t>();
+// Element `index` of `record` as a T: a kind is an std::int32_t, an offset
+// an std::uint32_t, the type the annotations keep it in.
+template <class T>
+T read_int(json const& record, std::size_t index) {
+  return json_integer<T>(record.at(index));
 }
 
 // Each value of `attributes` added to `target`: a string is one value,
@@ -246,9 +239,9 @@ void place_concepts(zentak::common::RawPtrList<Annotation>& members) {
 }  // namespace
 
 void add_sentence(json const& record, AnnotationCollection& collection) {
-  read_int(record, 0);
-  auto const begin = static_cast<std::uint32_t>(read_int(record, 1));
-  auto const end = static_cast<std::uint32_t>(read_int(record, 2));
+  read_int<std::int32_t>(record, 0);
+  auto const begin = read_int<std::uint32_t>(record, 1);
+  auto const end = read_int<std::uint32_t>(record, 2);
   json const& records = record.at(3);
   auto sentence = std::make_unique<Sentence>(begin, end);
   auto& members = sentence->annotations;
@@ -258,9 +251,9 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
   Concept* leading = nullptr;
   for_each_item(records, [&](json const& item) {
     if (item.at(0).is_boolean()) return;
-    std::int32_t const kind = read_int(item, 0);
-    auto const item_begin = static_cast<std::uint32_t>(read_int(item, 1));
-    auto const item_end = static_cast<std::uint32_t>(read_int(item, 2));
+    auto const kind = read_int<std::int32_t>(item, 0);
+    auto const item_begin = read_int<std::uint32_t>(item, 1);
+    auto const item_end = read_int<std::uint32_t>(item, 2);
     if (kind == Annotation::kToken) {
       members.push_back(make_token(item, item_begin, item_end));
     } else if (kind == Annotation::kConcept) {
@@ -284,6 +277,12 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
 
 void json_to_qor_results_v2(JsonToResult& result, std::string const& text) {
   try {
+    // Refused before anything recurses over it: the reading of components
+    // below, and the JSON library's writer and copies.
+    if (json_nested_deeper(text, kMaxDocumentNesting)) {
+      throw std::runtime_error("Document nested deeper than " +
+                               std::to_string(kMaxDocumentNesting) + " levels.");
+    }
     json const document = json::parse(text);
     if (!document.is_object()) {
       throw std::runtime_error("Invalid document object, missing 'sentence' section.");

@@ -46,17 +46,29 @@ struct JsonToResult {
 // results_to_annotations_v2).
 void json_to_annotations_v2(Blackboard& blackboard, char const* text, std::size_t length);
 
+// How deeply a document may nest arrays and objects. What the library
+// writes nests 7 levels down to a token's reading (8 under "document") and
+// 2 more for each level of component readings, of which a compound has a
+// few; the reading of components recurses once per level.
+constexpr int kMaxDocumentNesting = 64;
+
 // Parses the text and appends its sentences. Every failure (syntax, a value
 // of the wrong type, a record too short, no sentence list) throws
 // std::runtime_error "Invalid zek/json format," followed directly by the
-// cause, e.g. "Invalid document object, missing 'sentence' section.". The
-// sentences read before the failure stay.
+// cause, e.g. "Invalid document object, missing 'sentence' section.". Text
+// nested deeper than kMaxDocumentNesting is refused before it is read, with
+// the cause "Document nested deeper than 64 levels.". The sentences read
+// before the failure stay.
 void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 
-// One sentence record, with its members, appended to `collection`. Throws
-// the JSON library's errors, std::out_of_range "number out of range:
-// <number>" for a kind or an offset beyond the 32-bit range, and
-// std::runtime_error for spans that cannot be placed, appending nothing:
+// One sentence record, with its members, appended to `collection`. Kinds are
+// read as std::int32_t and offsets as std::uint32_t (floating-point numbers
+// truncated toward zero, booleans as 0 or 1); component readings by
+// recursion, one call per level (json_to_qor_results_v2 bounds the nesting
+// of what it hands on). Throws the JSON library's errors, std::out_of_range
+// "number out of range: <number>" for a kind or an offset that does not fit
+// its type (a negative offset among them), and std::runtime_error for spans
+// that cannot be placed, appending nothing:
 // "A token (4,2) ends before it begins." A sentence must begin after the one
 // before it ends, and not where a member of that one begins (the library
 // finds a member's sentence by its begin offset); its tokens lie inside it

@@ -40,14 +40,20 @@ std::set<std::string> const& accepted_keys() {
 }
 
 // A number (or boolean) as a 32-bit integer, fractions truncated toward
-// zero; a fraction beyond the range is clamped, as its conversion would
-// be undefined. Other types throw the JSON library's type error.
+// zero. A number beyond the range is clamped to it, integers as fractions
+// are: a limit too large to hold keeps everything, where its low bits could
+// say keep nothing. Other types throw the JSON library's type error.
 std::int32_t to_int32(nlohmann::json const& value) {
+  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
   if (value.is_number_float()) {
-    double const number = value.get<double>();
-    constexpr double kLow = std::numeric_limits<std::int32_t>::min();
-    constexpr double kHigh = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(std::min(std::max(number, kLow), kHigh));
+    return static_cast<std::int32_t>(std::clamp<double>(value.get<double>(), kLow, kHigh));
+  }
+  if (value.is_number_unsigned()) {
+    return static_cast<std::int32_t>(std::min<std::uint64_t>(value.get<std::uint64_t>(), kHigh));
+  }
+  if (value.is_number_integer()) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(value.get<std::int64_t>(), kLow, kHigh));
   }
   return value.get<std::int32_t>();
 }

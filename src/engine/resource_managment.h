@@ -13,8 +13,8 @@
 // drops entries unused for that many seconds or more; "interval" is the
 // least number of seconds between two purges started by checks (without
 // it checks never purge). Numbers are taken as 32-bit integers (fractions
-// truncated, a boolean interval as 0 or 1); a negative "top" or "life_time"
-// purges nothing. A section that is absent leaves its cache alone.
+// truncated, numbers beyond the range clamped to it, a boolean interval as
+// 0 or 1); a negative "top" or "life_time" purges nothing. A section that is absent leaves its cache alone.
 //
 // The policy has no lock: every operation but the constructor runs under
 // the engine mutex.

@@ -103,11 +103,11 @@ void ostream(HashInfoType const& table, std::ostream& out);
 // standard output. Of two members with one name in the outer object the
 // first counts.
 //
-// Id2Info, HashInfoType and IDCollection: integers are taken modulo 2^64
-// (2^32 for IDCollection), floating numbers truncated; floating numbers
-// beyond the 64-bit range are conversion errors. null is a conversion error
-// for all three, while it reads as an empty StringStringMap or
-// AttributeCollectionMap.
+// Id2Info and HashInfoType: numbers of 64 bits, IDCollection: of 32 bits,
+// unsigned; a floating number counts by its whole part. A number that does
+// not fit, a negative one among them, is a conversion error that names it
+// ("number out of range: -1"), and so are a boolean and null for all three,
+// while null reads as an empty StringStringMap or AttributeCollectionMap.
 // AttributeCollectionMap: a list of targets reads back as one pair per
 // target under the list's property name, at the list's place (so a stored
 // empty list adds nothing); an object of a type not listed above adds

@@ -1,9 +1,11 @@
 #include "format/table_json.h"
 
-#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <variant>
+
+#include "foundation/json_limits.h"
 
 namespace qor {
 namespace compiler {
@@ -48,18 +50,16 @@ std::string const& form_type(json const& object) {
   return type != nullptr ? *type : kNone;
 }
 
-std::uint64_t number(json const& value) {
-  if (value.is_number_unsigned()) return value.get<std::uint64_t>();
-  if (value.is_number_integer()) return static_cast<std::uint64_t>(value.get<std::int64_t>());
-  if (value.is_number_float()) {
-    double const whole = std::trunc(value.get<double>());
-    // Modulo 2^64 like an integer, within the range where the cast is defined.
-    if (whole >= 0 && whole < 18446744073709551616.0) return static_cast<std::uint64_t>(whole);
-    if (whole < 0 && whole >= -9223372036854775808.0) {
-      return static_cast<std::uint64_t>(static_cast<std::int64_t>(whole));
-    }
+// A number of type T. One that does not fit is a conversion error like a
+// value of another type, where its low bits could pass for another id.
+template <class T>
+T number(json const& value) {
+  if (!value.is_number()) form_error("type must be number, but is ", value);
+  try {
+    return json_integer<T>(value);
+  } catch (std::out_of_range const& error) {
+    throw json::out_of_range::create(406, error.what(), &value);
   }
-  form_error("type must be number, but is ", value);
 }
 
 json pairs_to_json(AttributeList const& pairs) {
@@ -130,7 +130,9 @@ void to_json(json& stored, Id2Info const& table) {
 void from_json(json const& stored, Id2Info& table) {
   require_object(stored);
   Id2Info read;
-  for (auto const& entry : stored.items()) read[entry.key()].id = number(entry.value());
+  for (auto const& entry : stored.items()) {
+    read[entry.key()].id = number<std::uint64_t>(entry.value());
+  }
   table = std::move(read);
 }
 
@@ -142,7 +144,9 @@ void to_json(json& stored, HashInfoType const& table) {
 void from_json(json const& stored, HashInfoType& table) {
   require_object(stored);
   HashInfoType read;
-  for (auto const& entry : stored.items()) read[entry.key()] = number(entry.value());
+  for (auto const& entry : stored.items()) {
+    read[entry.key()] = number<std::uint64_t>(entry.value());
+  }
   table = std::move(read);
 }
 
@@ -186,13 +190,13 @@ void from_json(json const& stored, IDCollection& table) {
   require_array(stored);
   IDCollection read;
   read.ids.reserve(stored.size());
-  for (json const& id : stored) read.ids.push_back(static_cast<std::uint32_t>(number(id)));
+  for (json const& id : stored) read.ids.push_back(number<std::uint32_t>(id));
   table = std::move(read);
 }
 
 void to_json(json& stored, IdInfo const& info) { stored = info.id; }
 
-void from_json(json const& stored, IdInfo& info) { info.id = number(stored); }
+void from_json(json const& stored, IdInfo& info) { info.id = number<std::uint64_t>(stored); }
 
 void to_json(json& stored, EntryInfo const& entry) {
   json target;

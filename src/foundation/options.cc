@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "foundation/exception.h"
+#include "foundation/json_limits.h"
 #include "foundation/logging.h"
 #include "foundation/split_join.h"
 
@@ -77,52 +78,11 @@ void Options::add(char const* key, std::string const& value) {
   json_->emplace(key, value);
 }
 
-namespace {
-
-// Counts the nesting while the JSON library reads a value, and stops at the
-// limit before anything is built.
-class NestingCheck {
- public:
-  using json = nlohmann::json;
-
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(json::number_integer_t) { return true; }
-  bool number_unsigned(json::number_unsigned_t) { return true; }
-  bool number_float(json::number_float_t, json::string_t const&) { return true; }
-  bool string(json::string_t&) { return true; }
-  bool binary(json::binary_t&) { return true; }
-  bool key(json::string_t&) { return true; }
-  bool start_object(std::size_t) { return enter(); }
-  bool start_array(std::size_t) { return enter(); }
-  bool end_object() { return leave(); }
-  bool end_array() { return leave(); }
-  bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) {
-    return false;
-  }
-
- private:
-  bool enter() {
-    if (++depth_ > kMaxOptionsNesting) {
-      throw Exception("Options nested deeper than " + std::to_string(kMaxOptionsNesting) +
-                      " levels.");
-    }
-    return true;
-  }
-  bool leave() {
-    --depth_;
-    return true;
-  }
-
-  int depth_ = 0;
-};
-
-}  // namespace
-
 void check_options_nesting(char const* text) {
-  if (text == nullptr) return;
-  NestingCheck check;
-  nlohmann::json::sax_parse(text, &check, nlohmann::json::input_format_t::json, false);
+  if (text != nullptr && json_nested_deeper(text, kMaxOptionsNesting)) {
+    throw Exception("Options nested deeper than " + std::to_string(kMaxOptionsNesting) +
+                    " levels.");
+  }
 }
 
 std::shared_ptr<IOptions> convert_string_to_api_options(char const* text) {

@@ -13,6 +13,7 @@
 #include "document/annotation.h"
 #include "format/label_kinds.h"
 #include "foundation/exception.h"
+#include "foundation/json_limits.h"
 #include "matching/backtracking_matcher.h"
 #include "matching/forward_matcher.h"
 #include "matching/rule_cluster.h"
@@ -61,7 +62,7 @@ std::optional<std::vector<uint32_t>> read_top_level_ids(std::string const& json)
     std::vector<uint32_t> ids;
     for (auto const& id : *tlb) {
       if (!id.is_number() && !id.is_boolean()) return std::nullopt;
-      ids.push_back(id.is_boolean() ? (id.get<bool>() ? 1u : 0u) : id.get<uint32_t>());
+      ids.push_back(json_integer<uint32_t>(id));
     }
     if (ids.size() == 1 && ids[0] == kAnyTokenLabel) return std::nullopt;
     std::sort(ids.begin(), ids.end());

@@ -96,7 +96,8 @@ class RuleFacade : public RuleBaseFacade, public std::enable_shared_from_this<Ru
 
   // The labels that can begin a match, read from "tlb" of the pre-filter
   // row's attribute JSON. Absent (any start may be tried) for no list, an
-  // empty one, one of the any-token label alone, or an unreadable one.
+  // empty one, one of the any-token label alone, or an unreadable one (a
+  // label beyond 32 bits or negative among them).
   bool has_top_level_id() const { return top_level_ids_.has_value(); }
   bool contains_top_level_id(unsigned const& label) const;
 

@@ -332,6 +332,33 @@ TEST_F(CApiAnalysisTest, Failures) {
   EXPECT_STREQ(error.message, "Result Object has not been initialized.");
 }
 
+// A document given as JSON that the reader refuses comes back as an error of
+// the call: one nested far too deep for the stack, and one whose offset is
+// beyond 32 bits, which once read as its low bits.
+TEST_F(CApiAnalysisTest, JsonInputTheReaderRefuses) {
+  std::string deep = R"({"sentences":[[1,0,1,[[3,0,1,"a",[],[)";
+  for (int i = 0; i < 50000; ++i) deep += R"(["a","b",[)";
+  deep += R"(["c","d"])";
+  for (int i = 0; i < 50000; ++i) deep += "]]";
+  deep += "]]]]]}";
+  struct Case {
+    std::string document;
+    char const* message;
+  } const cases[] = {
+      {deep, "Invalid zek/json format,Document nested deeper than 64 levels."},
+      {R"({"sentences":[[1,0,18,[[3,0,4294967296,"John",[],[]]]]]})",
+       "Invalid zek/json format,number out of range: 4294967296"},
+  };
+  for (Case const& c : cases) {
+    qor_exception error = sentinel_record();
+    EXPECT_EQ(qor_api_analyze_document(analyzer_, c.document.c_str(), c.document.size(),
+                                       R"({"input_type":"json"})", 0, &error),
+              nullptr);
+    EXPECT_NE(error.code, 0);
+    EXPECT_STREQ(error.message, c.message);
+  }
+}
+
 TEST_F(CApiAnalysisTest, ConceptsAndOffsetsOnMultiByteText) {
   qor_object* const result = analyze("Zoë lives in Köln.");
   auto* const city = qor_api_add_concept(result, 13, 17, "City", true, &error_);

@@ -146,16 +146,44 @@ TEST(ResultsReaderTest, RecordKindsAndNumbers) {
     EXPECT_EQ(only_member(skipped, document), nullptr) << skipped;
   }
   {
-    // Integers give their low 32 bits, booleans 0 and 1.
+    // The ends of each range read as they are; booleans are 0 and 1.
     Document document;
-    ASSERT_EQ(read(R"({"sentences":[[1,true,4294967297,[]],[1,-1,-4294967295.5,[]]]})", document),
+    ASSERT_EQ(read(R"({"sentences":[[1,true,2147483647,[[-2147483648,0,1],)"
+                   R"([3,2147483647.9,false,"x",[],[]]]]]})",
+                   document),
               "");
     auto const sentences = document.sentences();
-    ASSERT_EQ(sentences.size(), 2u);
+    ASSERT_EQ(sentences.size(), 1u);
     EXPECT_EQ(sentences[0]->begin, 1);
-    EXPECT_EQ(sentences[0]->end, 1);
-    EXPECT_EQ(sentences[1]->begin, -1);
-    EXPECT_EQ(sentences[1]->end, 1);
+    EXPECT_EQ(sentences[0]->end, 2147483647);
+    auto const all = members(*sentences[0]);
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0]->begin, 2147483647);
+    EXPECT_EQ(all[0]->end, 0);
+  }
+  // A number that does not fit its field, a negative offset among them, is
+  // refused by name, where its low bits once stood in for it.
+  struct Case {
+    char const* sentences;
+    char const* number;
+  } const cases[] = {
+      {R"([1,0,4294967297,[]])", "4294967297"},
+      {R"([1,0,2147483648,[]])", "2147483648"},
+      {R"([1,-1,9,[]])", "-1"},
+      {R"([1,0,-4294967295.5,[]])", "-4294967295.5"},
+      {R"([1,0,2147483648.0,[]])", "2147483648.0"},
+      {R"([4294967298,0,9,[]])", "4294967298"},
+      {R"([1,0,9,[[2147483648,0,1]]])", "2147483648"},
+      {R"([1,0,9,[[-2147483649.0,0,1]]])", "-2147483649.0"},
+      {R"([1,0,9,[[3,-4,4,"x",[],[]]]])", "-4"},
+      {R"([1,0,9,[[4,0,-1]]])", "-1"},
+      {R"([1,0,9,[[true,0,18446744073709551615]]])", "18446744073709551615"},
+  };
+  for (Case const& c : cases) {
+    Document document;
+    EXPECT_EQ(read(std::string(R"({"sentences":[)") + c.sentences + "]}", document),
+              std::string(kPrefix) + "number out of range: " + c.number)
+        << c.sentences;
   }
   // Even a skipped record's offsets must be numbers.
   Document document;

@@ -105,6 +105,22 @@ TEST_F(DomainInfoTest, InformationFiles) {
   }
   EXPECT_EQ(error_of([&] { core::add_dom_info_from_file(tmp_.file("none.dom_info"), document); }),
             "dom_info file not found." + tmp_.file("none.dom_info"));
+  // Nesting: up to the limit read, beyond it refused before anything
+  // recurses over it (the domain information is written out whole).
+  auto const nested = [](int levels) {
+    return "{\"concepts\":" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  core::add_dom_info_from_file(tmp_.write("flat.dom_info", nested(qor::core::kMaxDomInfoNesting)),
+                               document);
+  EXPECT_TRUE(document["dom_info"].contains("concepts"));
+  EXPECT_TRUE(core::load_dom_info(tmp_.file("flat.dom"))->contains("concepts"));
+  for (int levels : {qor::core::kMaxDomInfoNesting + 1, 100000}) {
+    std::string const deep = tmp_.write("deep.dom_info", nested(levels));
+    EXPECT_EQ(error_of([&] { core::add_dom_info_from_file(deep, document); }),
+              "Invalid dom_info file." + deep + ", nested deeper than 100 levels.");
+    EXPECT_EQ(error_of([&] { core::load_dom_info(tmp_.file("deep.dom")); }),
+              "Invalid json config file :" + deep);
+  }
 
   // The domain file is named after the information file, or keeps its own
   // name with the extension ".dom".

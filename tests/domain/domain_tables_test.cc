@@ -9,6 +9,7 @@
 
 #include "afst/store.h"
 #include "domain/concept_definition.h"
+#include "foundation/exception.h"
 #include "support/domfix/domain_layout.h"
 #include "support/temp_dir.h"
 
@@ -55,7 +56,7 @@ TEST_F(DomainTablesTest, IdTablesReadById) {
   domfix::DomainLayout layout;
   layout.concepts = qor::compiler::Id2Info{{"Person", {7}}, {"Place", {7}}, {"$tmp", {2}}};
   layout.captures =
-      qor::compiler::Id2Info{{"Person", {3}}, {"$tmp", {1}}, {"City", {4}}, {"Big", {0x100000005}}};
+      qor::compiler::Id2Info{{"Person", {3}}, {"$tmp", {1}}, {"City", {4}}, {"Big", {0xFFFFFFFF}}};
   auto const db = open(layout);
 
   auto const concepts = core::load_concept_groups_pairs(db, false);
@@ -64,13 +65,39 @@ TEST_F(DomainTablesTest, IdTablesReadById) {
   EXPECT_THAT(core::load_concept_groups_pairs(db, true),
               ElementsAre(Pair(2u, "$tmp"), Pair(7u, "Person")));
 
-  // Ids are taken as 32 bits.
   EXPECT_THAT(core::load_capture_groups_pairs(db, false),
-              ElementsAre(Pair(3u, "Person"), Pair(4u, "City"), Pair(5u, "Big")));
+              ElementsAre(Pair(3u, "Person"), Pair(4u, "City"), Pair(0xFFFFFFFFu, "Big")));
   EXPECT_THAT(core::load_capture_groups_pairs(db, true),
-              ElementsAre(Pair(1u, "$tmp"), Pair(3u, "Person"), Pair(4u, "City"), Pair(5u, "Big")));
+              ElementsAre(Pair(1u, "$tmp"), Pair(3u, "Person"), Pair(4u, "City"),
+                          Pair(0xFFFFFFFFu, "Big")));
   EXPECT_THAT(core::get_dom_db_annotations(db), ElementsAre("Person", "City", "Big"));
   EXPECT_THAT(core::get_dom_db_annotations(nullptr), IsEmpty());
+}
+
+// An id beyond 32 bits would share the number of its low bits with another
+// concept: the file is refused as corrupt, whichever table holds it.
+TEST_F(DomainTablesTest, IdsBeyond32BitsAreRefused) {
+  domfix::DomainLayout layout;
+  layout.concepts = qor::compiler::Id2Info{{"City", {5}}, {"Big", {0x100000005}}};
+  layout.captures = qor::compiler::Id2Info{{"$tmp", {0x100000000}}, {"City", {5}}};
+  auto const db = open(layout);
+  auto const refusal = [&db](auto&& load, char const* message) {
+    try {
+      load(db);
+      ADD_FAILURE() << "no refusal: " << message;
+    } catch (qor::Exception const& error) {
+      EXPECT_STREQ(error.what(), message);
+    }
+  };
+  char const kConcepts[] =
+      "Corrupt Domain file, id out of range in \"uniq_concept_map\": 4294967301";
+  char const kCaptures[] =
+      "Corrupt Domain file, id out of range in \"uniq_capture_map\": 4294967296";
+  refusal([](auto const& d) { core::load_concept_groups_pairs(d, true); }, kConcepts);
+  refusal([](auto const& d) { core::load_concept_groups_pairs(d, false); }, kConcepts);
+  // Left out as internal, it is still read.
+  refusal([](auto const& d) { core::load_capture_groups_pairs(d, false); }, kCaptures);
+  refusal([](auto const& d) { core::get_dom_db_annotations(d); }, kCaptures);
 }
 
 TEST_F(DomainTablesTest, ReverseMapKeepsTheSmallestId) {

@@ -256,6 +256,9 @@ TEST_F(LoadDomainTest, OnlyTheLemmaLexiconOfItsSynonyms) {
   domfix::DomainLayout broken;
   broken.raw_rows["lexicon_info"] = "{";
   EXPECT_EQ(load_error(broken), "Invalid json lexicon info recorded");
+  // Nested too deep for the domain information to be written out.
+  broken.raw_rows["lexicon_info"] = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_EQ(load_error(broken), "Invalid json lexicon info recorded");
 }
 
 TEST_F(LoadDomainTest, TablesAndDefinitions) {

@@ -150,6 +150,74 @@ TEST_F(JsonDocumentTest, FailuresCarryThePrefix) {
             prefix + "number out of range: -3000000000.0");
 }
 
+// Each integer must fit what keeps it: a kind an std::int32_t, an offset an
+// std::uint32_t. A number that does not fit is refused by name, where its
+// low bits once stood in for it.
+TEST_F(JsonDocumentTest, NumbersMustFitTheirType) {
+  std::string const prefix = "Invalid zek/json format,number out of range: ";
+  struct Case {
+    char const* sentences;
+    char const* number;
+  } const cases[] = {
+      {R"([1,0,18,[[3,0,4294967296,"John",[],[]]]])", "4294967296"},
+      {R"([1,0,18,[[3,0,4294967301,"John",[],[]]]])", "4294967301"},
+      {R"([1,4294967296,4294967300,[]])", "4294967296"},
+      {R"([1,0,18,[[2,4294967296,3,"X",{}]]])", "4294967296"},
+      {R"([1,0,18,[[4294967298,0,4,"John",[],[]]]])", "4294967298"},
+      {R"([1,0,18,[[2147483648,0,4]]])", "2147483648"},
+      {R"([1,0,18,[[-2147483649,0,4]]])", "-2147483649"},
+      {R"([1,-1,18,[]])", "-1"},
+      {R"([1,0,18,[[3,-4,4,"John",[],[]]]])", "-4"},
+      {R"([1,0,18,[[2,0,-1.5,"X",{}]]])", "-1.5"},
+      {R"([1,0,4294967296.5,[]])", "4294967296.5"},
+      {R"([1,0,18446744073709551616,[]])", "1.8446744073709552e+19"},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(error(std::string(R"({"sentences":[)") + c.sentences + "]}"), prefix + c.number)
+        << c.sentences;
+  }
+  // The ends of each range are read as they are.
+  read(R"({"sentences":[[1,4294967290,4294967295,[[2147483647,0,1],[-2147483648,0,1],)"
+       R"([3,4294967290,4294967295.9,"John",[],[]]]]]})");
+  auto const& sentence = static_cast<qor::Sentence const&>(*blackboard().annotations->head);
+  EXPECT_EQ(sentence.end_offset, 4294967295u);
+  EXPECT_THAT(describe(blackboard()),
+              ElementsAre("C Sentence 4294967290-4294967295", "T John",
+                          "E 4294967295 Sentence", "S"));
+}
+
+// A token whose readings nest `levels` component readings deep, the
+// innermost reading ("c", "d"), under "document" when `wrapped`: a document
+// 2 * levels + 7 arrays and objects deep, one more when wrapped.
+std::string nested_readings(int levels, bool wrapped) {
+  std::string readings;
+  for (int i = 0; i < levels; ++i) readings += R"(["a","b",[)";
+  readings += R"(["c","d"])";
+  for (int i = 0; i < levels; ++i) readings += "]]";
+  std::string const sentences =
+      R"({"sentences":[[1,0,1,[[3,0,1,"a",[],[)" + readings + "]]]]]}";
+  return wrapped ? R"({"document":)" + sentences + "}" : sentences;
+}
+
+TEST_F(JsonDocumentTest, NestingIsLimited) {
+  // 64 levels: 28 levels of components, each read.
+  read(nested_readings(28, true));
+  auto const& token = static_cast<qor::Token const&>(
+      *static_cast<qor::Sentence const&>(*blackboard().annotations->head).annotations.head->next);
+  qor::MorphData const* reading = &token.morph_data.front();
+  for (int level = 0; level < 28; ++level) {
+    ASSERT_EQ(reading->components.size(), 1u) << level;
+    reading = &reading->components.front();
+  }
+  EXPECT_EQ(reading->stem, "c");
+  EXPECT_EQ(reading->pos, "d");
+  // Refused before it is read, whatever follows the level beyond the limit.
+  std::string const refused = "Invalid zek/json format,Document nested deeper than 64 levels.";
+  EXPECT_EQ(error(nested_readings(29, false)), refused);
+  EXPECT_EQ(error(nested_readings(50000, false)), refused);
+  EXPECT_EQ(error(R"({"sentences":)" + std::string(100000, '[')), refused);
+}
+
 // Concepts that another tool annotated need not begin and end where tokens
 // do, nor be listed where the writer lists them: each goes before the first
 // token that ends after it begins, and is closed after the last token it

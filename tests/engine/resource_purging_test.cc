@@ -110,7 +110,11 @@ TEST_F(ResourcePurgingTest, ImmediatePurgesByTheirConfiguration) {
                                          {R"({"domains":{"life_time":-1}})", 3},
                                          {R"({"domains":{"life_time":0}})", 0},
                                          {R"({"languages":{"top":0}})", 3},
-                                         {R"({"domains":{"top":1e30}})", 3}}) {
+                                         {R"({"domains":{"top":1e30}})", 3},
+                                         // Clamped like fractions, not cut to 32 bits.
+                                         {R"({"domains":{"top":4294967296}})", 3},
+                                         {R"({"domains":{"top":-4294967296}})", 3},
+                                         {R"({"domains":{"life_time":4294967296}})", 3}}) {
     for (char const* name : {"x", "y", "z"}) d_.add(name, "");
     auto const engine = make_engine("{}");
     for (char const* name : {"x", "y", "z"}) engine->get_domains(name, true);

@@ -85,11 +85,13 @@ TEST(Id2InfoTest, StoredAsCompactJson) {
 }
 
 TEST(Id2InfoTest, NumbersAndOtherJson) {
-  EXPECT_EQ(read_table<Id2Info>(R"({"a":-1,"b":7.9,"c":18446744073709551615})"),
-            (Id2Info{{"a", {18446744073709551615u}}, {"b", {7}}, {"c", {18446744073709551615u}}}));
-  // Any other form changes nothing and says nothing.
+  EXPECT_EQ(read_table<Id2Info>(R"({"a":0,"b":7.9,"c":18446744073709551615})"),
+            (Id2Info{{"a", {0}}, {"b", {7}}, {"c", {18446744073709551615u}}}));
+  // Any other form, a number beyond the 64-bit id among them, changes
+  // nothing and says nothing.
   Id2Info const before{{"kept", {1}}};
-  for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})"}) {
+  for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":-1})",
+                           R"({"a":-1.5})", R"({"a":18446744073709551616})", R"({"a":true})"}) {
     zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<Id2Info>(text, before), before) << text;
     EXPECT_EQ(warnings(log), "") << text;
@@ -107,10 +109,11 @@ TEST(HashInfoTypeTest, StoredReadAndListed) {
   listed << table << HashInfoType{};
   EXPECT_EQ(listed.str(), "literal:4487623281815593561;on:0;stem:18446744073709551615;");
 
-  EXPECT_EQ(read_table<HashInfoType>(R"({"a":-1,"b":7.9,"a":3})"),
-            (HashInfoType{{"a", 18446744073709551615u}, {"b", 7}}));
+  EXPECT_EQ(read_table<HashInfoType>(R"({"a":3,"b":7.9,"a":-1})"),
+            (HashInfoType{{"a", 3}, {"b", 7}}));
   HashInfoType const before{{"kept", 1}};
-  for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":{}})"}) {
+  for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":{}})",
+                           R"({"a":-1})", R"({"a":18446744073709551616})"}) {
     zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<HashInfoType>(text, before), before) << text;
     EXPECT_EQ(warnings(log), "") << text;
@@ -237,11 +240,12 @@ TEST(IDCollectionTest, StoredAsAnArray) {
   using qor::compiler::IDCollection;
   EXPECT_EQ(stored(IDCollection{{3, 1}, "not stored"}), "[3,1]");
   EXPECT_EQ(stored(IDCollection{}), "[]");
-  IDCollection const read_back = read_table<IDCollection>("[3,1,4294967297,-1,2.9]", {{9}, "old"});
-  EXPECT_THAT(read_back.ids, ::testing::ElementsAre(3u, 1u, 1u, 4294967295u, 2u));
+  IDCollection const read_back = read_table<IDCollection>("[3,1,0,4294967295,2.9]", {{9}, "old"});
+  EXPECT_THAT(read_back.ids, ::testing::ElementsAre(3u, 1u, 0u, 4294967295u, 2u));
   EXPECT_EQ(read_back.text, "");
 
-  for (char const* text : {"null", "{}", R"([1,"2"])", "[1e30]"}) {
+  for (char const* text :
+       {"null", "{}", R"([1,"2"])", "[1e30]", "[1,4294967297]", "[-1]", "[4294967296.5]"}) {
     zentak_test::LogCapture const log(qor::wlog::kCompiler);
     IDCollection const kept = read_table<IDCollection>(text, {{9}, "old"});
     EXPECT_THAT(kept.ids, ::testing::ElementsAre(9u)) << text;
@@ -291,6 +295,13 @@ TEST(IdTablesTest, StrictReadersThrowConversionErrors) {
   }
   EXPECT_THAT(strict(qor::compiler::IDCollection{}, "[true]").second,
               ::testing::EndsWith("type must be number, but is boolean"));
+  // A number beyond its field is named, where its low bits once stood in.
+  EXPECT_THAT(strict(qor::compiler::IDCollection{}, "[1,4294967297]").second,
+              ::testing::EndsWith("number out of range: 4294967297"));
+  EXPECT_THAT(strict(ids, R"({"b":-2})").second, ::testing::EndsWith("number out of range: -2"));
+  EXPECT_EQ(strict(ids, R"({"b":-2})").first, ids);
+  EXPECT_THAT(strict(HashInfoType{}, R"({"b":1.8446744073709552e19})").second,
+              ::testing::EndsWith("number out of range: 1.8446744073709552e+19"));
 
   std::istringstream broken(R"({"a":)");
   StringStringMap table;

@@ -175,6 +175,9 @@ TEST_F(TopLevelIdsTest, OnlyTheListedLabelsBeginAMatch) {
       {R"({"tlb":[268435461,536870917]})", "b"},   // and concept id 5: no token to follow
       {R"({"tlb":[268435462.0,true]})", "c"},      // numbers of any form
       {R"({"tlb":[2415919104]})", "abc"},          // any token: every position
+      {R"({"tlb":[4563402757]})", "abc"},          // token id 5 plus 2^32: unreadable
+      {R"({"tlb":[-1]})", "abc"},
+      {R"({"tlb":[1e100]})", "abc"},
       {R"({"tlb":[]})", "abc"},
       {R"({"tlb":null})", "abc"},
       {R"({"tlb":"x"})", "abc"},
