@@ -45,19 +45,15 @@ namespace {
 // The kind bits of a concept id in a sentence's encoded ids.
 constexpr std::uint32_t kConceptIdKind = 0x20000000;
 
-// The end of the match: the end of the last token before `last`, else of the
-// sentence's first token, else the sentence's end; never before `begin`. A
-// concept read from JSON may lie past the last token of its sentence, and a
-// match that starts at it ended before it began.
-std::uint32_t match_end(std::uint32_t begin, Annotation const* last, SentenceInfo const& info) {
+// The end of the match: the end of the last token before `last`, never
+// before `begin`; `begin` when no token stands before `last`. A concept read
+// from JSON may cover no token (past the last token of its sentence, between
+// two tokens or before the first): a match of it ends where it begins.
+std::uint32_t match_end(std::uint32_t begin, Annotation const* last) {
   for (Annotation const* a = last->prev; a != nullptr; a = a->prev) {
     if (a->type == Annotation::kToken) return std::max(begin, a->end_offset);
   }
-  Annotation const* head = info.annotations->head;
-  for (Annotation const* a = head != nullptr ? head->next : nullptr; a != nullptr; a = a->next) {
-    if (a->type == Annotation::kToken) return std::max(begin, a->end_offset);
-  }
-  return std::max(begin, info.sentence->end_offset);
+  return begin;
 }
 
 // The last three components of a path, or all of a shorter one.
@@ -168,7 +164,7 @@ Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator
               parent,
               sentence,
               start->begin_offset,
-              match_end(start->begin_offset, last.get(), *sentence),
+              match_end(start->begin_offset, last.get()),
               get_value(attributes, "match") == "shortest",
               nullptr};
   if (debug_insertion_) print_match(match);

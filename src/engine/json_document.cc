@@ -14,6 +14,7 @@
 #include "document/analyzer.h"
 #include "document/annotation.h"
 #include "document/blackboard.h"
+#include "document/concept_placement.h"
 #include "document/sentence_lookup.h"
 #include "foundation/json_limits.h"
 #include "foundation/options.h"
@@ -126,25 +127,49 @@ void close_after(Annotation& member, Concept& target,
   target.end_annotation = marker;
 }
 
+// What follows the concepts just after `target` that it encloses (and the
+// end markers among them): the first other concept, or the token they stand
+// before; null at the end of the list.
+Annotation* after_enclosed(Concept const& target) {
+  Annotation* member = target.next;
+  while (member != nullptr && (member->type == Annotation::kEndAnnotation ||
+                               (member->type == Annotation::kConcept &&
+                                member->begin_offset >= target.begin_offset &&
+                                member->end_offset <= target.end_offset))) {
+    member = member->next;
+  }
+  return member;
+}
+
 // Gives `target` its end marker in `members`, the list it stands in. A
 // rule's concept test walks from the concept's node to its marker and gives
 // up at a token that begins at or after the concept's end: the marker
 // follows the first token from the node on that reaches the concept's end
 // when that token begins before it, else the last token before that one
-// that the concept covers (it ends between tokens), else the node itself
-// (it lies between tokens, covering none). When no token from the node on
-// reaches the concept's end, the marker ends the sentence.
+// that the concept covers (it ends between tokens). A concept that covers no
+// token (it lies between tokens, before the first or past the last) closes
+// after the concepts just after it that it encloses, joining the end marker
+// there, as insertion closes a concept made of a match of such a concept.
+// When no token from the node on reaches the concept's end and no concept
+// follows the ones it encloses, the marker ends the sentence.
 void close_concept(Blackboard& blackboard, Concept& target,
                    zentak::common::RawPtrList<Annotation>& members) {
   if (target.uri != kSentenceUri) target.state.set(Concept::import);
   Annotation* last = &target;
-  for (Annotation* member = target.next; member != nullptr; member = member->next) {
+  bool reached = false;
+  for (Annotation* member = target.next; member != nullptr && !reached; member = member->next) {
     if (member->type != Annotation::kToken) continue;
     if (member->begin_offset < target.end_offset) last = member;
-    if (member->end_offset >= target.end_offset) {
-      close_after(*last, target, members);
+    reached = member->end_offset >= target.end_offset;
+  }
+  if (last == &target) {
+    if (Annotation* const next = after_enclosed(target)) {
+      add_end_annotation(members, next, &target);
       return;
     }
+  } else if (reached) {
+    close_after(*last, target, members);
+    return;
   }
   SentenceInfo* const info = get_sentence(blackboard, target.begin_offset);
   if (info == nullptr) return;
@@ -247,8 +272,8 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
   auto& members = sentence->annotations;
   members.push_back(make_concept(kSentenceUri, begin, end, record));
   bool first_concept = true;
-  // The first concept record when it is not "Sentence".
-  Concept* leading = nullptr;
+  // Whether the first concept record names another URI than "Sentence".
+  bool second_sentence = false;
   for_each_item(records, [&](json const& item) {
     if (item.at(0).is_boolean()) return;
     auto const kind = read_int<std::int32_t>(item, 0);
@@ -261,9 +286,8 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
       bool const first = first_concept;
       first_concept = false;
       if (first && uri == kSentenceUri) return;
-      Concept* const read = make_concept(uri, item_begin, item_end, item);
-      members.push_back(read);
-      if (first) leading = read;
+      members.push_back(make_concept(uri, item_begin, item_end, item));
+      if (first) second_sentence = true;
     }
   });
   Annotation const* const previous = collection.tail;
@@ -271,7 +295,10 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
                              ? static_cast<Sentence const*>(previous)
                              : nullptr);
   place_concepts(members);
-  if (leading != nullptr) members.insert(leading, make_concept(kSentenceUri, begin, end, record));
+  // Both sentence concepts open the sentence, before its first token.
+  if (second_sentence) {
+    members.insert(members.head->next, make_concept(kSentenceUri, begin, end, record));
+  }
   collection.push_back(sentence.release());
 }
 

@@ -79,7 +79,7 @@ void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 // concept begins (the first one it overlaps, else the one after it), or
 // past the last token when none does; concepts that go before one token
 // keep their order. A first concept record other than "Sentence" gets a
-// second sentence concept just before its own.
+// second sentence concept, just after the first: both open the sentence.
 void add_sentence(nlohmann::json const& record, AnnotationCollection& collection);
 
 // The document's language when it names one (loaded through the engine; its
@@ -88,9 +88,12 @@ void add_sentence(nlohmann::json const& record, AnnotationCollection& collection
 // concepts' end markers and the ends of stream. A concept's marker follows
 // the first token from the concept on that reaches its end when that token
 // begins before the concept's end, else the last token between the concept
-// and that one (the concept ends between tokens), else the concept itself
-// (it lies between tokens, covering none). When no token from the concept
-// on reaches its end, the marker ends its sentence.
+// and that one (the concept ends between tokens). A concept that covers no
+// token (between tokens, before the first or past the last) is closed after
+// the concepts just after it that it encloses, sharing their marker, as
+// insertion closes a concept made of a match of such a concept. When no
+// token from the concept on reaches its end and no concept follows the ones
+// it encloses, the marker ends its sentence.
 void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& result);
 
 }  // namespace qor

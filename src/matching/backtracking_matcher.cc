@@ -252,11 +252,12 @@ class Matcher final : public MatcherInterface,
     return first;
   }
 
-  // The live concept that directly follows candidate `c` while stacked;
-  // null (current back on `first`) when there is none.
+  // The live concept after candidate `c` in front of the same token
+  // (next_in_run) while stacked; null (current back on `first`) when there
+  // is none.
   Position next_candidate(Input& input, Position c, Position first) {
     if (!stacked_) return nullptr;
-    c = next_live(c);
+    c = next_in_run(c, input.end);
     if (c == input.end || c == nullptr || !is_live_concept(c)) {
       input.current = first;
       return nullptr;

@@ -156,16 +156,16 @@ class Matcher final : public MatcherInterface {
   }
 
   // The first live concept from the current position over end markers,
-  // then each live concept that directly follows it, until one carries the
-  // id; from that one the input moves to the end marker that closes a
-  // concept of the id.
+  // then each live concept after it in front of the same token
+  // (next_in_run), until one carries the id; from that one the input moves
+  // to the end marker that closes a concept of the id.
   bool concept_test(State const& entry, Input& input) {
     anchored_ = false;
     last_concept_ = nullptr;
     Position const first = skip_end_markers(input.current, input.end);
     if (first == nullptr || first->type != Annotation::kConcept) return false;
     for (Position c = first; c != input.end && c != nullptr && is_live_concept(c);
-         c = next_live(c)) {
+         c = next_in_run(c, input.end)) {
       input.current = c;
       if (!c->has(entry.id)) continue;
       for (Position w = next_live(c); w != input.end && w != nullptr; w = next_live(w)) {

@@ -58,7 +58,30 @@ AttributeTest make_attribute_test(std::string const& symbol) {
   return test;
 }
 
+// Whether every concept that `marker` closes stands before it with no
+// token between them.
+bool closes_only_concepts_without_tokens(EndAnnotation const& marker) {
+  if (marker.concepts.empty()) return false;
+  for (Annotation const* closed : marker.concepts) {
+    Annotation const* walk = closed->next;
+    while (walk != nullptr && walk != &marker && walk->type != Annotation::kToken) {
+      walk = walk->next;
+    }
+    if (walk != &marker) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+Annotation* next_in_run(Annotation const* c, Annotation const* end) {
+  Annotation* next = next_live(c);
+  while (next != end && next != nullptr && next->type == Annotation::kEndAnnotation &&
+         closes_only_concepts_without_tokens(static_cast<EndAnnotation const&>(*next))) {
+    next = next_live(next);
+  }
+  return next == end ? nullptr : next;
+}
 
 AttributeTest const& AttributeTests::get(uint32_t symbol, std::string const& text) {
   auto found = tests_.find(symbol);

@@ -39,6 +39,15 @@ inline Annotation* skip_end_markers(Annotation* from, Annotation const* end) {
   return from == end ? nullptr : from;
 }
 
+// The live annotation after the concept node `c` among the concepts in
+// front of one token, past the end markers standing there that close only
+// concepts covering no token; null at `end` or the end of the list. A
+// document read from JSON may hold concepts between two tokens or without
+// width, whose nodes and markers stand there together, and a concept test
+// walks over them to the concepts after them. An analysis of text has no
+// such marker: a concept node is followed by another or by its token.
+Annotation* next_in_run(Annotation const* c, Annotation const* end);
+
 // Whether the end marker `a` closes a concept that answers has(id); that
 // concept, or null.
 inline Concept const* closes(Annotation const* a, uint32_t id) {

@@ -1,5 +1,6 @@
 #include "matching/match_optimisation.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 
@@ -12,6 +13,19 @@ constexpr std::uint32_t kCaptureBegin = 0x60000000;
 constexpr std::uint32_t kCaptureEnd = 0x70000000;
 constexpr std::uint32_t kPlainLimit = 0x1000000;
 
+// Whether the capture from `begin` up to the end marker `end` holds the
+// node of a concept that `end` closes. Such a capture ends at the offset it
+// begins at only over a concept without width, which a document read from
+// JSON may have; it is no empty capture.
+bool holds_closed_concept(Annotation const* begin, Annotation const* end) {
+  if (end->type != Annotation::kEndAnnotation) return false;
+  auto const& closed = static_cast<EndAnnotation const*>(end)->concepts;
+  for (Annotation const* a = begin; a != nullptr && a != end; a = a->next) {
+    if (std::find(closed.begin(), closed.end(), a) != closed.end()) return true;
+  }
+  return false;
+}
+
 void collect_items(matcher::MatchPath const& steps, matcher::MatcherInterface const& matcher,
                    Path& items) {
   for (std::size_t i = 0; i < steps.size(); ++i) {
@@ -23,7 +37,8 @@ void collect_items(matcher::MatchPath const& steps, matcher::MatcherInterface co
     if (j == steps.size()) continue;
     Annotation const* const begin = std::get<0>(steps[i]);
     Annotation const* const end = std::get<0>(steps[j]);
-    if (begin == nullptr || end == nullptr || begin->begin_offset >= end->begin_offset) continue;
+    if (begin == nullptr || end == nullptr || begin->begin_offset > end->begin_offset) continue;
+    if (begin->begin_offset == end->begin_offset && !holds_closed_concept(begin, end)) continue;
     Item item{capture, begin, end, std::string(), false};
     if (j + 1 < steps.size() && std::get<1>(steps[j + 1]) < kPlainLimit) {
       item.attributes = matcher.input_symbol(static_cast<int>(std::get<1>(steps[j + 1])));

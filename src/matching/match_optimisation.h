@@ -34,7 +34,9 @@ using Path = std::vector<Item>;
 // Appends to `paths` one candidate path per match path of `matcher`, in
 // the matcher's order. A capture whose end label is missing, whose end is
 // the end of the list or that covers nothing (its end does not begin after
-// its begin) is left out, and so is a path left without captures. The
+// its begin, unless it holds a whole concept without width, node and end
+// marker, as a document read from JSON may have) is left out, and so is a
+// path left without captures. The
 // attribute text is the input symbol of a plain label right after the
 // capture end.
 void collect_paths(matcher::MatcherInterface& matcher, std::vector<Path>& paths);

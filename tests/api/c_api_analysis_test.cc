@@ -96,6 +96,39 @@ class CApiAnalysisTest : public ::testing::Test {
     return written;
   }
 
+  // The domain `name` compiled from `rules` into the tiny installation and
+  // loaded; null (with a failure) when either step fails.
+  qor_object* load_rules(std::string const& name, char const* rules) {
+    zentak_test::TempDir const sources;
+    std::string const options =
+        nlohmann::json{{"input_files", sources.write(name + ".zek", rules)},
+                       {"output_file", root_.plugins().tiny().file(name + ".dom")}}
+            .dump();
+    char const* const compiled = qor_api_compile_domain(options.data(), options.size(), &error_);
+    EXPECT_NE(compiled, nullptr) << error_.message;
+    if (compiled == nullptr || nlohmann::json::parse(compiled)["return"] != true) {
+      ADD_FAILURE() << (compiled != nullptr ? compiled : "");
+      return nullptr;
+    }
+    qor_object* const domain = qor_api_load_domain(engine_, name.c_str(), "{}", 0, &error_);
+    EXPECT_NE(domain, nullptr) << error_.message;
+    return domain;
+  }
+
+  // The results JSON of `document` read back, after the domains run on it
+  // in order.
+  std::string processed(std::string const& document, std::vector<qor_object*> const& domains,
+                        char const* options = R"({"input_type":"json"})") {
+    qor_object* const result = analyze(document.c_str(), document.size(), options);
+    if (result == nullptr) return std::string();
+    for (qor_object* domain : domains) {
+      EXPECT_EQ(qor_api_domain_process(domain, result, &error_), result) << error_.message;
+    }
+    std::string const written = json(result);
+    qor_api_dec_ref(result, nullptr);
+    return written;
+  }
+
   zentak_test::CApiRoot root_;
   qor_object* engine_ = root_.engine();
   qor_exception error_ = sentinel_record();
@@ -225,28 +258,45 @@ std::vector<std::string> members_of(std::string const& results) {
   return found;
 }
 
-// A concept record lies inside "dog", ends between tokens or lies wholly
-// between them, and stands anywhere in the record list: a rule over it
-// matches all the same, and the document written, with the concept where
-// the writer puts it, does not depend on where the record stood. A match
-// of a concept that covers no token ends where it begins. What the library
-// wrote reads back in the same order, and unchanged once the sentence
-// concepts that the domain flagged are gone.
-TEST_F(CApiAnalysisTest, AConceptReadFromJsonIsSeenWhereverItIsListed) {
-  zentak_test::TempDir const sources;
-  std::string const compile =
-      nlohmann::json{{"input_files", sources.write("xa.zek", "rule:{ Xa } = XX;\n")},
-                     {"output_file", root_.plugins().tiny().file("xa.dom")}}
-          .dump();
-  char const* const compiled = qor_api_compile_domain(compile.data(), compile.size(), &error_);
-  ASSERT_NE(compiled, nullptr) << error_.message;
-  ASSERT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
-  qor_object* const domain = qor_api_load_domain(engine_, "xa", "{}", 0, &error_);
-  ASSERT_NE(domain, nullptr) << error_.message;
-  char const* const json_input = R"({"input_type":"json"})";
+// The concepts of a results JSON as members_of gives them, sorted.
+std::vector<std::string> concepts_of(std::string const& results) {
+  std::vector<std::string> found = members_of(results);
+  found.erase(std::remove_if(found.begin(), found.end(),
+                             [](std::string const& member) {
+                               return member.find(' ') == std::string::npos;
+                             }),
+              found.end());
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
-  std::vector<std::string> const tokens = {R"([3,0,3,"the",[],[]])", R"([3,4,7,"dog",[],[]])",
-                                           R"([3,8,14,"walked",[],[]])"};
+// A document of language "tiny" with one sentence (0,14) of these records.
+std::string sentence_document(std::vector<std::string> const& records) {
+  std::string document = R"({"language":"tiny","sentences":[[1,0,14,[)";
+  for (std::size_t i = 0; i < records.size(); ++i) document += (i == 0 ? "" : ",") + records[i];
+  return document + "]]]}";
+}
+
+std::vector<std::string> const kTokens = {R"([3,0,3,"the",[],[]])", R"([3,4,7,"dog",[],[]])",
+                                          R"([3,8,14,"walked",[],[]])"};
+
+std::string concept_record(std::string const& uri, std::string const& span) {
+  return "[2," + span + ",\"" + uri + "\",{}]";
+}
+
+// A concept record lies inside "dog", ends between tokens, lies wholly
+// between them, or has no width (at the edges of tokens and of the
+// sentence, or inside "dog"), and stands anywhere in the record list: a
+// rule over it matches all the same, and the document written, with the
+// concept where the writer puts it, does not depend on where the record
+// stood. A match of a concept that covers no token ends where it begins; one
+// inside a token covers the token. What the library wrote reads back in the
+// same order, and unchanged once the sentence concepts that the domain
+// flagged are gone.
+TEST_F(CApiAnalysisTest, AConceptReadFromJsonIsSeenWhereverItIsListed) {
+  qor_object* const domain = load_rules("xa", "rule:{ Xa } = XX;\n");
+  ASSERT_NE(domain, nullptr);
+  char const* const json_input = R"({"input_type":"json"})";
   struct Case {
     char const* xa;
     std::vector<std::string> members;  // as written after the domain run
@@ -259,24 +309,25 @@ TEST_F(CApiAnalysisTest, AConceptReadFromJsonIsSeenWhereverItIsListed) {
       {"3,4", {"the", "Xa (3,4)", "XX (3,3)", "dog", "walked"}},
       // between "dog" and "walked"
       {"7,8", {"the", "dog", "Xa (7,8)", "XX (7,7)", "walked"}},
+      // without width: at the sentence's start, at each edge of a token,
+      // at the sentence's end, and inside "dog"
+      {"0,0", {"XX (0,0)", "Xa (0,0)", "the", "dog", "walked"}},
+      {"3,3", {"the", "XX (3,3)", "Xa (3,3)", "dog", "walked"}},
+      {"4,4", {"the", "XX (4,4)", "Xa (4,4)", "dog", "walked"}},
+      {"7,7", {"the", "dog", "XX (7,7)", "Xa (7,7)", "walked"}},
+      {"8,8", {"the", "dog", "XX (8,8)", "Xa (8,8)", "walked"}},
+      {"14,14", {"the", "dog", "walked", "XX (14,14)", "Xa (14,14)"}},
+      {"5,5", {"the", "XX (5,7)", "Xa (5,5)", "dog", "walked"}},
   };
   for (Case const& c : cases) {
     std::string first_written;
-    for (std::size_t listed = 0; listed <= tokens.size(); ++listed) {
-      std::vector<std::string> members = tokens;
-      members.insert(members.begin() + static_cast<std::ptrdiff_t>(listed),
-                     std::string("[2,") + c.xa + R"(,"Xa",{}])");
-      std::string document = R"({"language":"tiny","sentences":[ [1,0,14,[)";
-      for (std::size_t i = 0; i < members.size(); ++i) {
-        document += (i == 0 ? "" : ",") + members[i];
-      }
-      document += "]]]}";
+    for (std::size_t listed = 0; listed <= kTokens.size(); ++listed) {
+      std::vector<std::string> records = kTokens;
+      records.insert(records.begin() + static_cast<std::ptrdiff_t>(listed),
+                     concept_record("Xa", c.xa));
+      std::string const document = sentence_document(records);
       SCOPED_TRACE(document);
-      qor_object* const result = analyze(document.c_str(), document.size(), json_input);
-      ASSERT_NE(result, nullptr);
-      EXPECT_EQ(qor_api_domain_process(domain, result, &error_), result) << error_.message;
-      std::string const written = json(result);
-      qor_api_dec_ref(result, nullptr);
+      std::string const written = processed(document, {domain});
       EXPECT_EQ(members_of(written), c.members) << written;
       nlohmann::json const parsed = nlohmann::json::parse(written);
       for (nlohmann::json const& member : parsed["sentences"][0][3]) {
@@ -288,6 +339,133 @@ TEST_F(CApiAnalysisTest, AConceptReadFromJsonIsSeenWhereverItIsListed) {
       std::string const read_back = results(written.c_str(), written.size(), json_input);
       EXPECT_EQ(members_of(read_back), c.members) << read_back;
       EXPECT_EQ(results(read_back.c_str(), read_back.size(), json_input), read_back);
+    }
+  }
+  qor_api_dec_ref(domain, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+// Concepts read from JSON in front of one token, one of them covering no
+// token (Gap), are seen by rules whatever order the records are listed in,
+// through the forward matcher (a plain sequence) and through the
+// backtracking one (the same in round brackets), and the same concepts come
+// out: first for the two concepts of "the Gap dog", then for five, nested
+// (Outer over Inner), crossing (Over from inside "dog" to the end), between
+// tokens (Gap) and without width at the sentence's end (Tail), each order
+// with the tokens at other places among them.
+TEST_F(CApiAnalysisTest, ConceptsReadFromJsonAreSeenInEveryOrder) {
+  qor_object* const domain =
+      load_rules("orders",
+                 "rule:{ <\"the\"> Inner <\"walked\"> } = InnerSeq;\n"
+                 "rule:{ <\"the\"> ( Inner ) <\"walked\"> } = InnerSeqB;\n"
+                 "rule:{ <\"the\"> Gap <\"dog\"> } = GapSeq;\n"
+                 "rule:{ <\"the\"> ( Gap ) <\"dog\"> } = GapSeqB;\n"
+                 "rule:{ Outer <\"walked\"> } = OuterSeq;\n"
+                 "rule:{ ( Outer ) <\"walked\"> } = OuterSeqB;\n"
+                 "rule:{ <\"the\"> Over } = OverSeq;\n"
+                 "rule:{ <\"the\"> ( Over ) } = OverSeqB;\n"
+                 "rule:{ Tail } = TailSeen;\n"
+                 "rule:{ ( Tail ) } = TailSeenB;\n");
+  ASSERT_NE(domain, nullptr);
+  struct Case {
+    std::vector<std::string> concepts;
+    std::vector<std::string> written;  // concepts_of the results
+  } const cases[] = {
+      {{concept_record("Gap", "3,4"), concept_record("Inner", "4,7")},
+       {"Gap (3,4)", "GapSeq (0,7)", "GapSeqB (0,7)", "Inner (4,7)", "InnerSeq (0,14)",
+        "InnerSeqB (0,14)"}},
+      {{concept_record("Outer", "0,7"), concept_record("Gap", "3,4"),
+        concept_record("Inner", "4,7"), concept_record("Over", "5,14"),
+        concept_record("Tail", "14,14")},
+       {"Gap (3,4)", "GapSeq (0,7)", "GapSeqB (0,7)", "Inner (4,7)", "InnerSeq (0,14)",
+        "InnerSeqB (0,14)", "Outer (0,7)", "OuterSeq (0,14)", "OuterSeqB (0,14)", "Over (5,14)",
+        "OverSeq (0,14)", "OverSeqB (0,14)", "Tail (14,14)", "TailSeen (14,14)",
+        "TailSeenB (14,14)"}},
+  };
+  for (Case const& c : cases) {
+    std::size_t const slots = c.concepts.size() + kTokens.size();
+    // Where the tokens stand among the records: every choice of slots, in
+    // turn.
+    std::vector<std::vector<bool>> placements;
+    std::vector<bool> token_at(slots, false);
+    std::fill(token_at.end() - static_cast<std::ptrdiff_t>(kTokens.size()), token_at.end(), true);
+    do placements.push_back(token_at);
+    while (std::next_permutation(token_at.begin(), token_at.end()));
+
+    std::vector<std::string> concepts = c.concepts;
+    std::sort(concepts.begin(), concepts.end());
+    std::size_t order = 0;
+    do {
+      std::vector<bool> const& tokens_at = placements[order++ % placements.size()];
+      std::vector<std::string> records;
+      auto concept = concepts.begin();
+      auto token = kTokens.begin();
+      for (bool is_token : tokens_at) records.push_back(is_token ? *token++ : *concept++);
+      std::string const document = sentence_document(records);
+      SCOPED_TRACE(document);
+      EXPECT_EQ(concepts_of(processed(document, {domain})), c.written);
+    } while (std::next_permutation(concepts.begin(), concepts.end()));
+  }
+  qor_api_dec_ref(domain, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+// A rule over a concept made of a match of a concept that covers no token
+// (XX over Xa) matches it on the document read back as in the process that
+// made it: domains xx and yy run one after the other, and xx's results read
+// back and run through yy, write the same.
+TEST_F(CApiAnalysisTest, ADomainPipelineSplitAcrossJsonWritesTheSame) {
+  qor_object* const xx = load_rules("xx", "rule:{ Xa } = XX;\n");
+  qor_object* const yy = load_rules("yy", "rule:{ XX } = YY;\n");
+  ASSERT_NE(xx, nullptr);
+  ASSERT_NE(yy, nullptr);
+  struct Case {
+    char const* xa;
+    char const* yy;
+  } const cases[] = {{"3,4", "YY (3,3)"}, {"0,0", "YY (0,0)"}, {"14,14", "YY (14,14)"},
+                     {"4,8", "YY (4,7)"}};
+  for (Case const& c : cases) {
+    std::vector<std::string> records = kTokens;
+    records.insert(records.begin(), concept_record("Xa", c.xa));
+    std::string const document = sentence_document(records);
+    SCOPED_TRACE(document);
+    std::string const at_once = processed(document, {xx, yy});
+    EXPECT_THAT(members_of(at_once), ::testing::Contains(c.yy)) << at_once;
+    std::string const split = processed(processed(document, {xx}), {yy});
+    EXPECT_EQ(members_of(split), members_of(at_once)) << split;
+  }
+  qor_api_dec_ref(yy, nullptr);
+  qor_api_dec_ref(xx, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+// A document whose first concept record is not "Sentence" gets a second
+// sentence concept; both open the sentence, before its first token, in the
+// results written (the concepts the domain flagged, or all), and the
+// document written with all its concepts reads back unchanged.
+TEST_F(CApiAnalysisTest, BothSentenceConceptsOpenTheSentence) {
+  qor_object* const domain = load_rules("xa", "rule:{ Xa } = XX;\n");
+  ASSERT_NE(domain, nullptr);
+  std::vector<std::string> records = kTokens;
+  records.insert(records.begin(), concept_record("Xa", "5,7"));
+  std::string const document = sentence_document(records);
+  struct Case {
+    char const* options;
+    bool all_written;
+  } const cases[] = {{R"({"input_type":"json"})", false},
+                     {R"({"input_type":"json","annotation_filter":"__debug__"})", true}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::string const written = processed(document, {domain}, c.options);
+    nlohmann::json const parsed = nlohmann::json::parse(written);
+    std::vector<std::string> heads;
+    for (nlohmann::json const& member : parsed["sentences"][0][3]) {
+      if (member[0] == 3) break;
+      heads.push_back(member[3].get<std::string>());
+    }
+    EXPECT_THAT(heads, ::testing::ElementsAre("Sentence", "Sentence")) << written;
+    if (c.all_written) {
+      EXPECT_EQ(results(written.c_str(), written.size(), c.options), written);
     }
   }
   qor_api_dec_ref(domain, nullptr);

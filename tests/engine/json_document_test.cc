@@ -222,20 +222,23 @@ TEST_F(JsonDocumentTest, NestingIsLimited) {
 // do, nor be listed where the writer lists them: each goes before the first
 // token that ends after it begins, and is closed after the last token it
 // covers (ending inside "barks", Z covers it; ending before it, G does
-// not), right after itself when it covers none (V between "dog" and
-// "barks"), else at the end of its sentence.
+// not); one that covers none (V between "dog" and "barks", U without width
+// inside V, W at the end) after the concepts just after it that it
+// encloses, sharing their marker, else at the end of its sentence. The
+// second sentence concept, for a first concept record other than
+// "Sentence", opens the sentence with the first.
 TEST_F(JsonDocumentTest, ConceptsAnywhereInTheirSentenceAreRead) {
   read(R"({"language":"tiny","sentences":[[1,0,14,[[2,0,14,"Sentence"],[2,0,5,"X"],)"
        R"([2,5,14,"Y"],[2,4,9,"Z"],[2,7,8,"V"],[3,0,3,"The",[],[]],[3,4,7,"dog",[],[]],)"
-       R"([3,8,13,"barks",[],[]],[2,4,8,"G"]]],)"
+       R"([2,7,7,"U"],[3,8,13,"barks",[],[]],[2,4,8,"G"]]],)"
        R"([1,14,20,[[3,15,20,"loud",[],[]],[2,20,20,"W"]]]]})");
   EXPECT_THAT(describe(blackboard()),
               ElementsAre("C Sentence 0-14", "C X 0-5 import", "T The", "C Y 5-14 import",
                           "C Z 4-9 import", "C G 4-8 import", "T dog", "E 7 G X",
-                          "C V 7-8 import", "E 8 V", "T barks", "E 14 Y Z Sentence", "S",
-                          "C Sentence 14-20", "T loud",
-                          "E 20 Sentence", "C Sentence 14-20", "C W 20-20 import",
-                          "E 20 W Sentence", "S"));
+                          "C V 7-8 import", "C U 7-7 import", "E 8 U V", "T barks",
+                          "E 14 Y Z Sentence", "S", "C Sentence 14-20", "C Sentence 14-20",
+                          "T loud", "E 20 Sentence Sentence", "C W 20-20 import", "E 20 W",
+                          "S"));
 }
 
 // A document read back holds what every analysis gives: the reader refuses
