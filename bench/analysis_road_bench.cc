@@ -17,6 +17,11 @@
 //                   ("road_gazetteer": about 100,000 names, no rules) and
 //                   the results JSON, one core; "names" counts the names
 //                   it finds in the documents
+//   BM_ReadBack     results JSON that the library wrote read back as a
+//                   document ("input_type" "json"), documents of about
+//                   0.1, 1 and 4 MB: the road's documents joined into one
+//                   text, analysed and run through the domain (made once
+//                   per size, outside the timing)
 //
 // tokens/s counts the tokens of the results; "allocs/token" the calls of
 // operator new per token (counted by this program's own operator new, which
@@ -29,6 +34,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -233,6 +239,37 @@ void BM_Gazetteer(benchmark::State& state) {
   state.counters["names"] = static_cast<double>(road.names);
 }
 BENCHMARK(BM_Gazetteer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The results JSON, with the domain's concepts, of a text of the road's
+// documents (taken in turn, joined by blank lines) long enough for about
+// `json_bytes` of JSON.
+std::string written_document(Road const& road, std::size_t json_bytes) {
+  std::size_t const text_bytes = json_bytes * road.bytes / road.json_bytes;
+  std::string text;
+  for (std::size_t i = 0; text.size() < text_bytes; ++i) {
+    text += road.documents[i % road.documents.size()];
+    text += "\n\n";
+  }
+  return road.results(text, road.domain);
+}
+
+void BM_ReadBack(benchmark::State& state) {
+  Road const& road = road_workload();
+  static std::map<std::int64_t, std::string> written;
+  std::string& json = written[state.range(0)];
+  if (json.empty()) json = written_document(road, static_cast<std::size_t>(state.range(0)) * 1000);
+  char const options[] = R"({"input_type":"json"})";
+  for (auto _ : state) {
+    qor_exception error = {0, {0}};
+    qor_object* const result =
+        qor_api_analyze_document(road.analyzer, json.data(), json.size(), options, 0, &error);
+    check(error, "qor_api_analyze_document");
+    qor_api_dec_ref(result, nullptr);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(json.size()) * state.iterations());
+  state.counters["JSON bytes"] = static_cast<double>(json.size());
+}
+BENCHMARK(BM_ReadBack)->Arg(100)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_RoadThreads(benchmark::State& state) {
   Road const& road = road_workload();

@@ -290,12 +290,13 @@ inline void read_concept(nlohmann::json const& record, std::int32_t begin, std::
  * ([kind, begin, end, [member records...], ...]), to `annotations`: member
  * records of kind 3 become Tokens ([3, begin, end, literal, [properties],
  * [readings]]), of kind 2 Concepts ([2, begin, end, uri, {attributes}]);
- * other kinds, and records whose kind is a boolean, add nothing. Every field
- * is read with bounds-checked access: a short record throws the JSON
- * library's out-of-range error, and what was appended before stays. Kinds
- * and offsets must fit the signed 32-bit fields, and offsets must not be
- * negative (reader_detail::read_int); which holds for everything the library
- * writes for a text, as it refuses texts of 2 GiB or more.
+ * other kinds add nothing. A record whose kind is a boolean is skipped
+ * before anything else of it is read, as the library's reader skips it.
+ * Every field is read with bounds-checked access: a short record throws the
+ * JSON library's out-of-range error, and what was appended before stays.
+ * Kinds and offsets must fit the signed 32-bit fields, and offsets must not
+ * be negative (reader_detail::read_int); which holds for everything the
+ * library writes for a text, as it refuses texts of 2 GiB or more.
  */
 inline void add_sentence(nlohmann::json const& record, RawPtrList<Annotation>& annotations) {
   reader_detail::read_int(record.at(0));
@@ -305,10 +306,10 @@ inline void add_sentence(nlohmann::json const& record, RawPtrList<Annotation>& a
   annotations.push_back(sentence);
   for (nlohmann::json const& member : record.at(3)) {
     nlohmann::json const& kind_field = member.at(0);
-    std::int32_t const kind = kind_field.is_boolean() ? 0 : reader_detail::read_int(kind_field);
+    if (kind_field.is_boolean()) continue;
+    std::int32_t const kind = reader_detail::read_int(kind_field);
     std::int32_t const member_begin = reader_detail::read_offset(member.at(1));
     std::int32_t const member_end = reader_detail::read_offset(member.at(2));
-    if (kind_field.is_boolean()) continue;
     if (kind == kToken) {
       reader_detail::read_token(member, member_begin, member_end, *sentence);
     } else if (kind == kConcept) {

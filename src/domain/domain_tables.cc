@@ -4,6 +4,8 @@
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "afst/store.h"
 #include "domain/component_splitter.h"
 #include "format/domain_file_keys.h"
@@ -19,9 +21,21 @@ namespace store = afst::serialization;
 namespace keys = compiler::domain_file;
 using compiler::ast::node::AssignCaptureGroup;
 
+// The table stored in `row`. A damaged table taken for an empty one would
+// make the domain find nothing without a word.
+template <class Table>
+Table load_table(std::shared_ptr<sqlite3> const& db, char const* row) {
+  try {
+    return store::get_object_strict<Table>(db.get(), row);
+  } catch (nlohmann::json::exception const& error) {
+    throw Exception("Corrupt Domain file, unreadable table \"" + std::string(row) + "\": " +
+                    error.what());
+  }
+}
+
 IdMap load_ids(std::shared_ptr<sqlite3> const& db, char const* row, bool all) {
   IdMap ids;
-  for (auto const& entry : store::get_object<compiler::Id2Info>(db.get(), row)) {
+  for (auto const& entry : load_table<compiler::Id2Info>(db, row)) {
     // Its low bits could be another name's id, which would then stand for
     // both.
     if (entry.second.id > std::numeric_limits<std::uint32_t>::max()) {
@@ -95,7 +109,7 @@ std::map<std::string, ConceptDefinition> load_concept_definitions(
     std::shared_ptr<sqlite3> const& db) {
   std::map<std::string, ConceptDefinition> definitions;
   auto const stored =
-      store::get_object<compiler::AttributeCollectionMap>(db.get(), keys::kUniqConceptDefinitions);
+      load_table<compiler::AttributeCollectionMap>(db, keys::kUniqConceptDefinitions);
   for (auto const& concept : stored) {
     ConceptDefinition& definition = definitions[concept.first];
     for (auto const& pair : concept.second) {

@@ -3,9 +3,12 @@
 // when a domain file is loaded; each reads its row afresh and keeps nothing.
 //
 // `db` is the open store of the domain file (afst/store.h). Missing rows
-// read as empty; rows whose JSON does not parse raise the JSON library's
-// error, and JSON of another form reads as an empty table (see
-// format/id_tables.h for the stored forms).
+// read as empty. A table row that is no JSON, or JSON of another form or
+// with a number that does not fit its field (format/id_tables.h gives the
+// stored forms), makes the file corrupt: qor::Exception "Corrupt Domain
+// file, unreadable table \"<row>\": " and the JSON library's message, such
+// as "... \"uniq_capture_map\": [json.exception.type_error.302] type must
+// be object, but is array".
 
 #ifndef ZENTAK_DOMAIN_DOMAIN_TABLES_H_
 #define ZENTAK_DOMAIN_DOMAIN_TABLES_H_

@@ -306,11 +306,12 @@ void json_to_qor_results_v2(JsonToResult& result, std::string const& text) {
   try {
     // Refused before anything recurses over it: the reading of components
     // below, and the JSON library's writer and copies.
-    if (json_nested_deeper(text, kMaxDocumentNesting)) {
+    json parsed;
+    if (!json_parse_within_nesting(text, kMaxDocumentNesting, parsed)) {
       throw std::runtime_error("Document nested deeper than " +
                                std::to_string(kMaxDocumentNesting) + " levels.");
     }
-    json const document = json::parse(text);
+    json const& document = parsed;
     if (!document.is_object()) {
       throw std::runtime_error("Invalid document object, missing 'sentence' section.");
     }

@@ -56,9 +56,10 @@ constexpr int kMaxDocumentNesting = 64;
 // of the wrong type, a record too short, no sentence list) throws
 // std::runtime_error "Invalid zek/json format," followed directly by the
 // cause, e.g. "Invalid document object, missing 'sentence' section.". Text
-// nested deeper than kMaxDocumentNesting is refused before it is read, with
-// the cause "Document nested deeper than 64 levels.". The sentences read
-// before the failure stay.
+// nested deeper than kMaxDocumentNesting is refused as its parse reaches
+// the first level beyond, before anything deeper is read, with the cause
+// "Document nested deeper than 64 levels.". The sentences read before the
+// failure stay.
 void json_to_qor_results_v2(JsonToResult& result, std::string const& text);
 
 // One sentence record, with its members, appended to `collection`. Kinds are

@@ -13,26 +13,39 @@ namespace {
 
 using nlohmann::json;
 
-// Counts the nesting while the JSON library reads a value, and stops it at
-// the first level beyond the limit, before anything deeper is read.
-class NestingCheck {
+// Hands every event of the JSON library's reader on to `Next`, counting the
+// nesting on the way, and stops the reading at the first level beyond the
+// limit, before anything deeper is read.
+template <class Next>
+class NestingLimit {
  public:
-  explicit NestingCheck(int limit) : limit_(limit) {}
+  NestingLimit(int limit, Next& next) : limit_(limit), next_(next) {}
 
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(json::number_integer_t) { return true; }
-  bool number_unsigned(json::number_unsigned_t) { return true; }
-  bool number_float(json::number_float_t, json::string_t const&) { return true; }
-  bool string(json::string_t&) { return true; }
-  bool binary(json::binary_t&) { return true; }
-  bool key(json::string_t&) { return true; }
-  bool start_object(std::size_t) { return enter(); }
-  bool start_array(std::size_t) { return enter(); }
-  bool end_object() { return leave(); }
-  bool end_array() { return leave(); }
-  bool parse_error(std::size_t, std::string const&, nlohmann::detail::exception const&) {
-    return false;
+  bool null() { return next_.null(); }
+  bool boolean(bool value) { return next_.boolean(value); }
+  bool number_integer(json::number_integer_t value) { return next_.number_integer(value); }
+  bool number_unsigned(json::number_unsigned_t value) { return next_.number_unsigned(value); }
+  bool number_float(json::number_float_t value, json::string_t const& text) {
+    return next_.number_float(value, text);
+  }
+  bool string(json::string_t& value) { return next_.string(value); }
+  bool binary(json::binary_t& value) { return next_.binary(value); }
+  bool key(json::string_t& value) { return next_.key(value); }
+  bool start_object(std::size_t size) { return enter() && next_.start_object(size); }
+  bool start_array(std::size_t size) { return enter() && next_.start_array(size); }
+  bool end_object() {
+    --depth_;
+    return next_.end_object();
+  }
+  bool end_array() {
+    --depth_;
+    return next_.end_array();
+  }
+  // A template like the tree builder's own, which throws the error as the
+  // type the reader reported (a parse_error), not as its base.
+  template <class Error>
+  bool parse_error(std::size_t position, std::string const& token, Error const& error) {
+    return next_.parse_error(position, token, error);
   }
 
   bool too_deep() const { return too_deep_; }
@@ -42,12 +55,9 @@ class NestingCheck {
     too_deep_ = ++depth_ > limit_;
     return !too_deep_;
   }
-  bool leave() {
-    --depth_;
-    return true;
-  }
 
   int const limit_;
+  Next& next_;
   int depth_ = 0;
   bool too_deep_ = false;
 };
@@ -55,9 +65,20 @@ class NestingCheck {
 }  // namespace
 
 bool json_nested_deeper(std::string_view text, int limit) {
-  NestingCheck check(limit);
+  nlohmann::detail::json_sax_acceptor<json> reads_all;
+  NestingLimit<decltype(reads_all)> check(limit, reads_all);
   json::sax_parse(text.begin(), text.end(), &check, json::input_format_t::json, false);
   return check.too_deep();
+}
+
+bool json_parse_within_nesting(std::string_view text, int limit, json& result) {
+  // json::parse's own tree builder, reporting errors by throwing as there.
+  nlohmann::detail::json_sax_dom_parser<json> build(result);
+  NestingLimit<decltype(build)> check(limit, build);
+  json::sax_parse(text.begin(), text.end(), &check);
+  if (!check.too_deep()) return true;
+  result = nullptr;
+  return false;
 }
 
 template <class T>

@@ -23,6 +23,14 @@ namespace qor {
 // is not read.
 bool json_nested_deeper(std::string_view text, int limit);
 
+// Parses `text` into `result` as json::parse(text) does, counting the
+// nesting in the same pass: the whole text must be one value, and a syntax
+// error throws the JSON library's parse_error with json::parse's message.
+// Returns false, `result` null, at the first level beyond `limit` (a
+// top-level array is one level), before anything deeper is read: a syntax
+// error before that point is thrown, one after it is not reached.
+bool json_parse_within_nesting(std::string_view text, int limit, nlohmann::json& result);
+
 // The integer that `value` holds as a T, one of std::int32_t,
 // std::uint32_t and std::uint64_t: an integer as it is, a floating-point
 // number truncated toward zero, a boolean as 0 or 1. A number outside the

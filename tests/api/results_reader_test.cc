@@ -141,7 +141,11 @@ TEST(ResultsReaderTest, RecordKindsAndNumbers) {
     ASSERT_NE(token, nullptr);
     EXPECT_EQ(token->begin, 1);  // truncated
   }
-  for (char const* skipped : {R"([true,0,1,"x",[],[]])", R"([false,0,1])", R"([4,0,1])"}) {
+  // A record whose kind is a boolean is skipped before anything else of it
+  // is read, as the library's reader skips it.
+  for (char const* skipped : {R"([true,0,1,"x",[],[]])", R"([false,0,1])", R"([4,0,1])",
+                              R"([false,-1,5,"Xa",{}])", R"([true,0,18446744073709551615])",
+                              R"([true,"a"])", R"([false])"}) {
     Document document;
     EXPECT_EQ(only_member(skipped, document), nullptr) << skipped;
   }
@@ -177,7 +181,6 @@ TEST(ResultsReaderTest, RecordKindsAndNumbers) {
       {R"([1,0,9,[[-2147483649.0,0,1]]])", "-2147483649.0"},
       {R"([1,0,9,[[3,-4,4,"x",[],[]]]])", "-4"},
       {R"([1,0,9,[[4,0,-1]]])", "-1"},
-      {R"([1,0,9,[[true,0,18446744073709551615]]])", "18446744073709551615"},
   };
   for (Case const& c : cases) {
     Document document;
@@ -185,7 +188,7 @@ TEST(ResultsReaderTest, RecordKindsAndNumbers) {
               std::string(kPrefix) + "number out of range: " + c.number)
         << c.sentences;
   }
-  // Even a skipped record's offsets must be numbers.
+  // Even the offsets of a record of another kind must be numbers.
   Document document;
   std::string const error = read(R"({"sentences":[[1,0,9,[[4,"a",1]]]]})", document);
   EXPECT_EQ(error.rfind(kPrefix, 0), 0u) << error;

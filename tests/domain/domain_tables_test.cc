@@ -3,8 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 
 #include "afst/store.h"
@@ -105,14 +105,54 @@ TEST_F(DomainTablesTest, ReverseMapKeepsTheSmallestId) {
               ElementsAre(Pair("A", 2u), Pair("B", 5u)));
 }
 
-TEST_F(DomainTablesTest, MissingAndBrokenTables) {
-  domfix::DomainLayout layout;
-  layout.raw_rows["uniq_capture_map"] = "[1,2]";
-  layout.raw_rows["uniq_concept_definitions"] = R"({"a":)";
-  auto const db = open(layout);
+TEST_F(DomainTablesTest, MissingTablesReadAsEmpty) {
+  auto const db = open(domfix::DomainLayout());
   EXPECT_THAT(core::load_concept_groups_pairs(db, true), IsEmpty());
   EXPECT_THAT(core::get_dom_db_annotations(db), IsEmpty());
-  EXPECT_THROW(core::load_concept_definitions(db), nlohmann::json::parse_error);
+  EXPECT_THAT(core::load_concept_definitions(db), IsEmpty());
+}
+
+// A damaged table, taken for an empty one, would leave the domain finding
+// nothing without a word: each reader refuses the file as corrupt, naming
+// the table and the fault.
+TEST_F(DomainTablesTest, DamagedTablesMakeTheFileCorrupt) {
+  struct Case {
+    char const* row;
+    char const* data;
+    char const* fault;
+  } const cases[] = {
+      {"uniq_capture_map", "[1,2]", "type must be object, but is array"},
+      {"uniq_capture_map", R"({"City":-1})", "number out of range: -1"},
+      {"uniq_concept_map", R"({"City":4,"Town":"5"})", "type must be number, but is string"},
+      {"uniq_concept_map", R"({"City":)", "parse error"},
+      {"uniq_concept_definitions", R"({"a":)", "parse error"},
+      {"uniq_concept_definitions", R"({"City":[["scope"]]})", "a definition pair must be"},
+  };
+  std::function<void(std::shared_ptr<sqlite3> const&)> const readers[] = {
+      [](auto const& db) { core::load_concept_groups_pairs(db, true); },
+      [](auto const& db) { core::load_capture_groups_pairs(db, false); },
+      [](auto const& db) { core::get_dom_db_annotations(db); },
+      [](auto const& db) { core::load_concept_definitions(db); },
+  };
+  for (Case const& c : cases) {
+    domfix::DomainLayout layout;
+    layout.raw_rows[c.row] = c.data;
+    auto const db = open(layout);
+    int refused = 0;
+    for (auto const& read : readers) {
+      try {
+        read(db);
+      } catch (qor::Exception const& error) {
+        ++refused;
+        std::string const prefix =
+            std::string("Corrupt Domain file, unreadable table \"") + c.row + "\": ";
+        EXPECT_THAT(error.what(), ::testing::StartsWith(prefix));
+        EXPECT_THAT(error.what(), ::testing::HasSubstr(c.fault));
+      }
+    }
+    // Every reader of that table, and no other.
+    EXPECT_EQ(refused, std::string(c.row) == "uniq_capture_map" ? 2 : 1) << c.row << " " << c.data;
+  }
 }
 
 TEST_F(DomainTablesTest, ConceptDefinitionsAndTheirScopes) {
