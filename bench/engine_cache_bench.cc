@@ -1,12 +1,16 @@
 // The engine's per-request costs once everything is loaded: a transducer
 // cache hit (one file-status query for the reload test and a map lookup),
-// and the resource file search of a language load, plain and "@latest".
+// the resource file search of a language load, plain and "@latest", and a
+// domain served from the cache with its dependencies (each one's name
+// resolved and its file's version tested).
 //
 // The installation is generated in a temporary folder: 12 languages with 4
 // transducer files each (48 files of a few hundred arcs), three resource
 // folders of which the last holds them, and in it 5 installed versions of
 // every language configuration (60 ".language" files beside the 48
-// transducers).
+// transducers). The domains lie in a resource folder of their own: one
+// that lists 10 dependencies by name, and those, all domain files without
+// rules.
 
 #include <unistd.h>
 
@@ -25,6 +29,7 @@
 #include "engine/engine.h"
 #include "engine/resource_files.h"
 #include "foundation/options.h"
+#include "support/domain_folder.h"
 
 namespace {
 
@@ -33,6 +38,7 @@ namespace fs = std::filesystem;
 constexpr int kLanguages = 12;
 constexpr int kFilesPerLanguage = 4;
 constexpr int kVersions = 5;
+constexpr int kDependencies = 10;
 
 struct Installation {
   Installation() {
@@ -109,5 +115,42 @@ void BM_LatestVersionSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_LatestVersionSearch);
+
+// The domain "top" and its dependencies, loaded once into an engine's cache.
+struct DomainInstallation {
+  DomainInstallation() {
+    root = fs::temp_directory_path() / ("zentak_domain_cache_bench_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    zentak_test::DomainFolder const folder(root / "domains");
+    std::string dependencies;
+    for (int i = 0; i < kDependencies; ++i) {
+      std::string const name = "dependency" + std::to_string(i);
+      folder.add(name, "");
+      dependencies += (i == 0 ? "[\"" : ",\"") + name + "\"";
+    }
+    folder.add_with_dependencies("top", dependencies + "]");
+    engine = std::make_shared<qor::Engine>(folder.options(root));
+    engine->get_domains("top", true);
+  }
+  ~DomainInstallation() {
+    engine.reset();
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+
+  fs::path root;
+  std::shared_ptr<qor::Engine> engine;
+};
+
+// 1,000 requests of the domain, each served from the cache.
+void BM_CachedDomainWithDependencies(benchmark::State& state) {
+  static DomainInstallation const setup;
+  for (auto _ : state) {
+    qor::DomainCollection const collection = setup.engine->get_domains("top", true);
+    if (collection.size() != kDependencies + 1) state.SkipWithError("dependencies missing");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CachedDomainWithDependencies)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

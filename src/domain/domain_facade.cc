@@ -40,9 +40,11 @@ std::int64_t DomainFacade::touch() {
   return now;
 }
 
-void DomainFacade::update_build_time() {
-  build_version_ = file_version(sqlite_filename);
-  build_time_.store(build_version_.seconds, std::memory_order_release);
+void DomainFacade::update_build_time() { set_build_version(file_version(sqlite_filename)); }
+
+void DomainFacade::set_build_version(FileVersion const& version) {
+  build_version_ = version;
+  build_time_.store(version.seconds, std::memory_order_release);
 }
 
 std::uint32_t count_rule(DomainFacade const& facade) {

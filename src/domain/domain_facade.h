@@ -108,6 +108,9 @@ class DomainFacade : public DomainInterface {
   // get_sqlite_filename(). Called while the facade is loaded, before it is
   // shared.
   void update_build_time();
+  // The same from `version`, taken of the domain file before it was opened:
+  // never newer than the build read, so a cache loads any later one.
+  void set_build_version(FileVersion const& version);
 
   // One lexicon per text stream ("entities_<stream>" rows).
   std::map<text_stream_type, std::shared_ptr<core::LexiconFacade>> lexicons;

@@ -41,17 +41,22 @@ bool hidden_capture(std::string const& name) {
          string::starts_with(name, "::zek::");
 }
 
-// Adds the capture names of the domain file. A file that is no domain file
-// throws rather than passing for one without captures: the store's
-// FileFormatException when it is no database or a damaged one, and
-// require_sdk_version's error when it lacks the rows every build writes.
-void add_capture_names(fs::path const& file, bool filter, std::set<std::string>& names) {
-  if (!entry_exists(file)) throw Exception("Could not find Domain file" + file.string());
-  auto const db = afst::serialization::open_file(file);
+// Adds the capture names of the open domain file `db`, named `file`. A file
+// that is no domain file throws rather than passing for one without
+// captures: the store's FileFormatException when it is no database or a
+// damaged one, and require_sdk_version's error when it lacks the rows every
+// build writes.
+void add_capture_names(std::shared_ptr<sqlite3> const& db, fs::path const& file, bool filter,
+                       std::set<std::string>& names) {
   require_sdk_version(db, file);
   for (auto const& capture : load_capture_groups_pairs(db, true)) {
     if (!filter || !hidden_capture(capture.second)) names.insert(capture.second);
   }
+}
+
+void add_capture_names(fs::path const& file, bool filter, std::set<std::string>& names) {
+  if (!entry_exists(file)) throw Exception("Could not find Domain file" + file.string());
+  add_capture_names(afst::serialization::open_file(file), file, filter, names);
 }
 
 void throw_if_missing(fs::path const& file) {
@@ -189,8 +194,11 @@ std::vector<std::string> get_domain_concepts(fs::path const& file, bool filter) 
   return {names.begin(), names.end()};
 }
 
-std::shared_ptr<OutputFilter> get_output_filter(fs::path const& file) {
-  std::vector<std::string> const names = get_domain_concepts(file, true);
+std::shared_ptr<OutputFilter> get_output_filter(std::shared_ptr<sqlite3> const& db,
+                                                fs::path const& file) {
+  std::shared_ptr<OutputFilter> const listed = get_dom_info_concepts(file);
+  std::set<std::string> names(listed->begin(), listed->end());
+  add_capture_names(db, file, true, names);
   if (names.empty()) return nullptr;
   auto result = std::make_shared<OutputFilter>();
   for (std::string const& name : names) result->add(name);

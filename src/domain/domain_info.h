@@ -28,6 +28,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+struct sqlite3;
+
 namespace qor {
 
 class OutputFilter;
@@ -85,9 +87,12 @@ std::shared_ptr<OutputFilter> get_dom_info_concepts(std::filesystem::path const&
 // `file` does not exist.
 std::vector<std::string> get_domain_concepts(std::filesystem::path const& file, bool filter);
 
-// get_domain_concepts(file, true) as an output filter, not built; null when
+// get_domain_concepts(file, true) as an output filter, not built, with the
+// capture names read through `db`, the domain file `file` as its caller
+// opened it, so that they are those of the build the caller reads; null when
 // there is no concept at all.
-std::shared_ptr<OutputFilter> get_output_filter(std::filesystem::path const& file);
+std::shared_ptr<OutputFilter> get_output_filter(std::shared_ptr<sqlite3> const& db,
+                                                std::filesystem::path const& file);
 
 // `name` when it names an existing entry, else the domain file of
 // get_domain_info(name, paths).

@@ -19,6 +19,7 @@
 #include "domain/sdk_paths.h"
 #include "format/domain_file_keys.h"
 #include "foundation/exception.h"
+#include "foundation/file_version.h"
 #include "foundation/json_limits.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
@@ -45,8 +46,7 @@ void set_flag(std::uint64_t& flags, std::uint64_t bit, bool on) {
 }
 
 // Builds the source folder `name` into its domain file.
-void build_in_place(DomainFacade& facade, std::vector<fs::path> const& paths,
-                    std::string const& name) {
+void build_in_place(std::vector<fs::path> const& paths, std::string const& name) {
   if (paths.empty()) throw Exception("Cannot build domain:" + name + ":\nno resource folder");
   Options options;
   options.add("dapset", paths.front().string());
@@ -55,7 +55,6 @@ void build_in_place(DomainFacade& facade, std::vector<fs::path> const& paths,
   if (check_domain_file(options.str(), message) != 0) {
     throw Exception("Cannot build domain:" + name + ":\n" + message);
   }
-  facade.update_build_time();
 }
 
 // One pass over the rule rows: those of namespace `name_space` (every row
@@ -115,20 +114,22 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.sqlite_filename = dom[domain_info::kDomFilename].get<std::string>();
   set_domain_flags_configfile(facade);
   std::error_code ignored;
-  if (fs::is_directory(fs::status(name, ignored))) build_in_place(facade, paths, name);
+  if (fs::is_directory(fs::status(name, ignored))) build_in_place(paths, name);
 
-  facade.exported_concepts = core::get_dom_info_concepts(facade.info);
-  if (facade.exported_concepts->empty()) {
-    facade.exported_concepts = core::get_output_filter(facade.sqlite_filename);
-  }
   fs::path const file = facade.sqlite_filename;
-  if (!entry_exists(file)) {
+  // Taken before the file is opened, so never newer than the build read: a
+  // build renamed into place meanwhile is loaded by the next request.
+  FileVersion const on_file = file_version(facade.sqlite_filename);
+  if (!on_file.exists()) {
     wlog::log_runtime(wlog::kTrace, [&](std::ostream& out) {
       out << "Domain file does not exists " << pipeline::quoted(file);
     });
     return false;
   }
-  facade.update_build_time();
+  // Everything the domain holds is read through this one connection, which
+  // keeps the file it opened while builds are renamed over its name: a
+  // second opening by name could pair one build's concepts with another
+  // build's rules.
   std::shared_ptr<sqlite3> const db = store::open_file(file);
   if (db == nullptr) return false;
   // A build that died while it wrote the file in place left its mark.
@@ -136,7 +137,12 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
     throw Exception("Unfinished domain file, its build did not complete: " +
                     pipeline::quoted(file));
   }
+  facade.set_build_version(on_file);
 
+  facade.exported_concepts = core::get_dom_info_concepts(facade.info);
+  if (facade.exported_concepts->empty()) {
+    facade.exported_concepts = core::get_output_filter(db, file);
+  }
   load_lexicons(facade, db);
   load_lexicon_info(facade, db);
   facade.encoder = std::make_unique<EncoderFacade>(db, keys::kTokenEncoder);

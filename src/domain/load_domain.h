@@ -32,6 +32,11 @@ bool load_domain(DomainFacade& facade, std::vector<std::string> const& folders,
 // and at once for an empty name; false when the domain file does not exist
 // (after a trace line) or cannot be opened.
 //
+// The file is opened once and everything is read through that connection,
+// so a build renamed over the file during the load is not mixed in; the
+// facade's build version is the file's before it was opened, so the engine
+// loads such a build on the next request.
+//
 // Throws qor::Exception:
 //   "Cannot load domain (or dependency) <name>"   no domain file named
 //   "Cannot build domain:<name>:\n<report>"       a folder that does not

@@ -45,6 +45,10 @@ bool domains_need_to_be_recompiled(DomainFacade const& facade, std::string const
   // Whole seconds alone would keep serving a build replaced within the
   // second it was loaded in.
   if (on_file != facade.build_version()) return true;
+  // Named by its domain file, as every dependency is, the name is the file
+  // just seen unchanged, which was loaded as a domain file: no source
+  // folder, and no second look at it.
+  if (name == facade.get_sqlite_filename()) return false;
 
   std::error_code error;
   if (!fs::is_directory(name, error)) return false;

@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -399,6 +402,92 @@ TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
   EXPECT_FALSE(qor_api_engine_release_domain(engine, "t", 1, &error));
   EXPECT_FALSE(qor_api_engine_release_domain(engine, "nope", 4, &error));
   expect_untouched(error);
+  qor_api_dec_ref(engine, nullptr);
+}
+
+// Threads load, run and release a domain while another rebuilds it from one
+// source and then the other, each build renamed over the last: every run
+// reads one whole build (one build's concept list over the other's rules
+// would find nothing), and once the builds stop the engine serves the last
+// one, also to the thread that kept its cached domain.
+TEST(CApiCompileThreadsTest, ALoadDuringARebuildReadsOneWholeBuild) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  std::string const target = root.plugins().tiny().file("t.dom");
+  char const* const concepts[] = {"First", "Second"};
+  std::string options[2];
+  for (int i = 0; i < 2; ++i) {
+    std::string const source =
+        tmp.write(std::string(concepts[i]) + ".zek",
+                  std::string("rule: { \"John\" } = ") + concepts[i] + ";\n");
+    options[i] =
+        nlohmann::json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
+  }
+  auto compile = [&](int build) {
+    qor_exception error = sentinel_record();
+    char const* const compiled =
+        qor_api_compile_domain(options[build].data(), options[build].size(), &error);
+    ASSERT_NE(compiled, nullptr) << error.message;
+    EXPECT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+  };
+  compile(0);
+
+  // The loaders go on until the builder has replaced the file this often,
+  // so that loads and builds overlap whatever their speeds.
+  constexpr int kLoaders = 3;
+  constexpr int kRunsEach = 150;
+  constexpr int kMinBuilds = 20;
+  qor_object* const engine = root.engine();
+  std::atomic<int> builds{1};
+  std::atomic<int> loaders_left{kLoaders};
+  int last_build = 0;
+  std::thread builder([&] {
+    for (int i = 1; loaders_left.load() > 0; ++i) {
+      compile(i % 2);
+      last_build = i % 2;
+      ++builds;
+    }
+  });
+  // Per loader: runs that found neither build's concept, and both.
+  std::vector<int> runs(kLoaders), empty(kLoaders), mixed(kLoaders);
+  std::vector<std::thread> loaders;
+  for (int t = 0; t < kLoaders; ++t) {
+    loaders.emplace_back([&, t] {
+      for (; runs[t] < kRunsEach || builds.load() < kMinBuilds; ++runs[t]) {
+        {
+          zentak_test::CApiDomainRun const run(engine, "t");
+          if (!run.ok()) break;
+          bool const first = run.json().find(R"(,"First",)") != std::string::npos;
+          bool const second = run.json().find(R"(,"Second",)") != std::string::npos;
+          empty[t] += !first && !second;
+          mixed[t] += first && second;
+        }
+        // The first loader keeps the engine's cached domain.
+        if (t == 0) continue;
+        qor_exception error = sentinel_record();
+        qor_api_engine_release_domain(engine, "t", 1, &error);
+        EXPECT_EQ(error.code, 0) << error.message;
+      }
+      --loaders_left;
+    });
+  }
+  for (std::thread& loader : loaders) loader.join();
+  builder.join();
+  for (int t = 0; t < kLoaders; ++t) {
+    EXPECT_GE(runs[t], kRunsEach) << "loader " << t;
+    EXPECT_EQ(empty[t], 0) << "loader " << t << ", of " << runs[t] << " runs";
+    EXPECT_EQ(mixed[t], 0) << "loader " << t << ", of " << runs[t] << " runs";
+  }
+  {
+    zentak_test::CApiDomainRun const run(engine, "t");
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(std::string(",\"") + concepts[last_build] + "\","),
+              std::string::npos)
+        << run.json();
+    EXPECT_EQ(run.json().find(std::string(",\"") + concepts[1 - last_build] + "\","),
+              std::string::npos)
+        << run.json();
+  }
   qor_api_dec_ref(engine, nullptr);
 }
 

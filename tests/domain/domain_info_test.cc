@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "afst/store.h"
 #include "domain/output_filter.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
@@ -183,15 +184,25 @@ TEST_F(DomainInfoTest, CaptureNames) {
   EXPECT_THAT(core::get_domain_concepts(captures, true), ElementsAre("Person"));
   EXPECT_THAT(core::get_domain_concepts(captures, false),
               ElementsAre("$x", "::zek::z", "Person", "_y"));
-  EXPECT_THAT(names(core::get_output_filter(captures)), ElementsAre("Person"));
+  auto const filter_of = [](std::string const& file) {
+    return core::get_output_filter(qor::afst::serialization::open_file(file), file);
+  };
+  EXPECT_THAT(names(filter_of(captures)), ElementsAre("Person"));
 
   // Listed concepts and capture names together.
   std::string const both =
       domain("both", qor::compiler::Id2Info{{"Person", {4}}}, R"({"concepts":"Place"})");
   EXPECT_THAT(core::get_domain_concepts(both, true), ElementsAre("Person", "Place"));
+  EXPECT_THAT(names(filter_of(both)), ElementsAre("Person", "Place"));
 
   std::string const none = domain("none", qor::compiler::Id2Info{});
-  EXPECT_EQ(core::get_output_filter(none), nullptr);
+  EXPECT_EQ(filter_of(none), nullptr);
+  // The capture names come from the file as it was opened, whatever is
+  // renamed over its name since.
+  auto const opened = qor::afst::serialization::open_file(captures);
+  fs::rename(none, captures);
+  EXPECT_THAT(names(core::get_output_filter(opened, captures)), ElementsAre("Person"));
+  EXPECT_EQ(filter_of(captures), nullptr);
   // A file that is no store is no domain file without captures.
   std::string const text = d_.file("text.dom");
   d_.write("text.dom", "not a database, long enough to be read as one......................");
