@@ -45,6 +45,10 @@ void DomainFacade::update_build_time() {
   build_time_.store(build_version_.seconds, std::memory_order_release);
 }
 
+void DomainFacade::update_source_versions(std::string const& folder) {
+  source_versions_ = qor::source_versions(folder);
+}
+
 std::uint32_t count_rule(DomainFacade const& facade) {
   std::uint32_t count = 0;
   for (auto const& cluster : facade.clusters) {

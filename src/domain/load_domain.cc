@@ -51,6 +51,9 @@ void build_in_place(DomainFacade& facade, std::vector<fs::path> const& paths,
   Options options;
   options.add("dapset", paths.front().string());
   options.add("domains", name);
+  // Taken before the build reads the sources, so that a source edited
+  // while it runs is seen as edited afterwards.
+  facade.update_source_versions(name);
   std::string message;
   if (check_domain_file(options.str(), message) != 0) {
     throw Exception("Cannot build domain:" + name + ":\n" + message);
