@@ -1,7 +1,7 @@
 // Files replaced under a running engine within the second they were read in,
-// and given the replaced file's modification time to the nanosecond: the
-// engine's caches of domain sources, language descriptions and transducers
-// serve the new files. Through the C API alone.
+// with the same modification time to the nanosecond: the engine's caches of
+// domain sources, language descriptions and transducers serve the new files.
+// Through the C API alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,14 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // Puts `bytes` at `path` as a new file (another inode, as a rename gives),
-// with the modification time of the file it replaces.
-void replace_keeping_the_time(fs::path const& path, std::string const& bytes) {
-  struct stat replaced {};
-  ASSERT_EQ(::stat(path.c_str(), &replaced), 0) << path;
+// with the modification time, to the nanosecond, that `time_of` has, by
+// default the file it replaces.
+void replace_file(fs::path const& path, std::string const& bytes, fs::path const& time_of = {}) {
+  struct stat timed {};
+  fs::path const& source = time_of.empty() ? path : time_of;
+  ASSERT_EQ(::stat(source.c_str(), &timed), 0) << source;
   fs::path const staged = path.string() + ".new";
   std::ofstream(staged, std::ios::binary) << bytes;
   fs::rename(staged, path);
-  timespec const times[2] = {replaced.st_mtim, replaced.st_mtim};
+  timespec const times[2] = {timed.st_mtim, timed.st_mtim};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
 }
 
@@ -61,7 +63,7 @@ class CApiReplacedFilesTest : public ::testing::Test {
   // of the tiny one, whose reads "+Prop".
   void replace_the_lexicon() const {
     std::string const other = dapset_file("tinycase.morph").string();
-    replace_keeping_the_time(dapset_file("tiny.morph"), qor::file::load(other.c_str()));
+    replace_file(dapset_file("tiny.morph"), qor::file::load(other.c_str()));
   }
 
   zentak_test::CApiRoot root_;
@@ -72,7 +74,7 @@ TEST_F(CApiReplacedFilesTest, ADescriptionAndItsTransducerReplacedAreLoadedAgain
   ASSERT_EQ(analyse_paris("tiny").find("Prop-Std"), std::string::npos);
   replace_the_lexicon();
   fs::path const description = dapset_file("tiny.language");
-  replace_keeping_the_time(description, qor::file::load(description.c_str()));
+  replace_file(description, qor::file::load(description.c_str()));
   EXPECT_NE(analyse_paris("tiny").find("Prop-Std"), std::string::npos);
 }
 
@@ -84,7 +86,9 @@ TEST_F(CApiReplacedFilesTest, ALanguageLoadedFirstAfterAReplacementGetsTheNewTra
 }
 
 // A source folder loaded as a domain, its rules edited within the second of
-// the build: the same engine builds and serves the edited rules.
+// the build (given the domain file's modification time, which the compile
+// takes for as new as the build): the same engine builds and serves the
+// edited rules.
 TEST_F(CApiReplacedFilesTest, AnEditedSourceOfAFolderIsBuiltAgain) {
   fs::path const folder = root_.plugins().tiny().tmp() / "source";
   fs::create_directories(folder);
@@ -95,7 +99,7 @@ TEST_F(CApiReplacedFilesTest, AnEditedSourceOfAFolderIsBuiltAgain) {
     ASSERT_TRUE(run.ok());
     EXPECT_NE(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
   }
-  replace_keeping_the_time(rules, "rule: { \"John\" } = Second;\n");
+  replace_file(rules, "rule: { \"John\" } = Second;\n", folder / "domain.dom");
   zentak_test::CApiDomainRun const run(engine_, folder.c_str());
   ASSERT_TRUE(run.ok());
   EXPECT_NE(run.json().find(R"(,"Second",)"), std::string::npos) << run.json();
