@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,8 @@ struct FifoCase {
   // is loaded without tagging.
   bool fails = true;
 };
+
+void PrintTo(FifoCase const& fifo_case, std::ostream* out) { *out << fifo_case.name; }
 
 std::function<std::string(SpecialFiles const&)> in_dapset(char const* name) {
   return [name](SpecialFiles const& files) { return files.dapset_file(name); };
