@@ -33,7 +33,7 @@ std::int64_t file_time_seconds(std::string const& path) {
   return static_cast<std::int64_t>(status.st_mtim.tv_sec);
 }
 
-std::shared_ptr<afst::AFst> load_afst(std::string const& file_name) {
+std::shared_ptr<afst::AFst> load_afst(std::string const& file_name, FileVersion* version) {
   std::error_code ignored;
   if (!std::filesystem::is_regular_file(file_name, ignored)) {
     throw_file_error("morph file not found :(get_afst)[", file_name);
@@ -42,8 +42,9 @@ std::shared_ptr<afst::AFst> load_afst(std::string const& file_name) {
             [&](std::ostream& out) { out << "[afst] load" << file_name; });
   // A file the reader refuses is an error here, never an empty transducer
   // that the first lookup would dereference.
+  FileVersion read;
   std::shared_ptr<fst::StdVectorFst> network =
-      afst::read_vector_fst(file::load(file_name.c_str()), file_name);
+      afst::read_vector_fst(file::load(file_name.c_str(), &read), file_name);
   if (network == nullptr || network->InputSymbols() == nullptr ||
       network->OutputSymbols() == nullptr) {
     throw_file_error("Invalid/Corrupt morph file:(get_fst)[", file_name);
@@ -56,7 +57,8 @@ std::shared_ptr<afst::AFst> load_afst(std::string const& file_name) {
               [&](std::ostream& out) { out << "[afst] " << file_name << ": " << error.what(); });
     throw_file_error("Invalid/Corrupt morph file:(get_fst)[", file_name);
   }
-  loaded->set_file_time_stamp(file_time_seconds(file_name));
+  loaded->set_file_time_stamp(read.seconds);
+  if (version != nullptr) *version = read;
   return loaded;
 }
 

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "foundation/file_version.h"
+
 namespace qor {
 
 namespace afst {
@@ -18,11 +20,14 @@ class AFst;
 std::int64_t file_time_seconds(std::string const& path);
 
 // The transducer of the file `file_name`, stamped with the file's
-// modification time; never cached. Throws qor::Exception
+// modification time; never cached. When `version` is given, it receives the
+// version of the very file the transducer was read from (left alone when
+// loading fails). Throws qor::Exception
 // "morph file not found :(get_afst)[<name>]" when there is no regular file
 // at the name, and "Invalid/Corrupt morph file:(get_fst)[<name>]" when the
 // file is not a well-formed transducer with input and output symbol tables.
-std::shared_ptr<afst::AFst> load_afst(std::string const& file_name);
+std::shared_ptr<afst::AFst> load_afst(std::string const& file_name,
+                                      FileVersion* version = nullptr);
 
 // The transducer of the file `file_name` with whatever symbol tables it has,
 // or null when the file's bytes are not a well-formed transducer; never

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "afst/regular_files_vfs.h"
+
 namespace qor {
 namespace afst {
 namespace serialization {
@@ -111,8 +113,16 @@ bool qor_sqlite3_initialize() { return sqlite3_initialize() == SQLITE_OK; }
 
 std::shared_ptr<sqlite3> open_shared_db(const char* path, int flags) {
   if (!qor_sqlite3_initialize()) throw FileFormatException("Cannot initialize fileformat engine.");
+  // SQLite opens a journal it finds beside the database to see whether it
+  // is hot, waiting on a FIFO for good; that is refused at every open by the
+  // file layer, and here first with a message that names the file.
+  std::string const special = special_companion_file(path);
+  if (!special.empty()) {
+    throw FileFormatException(std::string("Can't open database ") + path + ":" + special +
+                              " is not a regular file\n");
+  }
   sqlite3* db = nullptr;
-  int const status = sqlite3_open_v2(path, &db, flags, nullptr);
+  int const status = sqlite3_open_v2(path, &db, flags, regular_files_vfs());
   if (status != SQLITE_OK) {
     std::string const message = std::string("Can't open database ") + path + ":" +
                                 (db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(status)) +

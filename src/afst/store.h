@@ -59,8 +59,13 @@ bool qor_sqlite3_initialize();
 
 // Opens (creating when missing) with SQLite's default read-write open. Throws
 // FileFormatException "Cannot initialize fileformat engine." or "Can't open
-// database <path>:<SQLite's message>\n". No statement runs on opening, so a
-// file that is no database is only noticed by the first statement.
+// database <path>:<SQLite's message>\n", and "Can't open database
+// <path>:<name> is not a regular file\n" when the database's journal, WAL or
+// shared-memory name is taken by a FIFO, socket, device, folder or link. No
+// statement runs on opening, so a file that is no database is only noticed by
+// the first statement. Every store is opened under regular_files_vfs()
+// (regular_files_vfs.h): a name that turns special later fails the statement
+// that would open it instead of blocking it.
 std::shared_ptr<sqlite3> open_file(const char* path);
 std::shared_ptr<sqlite3> open_file(const std::string& path);
 std::shared_ptr<sqlite3> open_file(const std::filesystem::path& path);

@@ -47,6 +47,10 @@ void DomainFacade::set_build_version(FileVersion const& version) {
   build_time_.store(version.seconds, std::memory_order_release);
 }
 
+void DomainFacade::update_source_versions(std::string const& folder) {
+  source_versions_ = qor::source_versions(folder);
+}
+
 std::uint32_t count_rule(DomainFacade const& facade) {
   std::uint32_t count = 0;
   for (auto const& cluster : facade.clusters) {

@@ -21,6 +21,7 @@
 
 #include "afst/fst_fwd.h"
 #include "domain/concept_definition.h"
+#include "domain/source_versions.h"
 #include "foundation/file_version.h"
 #include "foundation/text_stream_type.h"
 #include "matching/rule_cluster.h"
@@ -111,6 +112,13 @@ class DomainFacade : public DomainInterface {
   // The same from `version`, taken of the domain file before it was opened:
   // never newer than the build read, so a cache loads any later one.
   void set_build_version(FileVersion const& version);
+  // The versions of the ".zek" files directly in the source folder the
+  // domain was built from, as they were before the build read them; empty
+  // for a domain loaded from its file.
+  SourceVersions const& source_versions() const { return source_versions_; }
+  // Takes source_versions() from `folder`. Called before the folder is
+  // built, while the facade is loaded, before it is shared.
+  void update_source_versions(std::string const& folder);
 
   // One lexicon per text stream ("entities_<stream>" rows).
   std::map<text_stream_type, std::shared_ptr<core::LexiconFacade>> lexicons;
@@ -147,6 +155,7 @@ class DomainFacade : public DomainInterface {
   // Read and set while the engine purges and pipelines run.
   std::atomic<std::int64_t> build_time_{-1};
   FileVersion build_version_;
+  SourceVersions source_versions_;
   std::atomic<std::int64_t> last_access_{-1};
 };
 

@@ -46,11 +46,15 @@ void set_flag(std::uint64_t& flags, std::uint64_t bit, bool on) {
 }
 
 // Builds the source folder `name` into its domain file.
-void build_in_place(std::vector<fs::path> const& paths, std::string const& name) {
+void build_in_place(DomainFacade& facade, std::vector<fs::path> const& paths,
+                    std::string const& name) {
   if (paths.empty()) throw Exception("Cannot build domain:" + name + ":\nno resource folder");
   Options options;
   options.add("dapset", paths.front().string());
   options.add("domains", name);
+  // Taken before the build reads the sources, so that a source edited
+  // while it runs is seen as edited afterwards.
+  facade.update_source_versions(name);
   std::string message;
   if (check_domain_file(options.str(), message) != 0) {
     throw Exception("Cannot build domain:" + name + ":\n" + message);
@@ -114,7 +118,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.sqlite_filename = dom[domain_info::kDomFilename].get<std::string>();
   set_domain_flags_configfile(facade);
   std::error_code ignored;
-  if (fs::is_directory(fs::status(name, ignored))) build_in_place(paths, name);
+  if (fs::is_directory(fs::status(name, ignored))) build_in_place(facade, paths, name);
 
   fs::path const file = facade.sqlite_filename;
   // Taken before the file is opened, so never newer than the build read: a

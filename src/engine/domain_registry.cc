@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "afst/afst_file.h"
 #include "domain/domain_facade.h"
+#include "domain/source_versions.h"
 #include "foundation/file_version.h"
 #include "foundation/logging.h"
 
@@ -52,13 +52,9 @@ bool domains_need_to_be_recompiled(DomainFacade const& facade, std::string const
 
   std::error_code error;
   if (!fs::is_directory(name, error)) return false;
-  for (fs::directory_entry const& entry : fs::directory_iterator(name)) {
-    if (entry.is_regular_file() && entry.path().extension() == ".zek" &&
-        file_time_seconds(entry.path().string()) > built) {
-      return true;
-    }
-  }
-  return false;
+  // By version too: a source edited within the second of the build has no
+  // later whole second; a source added or removed changes the build as well.
+  return source_versions(name) != facade.source_versions();
 }
 
 }  // namespace qor

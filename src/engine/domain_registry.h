@@ -24,8 +24,9 @@ void add_domain(DomainCollection& collection, std::string const& name,
 // again: it has no build time, its domain file is gone or is another version
 // than the one it was loaded from (another file, modification time to the
 // nanosecond or size: any replacement, older or newer), or `name` is a
-// source folder holding, directly, a ".zek" file newer in whole seconds than
-// the build time. Takes no lock.
+// source folder whose ".zek" files directly inside are not those, in the
+// same versions, that the facade's build read (one edited, added or
+// removed). Takes no lock.
 bool domains_need_to_be_recompiled(DomainFacade const& facade, std::string const& name);
 
 }  // namespace qor

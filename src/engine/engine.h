@@ -17,6 +17,7 @@
 
 #include "document/engine_interface.h"
 #include "engine/domain_store.h"
+#include "foundation/file_version.h"
 #include "foundation/regex.h"
 
 namespace qor {
@@ -32,7 +33,12 @@ std::set<std::string> const& generic_language_names();
 class Engine : public EngineInterface, public std::enable_shared_from_this<Engine> {
  public:
   using LanguageCache = std::map<std::string, std::shared_ptr<LanguageModuleData>>;
-  using AFstCache = std::map<std::string, std::shared_ptr<afst::AFst>>;
+  // A cached transducer and the version of the file it was read from.
+  struct CachedAFst {
+    std::shared_ptr<afst::AFst> afst;
+    FileVersion version;
+  };
+  using AFstCache = std::map<std::string, CachedAFst>;
 
   // Completes `options` in place ("root_path" and "dapset", see
   // fill_in_sdk_paths; "dapset" is rewritten to the final folder list) and

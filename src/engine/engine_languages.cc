@@ -9,7 +9,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "afst/afst_file.h"
 #include "domain/pipeline.h"
 #include "domain/sdk_paths.h"
 #include "engine/engine.h"
@@ -17,6 +16,7 @@
 #include "engine/language_loader.h"
 #include "engine/resource_files.h"
 #include "foundation/exception.h"
+#include "foundation/file_version.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "language/language_module.h"
@@ -156,13 +156,15 @@ void Engine::check_language_file(std::string const& path) const {
   auto const cached = language_cache_.find(path);
   if (cached == language_cache_.end()) return;
   LanguageModuleData const& data = *cached->second;
-  std::int64_t const on_disk = file_time_seconds(path);
+  FileVersion const on_disk = file_version(path);
   std::int64_t const stored = data.last_write_time_stamp.load(std::memory_order_acquire);
   wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
     out << "[Language]  language_data->last_write_time_stamp=" << stored
-        << ", ondisk_timestamp=" << on_disk;
+        << ", ondisk_timestamp=" << on_disk.seconds;
   });
-  if (stored < on_disk) {
+  // By version: whole seconds would keep serving a file replaced within the
+  // second it was read in. A file that is gone keeps its data.
+  if (on_disk.exists() && on_disk != data.config_version) {
     wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
       out << "[Language]  Newer version of " << data.timestamp_file;
     });

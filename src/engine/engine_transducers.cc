@@ -38,14 +38,16 @@ std::shared_ptr<afst::AFst> read_lid_candidate(std::string const& path) {
 
 std::shared_ptr<afst::AFst> Engine::get_afst(std::string const& file_name) const {
   auto const found = afst_cache_.find(file_name);
-  if (found == afst_cache_.end()) {
-    std::shared_ptr<afst::AFst> loaded = load_afst(file_name);
-    return afst_cache_.emplace(file_name, std::move(loaded)).first->second;
+  if (found != afst_cache_.end()) {
+    // By version: whole seconds would keep serving a file replaced within
+    // the second it was read in. A file that is gone keeps being served.
+    FileVersion const on_file = file_version(file_name);
+    if (!on_file.exists() || on_file == found->second.version) return found->second.afst;
   }
-  if (found->second->file_time_stamp() < file_time_seconds(file_name)) {
-    found->second = load_afst(file_name);
-  }
-  return found->second;
+  // A load that fails leaves the cache as it was.
+  CachedAFst loaded;
+  loaded.afst = load_afst(file_name, &loaded.version);
+  return (afst_cache_[file_name] = std::move(loaded)).afst;
 }
 
 std::shared_ptr<afst::AFst> Engine::get_language_identifier_data() const {

@@ -85,7 +85,8 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
                                                        std::string const& name,
                                                        std::vector<fs::path> folders) {
   wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) { out << "[Language] Load: " << path; });
-  std::string const text = file::load(path.c_str());
+  FileVersion version;
+  std::string const text = file::load(path.c_str(), &version);
   auto config = std::make_shared<nlohmann::json>();
   try {
     *config = nlohmann::json::parse(text);
@@ -161,7 +162,10 @@ std::shared_ptr<LanguageModuleData> load_language_data(Engine const& engine,
   }
 
   data->timestamp_file = path;
-  std::int64_t const written = file_time_seconds(path);
+  // What was read, not what the name holds by now: a replacement during the
+  // load is seen by the next request.
+  data->config_version = version;
+  std::int64_t const written = version.seconds;
   data->last_write_time_stamp.store(written, std::memory_order_release);
   wlog::log_runtime(wlog::kDebug, [&](std::ostream& out) {
     out << "[Language] ADDING : " << path << " wts=" << written;

@@ -1,5 +1,6 @@
 #include "engine/tokenizer_cache.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -80,39 +81,28 @@ bool valid_image(std::uint8_t const* image, std::uint32_t size) {
 // image; false otherwise. Throws std::runtime_error when the cache cannot be
 // read.
 bool read_cache(std::string const& cache, LanguageModuleData& data) {
-  auto const unreadable = [&] {
-    return std::runtime_error("can not read tokenizer cache file." + cache);
-  };
-  // Only a regular file is opened: a folder or a pipe would report a bogus
-  // length or block.
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(cache, error)) throw unreadable();
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t size = 0;
+  std::string bytes;
   try {
-    std::ifstream input;
-    input.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
-    input.open(cache, std::ios::binary);
-    input.seekg(0, std::ios::end);
-    std::streamoff const length = input.tellg();
-    if (length < static_cast<std::streamoff>(kChecksumSize) ||
-        length - kChecksumSize > std::numeric_limits<std::uint32_t>::max()) {
-      return false;
-    }
-    size = static_cast<std::size_t>(length);
-    bytes = std::make_unique<std::uint8_t[]>(size);
-    input.seekg(0, std::ios::beg);
-    input.read(reinterpret_cast<char*>(bytes.get()), static_cast<std::streamsize>(size));
-  } catch (std::ios::failure const&) {
-    throw unreadable();
+    // Only a regular file is read: a folder or a pipe would report a bogus
+    // length or block.
+    bytes = file::load(cache.c_str());
+  } catch (std::runtime_error const&) {
+    throw std::runtime_error("can not read tokenizer cache file." + cache);
   }
+  std::size_t const size = bytes.size();
+  if (size < kChecksumSize || size - kChecksumSize > std::numeric_limits<std::uint32_t>::max()) {
+    return false;
+  }
+  // ICU reads the image in place, aligned as new[] aligns.
+  auto image = std::make_unique<std::uint8_t[]>(size);
+  std::copy(bytes.begin(), bytes.end(), image.get());
   auto const image_size = static_cast<std::uint32_t>(size - kChecksumSize);
-  if (stored_checksum(bytes.get() + image_size) != checksum(bytes.get(), image_size) ||
-      !valid_image(bytes.get(), image_size)) {
+  if (stored_checksum(image.get() + image_size) != checksum(image.get(), image_size) ||
+      !valid_image(image.get(), image_size)) {
     return false;
   }
   drop_owned_rules(data);
-  data.tokenizer_rules = bytes.release();
+  data.tokenizer_rules = image.release();
   data.tokenizer_rules_size = image_size;
   data.tokenizer_rules_owned = true;
   return true;

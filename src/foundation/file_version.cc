@@ -12,9 +12,13 @@ bool FileVersion::operator==(FileVersion const& other) const {
 }
 
 FileVersion file_version(std::string const& path) {
-  FileVersion version;
   struct stat status;
-  if (::stat(path.c_str(), &status) != 0) return version;
+  if (::stat(path.c_str(), &status) != 0) return FileVersion();
+  return file_version(status);
+}
+
+FileVersion file_version(struct stat const& status) {
+  FileVersion version;
   version.device = static_cast<std::uint64_t>(status.st_dev);
   version.inode = static_cast<std::uint64_t>(status.st_ino);
   version.seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);

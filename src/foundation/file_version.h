@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+struct stat;
+
 namespace qor {
 
 // What the file system says of a file: a file replaced by rename has a new
@@ -29,6 +31,11 @@ struct FileVersion {
 // The version of the file at `path` (links followed); one that does not
 // exist() when there is no file-system entry there.
 FileVersion file_version(std::string const& path);
+
+// The version that the file-system status `status` (of stat or fstat)
+// describes; for a file read through a descriptor, fstat's tells the version
+// of what was read.
+FileVersion file_version(struct stat const& status);
 
 }  // namespace qor
 

@@ -1,13 +1,14 @@
 #include "language/abbreviation_expression.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string_view>
 #include <system_error>
 
 #include "foundation/exception.h"
+#include "foundation/file.h"
 #include "foundation/logging.h"
 #include "foundation/regex.h"
 
@@ -36,16 +37,18 @@ bool exists(std::string const& path) {
 std::string generate_abbreviation_expression(std::vector<std::string> const& files) {
   std::string expression;
   bool first = true;
-  for (auto const& file : files) {
-    if (!exists(file)) {
+  for (auto const& path : files) {
+    if (!exists(path)) {
       wlog::log(wlog::kRuntime, wlog::kWarning,
-                [&](std::ostream& out) { out << "Abbreviation file not found: " << file; });
+                [&](std::ostream& out) { out << "Abbreviation file not found: " << path; });
       continue;
     }
-    std::ifstream input(file);
-    std::string line;
-    while (std::getline(input, line)) {
-      std::string_view const pattern = trim(line);
+    std::string const text = file::load(path.c_str());
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      std::size_t const end = std::min(rest.find('\n'), rest.size());
+      std::string_view const pattern = trim(rest.substr(0, end));
+      rest.remove_prefix(std::min(end + 1, rest.size()));
       if (pattern.empty() || pattern.front() == '#') continue;
       if (!first) expression += '|';
       first = false;

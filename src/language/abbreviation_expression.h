@@ -24,7 +24,9 @@ namespace core {
 
 // The kept lines of `files`, in file and line order, joined by "|". A file
 // that does not exist is skipped with the warning "Abbreviation file not
-// found: <path>".
+// found: <path>"; one that exists but is no regular file (a FIFO, socket,
+// device or folder) or cannot be read throws std::runtime_error
+// "can not open file <path>", without waiting on it.
 std::string generate_abbreviation_expression(std::vector<std::string> const& files);
 
 // generate_abbreviation_expression(), checked by compiling it. Throws

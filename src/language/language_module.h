@@ -19,6 +19,7 @@
 #include <nlohmann/json_fwd.hpp>
 #include <unicode/uversion.h>
 
+#include "foundation/file_version.h"
 #include "foundation/regex.h"
 #include "language/hmm_resource.h"
 #include "language/lookup_descriptor.h"
@@ -94,6 +95,10 @@ struct LanguageModuleData {
   // Configuration "detect_headers": whether sentence splitting looks for
   // headings.
   bool detect_headers = true;
+  // The version of the ".language" file the configuration was read from, by
+  // which the engine's cache tells a replacement even within the second.
+  // Set while loading, before the data is shared.
+  FileVersion config_version;
   // Modification time of the ".language" file and time of the last request,
   // in seconds since the epoch; -1 for none. Release stores, acquire loads.
   std::atomic<std::int64_t> last_write_time_stamp{-1};

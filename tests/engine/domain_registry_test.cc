@@ -194,6 +194,7 @@ TEST(DomainRecompileTest, OnlySourcesDirectlyInTheFolderCount) {
   qor::DomainFacade facade(source.string());
   EXPECT_TRUE(qor::domains_need_to_be_recompiled(facade, source.string()));  // never built
   facade.sqlite_filename = dom;
+  facade.update_source_versions(source.string());
   facade.update_build_time();
   EXPECT_FALSE(qor::domains_need_to_be_recompiled(facade, source.string()));
   shift_mtime((source / "sub" / "inner.zek").string(), 20);

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "afst/afst_file.h"
+#include "afst/regular_files_vfs.h"
 #include "afst/store.h"
 #include "compiler/builder/build_pass.h"
 #include "compiler/builder/compile_lock.h"
@@ -294,7 +295,20 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
     application_error(lock.error());
     return results::to_string(blackboard);
   }
-  if (!target.empty()) remove_abandoned_work_files(target);
+  if (!target.empty()) {
+    // SQLite opens a journal it finds beside a store; a FIFO or the like at
+    // such a name of the target or its side file makes every later read of
+    // them fail (it is never opened), so the build is refused up front.
+    for (fs::path const& built : {target, fs::path(target.string() + keys::kSideFileSuffix)}) {
+      std::string const special = store::special_companion_file(built.string());
+      if (!special.empty()) {
+        application_error("Can't open database " + built.string() + ":" + special +
+                          " is not a regular file");
+        return results::to_string(blackboard);
+      }
+    }
+    remove_abandoned_work_files(target);
+  }
 
   ZekCachFiles temporary_sources;
   bool full = force;

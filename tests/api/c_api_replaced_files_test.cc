@@ -1,0 +1,109 @@
+// Files replaced under a running engine within the second they were read in,
+// with the same modification time to the nanosecond: the engine's caches of
+// domain sources, language descriptions and transducers serve the new files.
+// Through the C API alone.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "foundation/file.h"
+#include "support/capi_domain_run.h"
+#include "support/capi_engine.h"
+#include "zentak/api.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Puts `bytes` at `path` as a new file (another inode, as a rename gives),
+// with the modification time, to the nanosecond, that `time_of` has, by
+// default the file it replaces.
+void replace_file(fs::path const& path, std::string const& bytes, fs::path const& time_of = {}) {
+  struct stat timed {};
+  fs::path const& source = time_of.empty() ? path : time_of;
+  ASSERT_EQ(::stat(source.c_str(), &timed), 0) << source;
+  fs::path const staged = path.string() + ".new";
+  std::ofstream(staged, std::ios::binary) << bytes;
+  fs::rename(staged, path);
+  timespec const times[2] = {timed.st_mtim, timed.st_mtim};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+class CApiReplacedFilesTest : public ::testing::Test {
+ protected:
+  CApiReplacedFilesTest() : engine_(root_.engine()) {}
+  ~CApiReplacedFilesTest() override { qor_api_dec_ref(engine_, nullptr); }
+
+  fs::path dapset_file(std::string const& name) const { return root_.plugins().tiny().file(name); }
+
+  // The results JSON of "Paris" by a new analyzer of `language`.
+  std::string analyse_paris(char const* language) const {
+    std::string const options = nlohmann::json{{"language", language}}.dump();
+    qor_exception error{};
+    qor_object* const analyzer = qor_api_get_analyzer(engine_, options.c_str(), 0, &error);
+    EXPECT_NE(analyzer, nullptr) << error.message;
+    qor_object* const result = qor_api_analyze_document(analyzer, "Paris", 5, "{}", 0, &error);
+    std::size_t length = 0;
+    char const* const json = qor_api_get_result_json_buffer(result, &length, &error);
+    EXPECT_EQ(error.code, 0) << error.message;
+    std::string const text = json != nullptr ? std::string(json, length) : std::string();
+    for (qor_object* handle : {result, analyzer}) qor_api_dec_ref(handle, nullptr);
+    return text;
+  }
+
+  // Puts the case-aware lexicon, whose "Paris" reads "+Prop-Std", in place
+  // of the tiny one, whose reads "+Prop".
+  void replace_the_lexicon() const {
+    std::string const other = dapset_file("tinycase.morph").string();
+    replace_file(dapset_file("tiny.morph"), qor::file::load(other.c_str()));
+  }
+
+  zentak_test::CApiRoot root_;
+  qor_object* engine_;
+};
+
+TEST_F(CApiReplacedFilesTest, ADescriptionAndItsTransducerReplacedAreLoadedAgain) {
+  ASSERT_EQ(analyse_paris("tiny").find("Prop-Std"), std::string::npos);
+  replace_the_lexicon();
+  fs::path const description = dapset_file("tiny.language");
+  replace_file(description, qor::file::load(description.c_str()));
+  EXPECT_NE(analyse_paris("tiny").find("Prop-Std"), std::string::npos);
+}
+
+TEST_F(CApiReplacedFilesTest, ALanguageLoadedFirstAfterAReplacementGetsTheNewTransducer) {
+  ASSERT_EQ(analyse_paris("tiny").find("Prop-Std"), std::string::npos);
+  replace_the_lexicon();
+  fs::copy_file(dapset_file("tiny.language"), dapset_file("tiny2.language"));
+  EXPECT_NE(analyse_paris("tiny2").find("Prop-Std"), std::string::npos);
+}
+
+// A source folder loaded as a domain, its rules edited within the second of
+// the build (given the domain file's modification time, which the compile
+// takes for as new as the build): the same engine builds and serves the
+// edited rules.
+TEST_F(CApiReplacedFilesTest, AnEditedSourceOfAFolderIsBuiltAgain) {
+  fs::path const folder = root_.plugins().tiny().tmp() / "source";
+  fs::create_directories(folder);
+  fs::path const rules = folder / "rules.zek";
+  std::ofstream(rules) << "rule: { \"John\" } = First;\n";
+  {
+    zentak_test::CApiDomainRun const run(engine_, folder.c_str());
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
+  }
+  replace_file(rules, "rule: { \"John\" } = Second;\n", folder / "domain.dom");
+  zentak_test::CApiDomainRun const run(engine_, folder.c_str());
+  ASSERT_TRUE(run.ok());
+  EXPECT_NE(run.json().find(R"(,"Second",)"), std::string::npos) << run.json();
+  EXPECT_EQ(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
+}
+
+}  // namespace
