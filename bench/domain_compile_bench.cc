@@ -11,6 +11,8 @@
 //   BM_HeavyRule/<source>/<line>      one rule of the 1,000 alone: the two whose
 //                                     unordered groups nested in repetitions
 //                                     cost the most
+//   BM_Load                           loading the full build into a new domain
+//                                     (every row read, every table checked)
 //   BM_LineBreaksCompile/<statements>/<entries>/<breaks>
 //                                     lexicons of <entries> entries a
 //                                     statement, broken after every entry
@@ -35,6 +37,8 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/builder/build_domain.h"
+#include "domain/domain_facade.h"
+#include "domain/load_domain.h"
 #include "peak_rss.h"
 #include "support/temp_dir.h"
 #include "support/zek_source_generator.h"
@@ -98,7 +102,10 @@ class Sources {
     return path.string();
   }
 
-  std::string target() const { return (folder_.path() / "bench.dom").string(); }
+  // The domain file of the domain `name`.
+  std::string target(std::string const& name = "bench") const {
+    return (folder_.path() / (name + ".dom")).string();
+  }
 
  private:
   static std::string word(std::uint64_t n) {
@@ -197,6 +204,22 @@ void BM_IncrementalCompile(benchmark::State& state) {
   report_rss(state);
 }
 BENCHMARK(BM_IncrementalCompile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Load(benchmark::State& state) {
+  Sources sources;
+  std::vector<std::string> files = sources.rules();
+  files.push_back(sources.lexicons(100000));
+  // A name no folder of the working directory has: a folder of the domain's
+  // name is taken for its sources.
+  std::string const name = "generated_domain";
+  compile(join(files), sources.target(name), 0, true);
+  std::string const folder = fs::path(sources.target(name)).parent_path().string();
+  for (auto _ : state) {
+    qor::DomainFacade domain(name);
+    if (!qor::load_domain(domain, {folder}, name)) throw std::runtime_error("load failed");
+  }
+}
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_HeavyRule(benchmark::State& state) {
   Sources sources;
