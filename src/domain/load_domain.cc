@@ -158,6 +158,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.concept_names = core::reverse_map(facade.concept_ids);
   facade.concept_definitions = core::load_concept_definitions(db);
   facade.namespace_actions = dispatch_concept_definitions(facade.concept_definitions);
+  facade.rule_sources = read_rule_source_files(facade.sqlite_filename, on_file);
 
   std::string const version = core::require_sdk_version(db, file);
   json& info = (*facade.info)[domain_info::kDom];
