@@ -43,13 +43,13 @@ for target in "${targets[@]}"; do
   inputs=("$work" "$build/fuzz/seeds/$target")
   [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
   # Rule sources of up to 64 KB: deep nesting and long statements need room.
-  # Results JSON and analysed texts of up to 8 KB: without a cap libFuzzer
-  # takes the largest seed's length, and the nesting seeds of hundreds of
-  # kilobytes slow every input to a few a second; cut to the cap, they are
-  # still far deeper than any limit.
+  # Results JSON, id tables and analysed texts of up to 8 KB: without a cap
+  # libFuzzer takes the largest seed's length, and the nesting seeds of
+  # hundreds of kilobytes slow every input to a few a second; cut to the
+  # cap, they are still far deeper than any limit.
   case $target in
     zek_source) max_len=(-max_len=65536) ;;
-    json_document | results_reader | capi_analyze) max_len=(-max_len=8192) ;;
+    json_document | results_reader | id_tables | capi_analyze) max_len=(-max_len=8192) ;;
     *) max_len=() ;;
   esac
   echo "== fuzzing $target for ${seconds}s"

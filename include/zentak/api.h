@@ -222,7 +222,14 @@ ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32
  * A `name` that is a folder is a domain's sources: its ".zek" files are
  * compiled in place, and "domain.dom" with its side files is written into
  * that folder (a folder without ".zek" files fails and gets nothing). A
- * service must therefore not pass names it did not choose itself. */
+ * service must therefore not pass names it did not choose itself.
+ * A domain file that is not a whole build fails with code 1 and a message
+ * beginning "Corrupt Domain file, " that names what is wrong: "missing table
+ * \"<row>\"" or "missing network \"<row>\"" for a part every build writes,
+ * or one its own tables name, that is missing or empty; "unreadable table
+ * \"<row>\": " and the reason for a table of another form (an id that is no
+ * whole number, or beyond 32 bits, among them); "Could not find version nr. "
+ * and the quoted file for a file without the builder's version. */
 ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
                                               char const* options, size_t options_length,
                                               qor_exception* error);
@@ -257,7 +264,10 @@ ZENTAK_EXPORT int qor_api_get_domain_concepts(char const* domains, char* buffer,
 /* Compiles a domain by the compile `options`; the compiler's result JSON
  * (per-thread until the next compilation), whose "return" tells whether it
  * succeeded and which lists the diagnostics of the sources. Null on a failure
- * of the build itself (code 3 for a fatal one). */
+ * of the build itself (code 3 for a fatal one). An incremental compile over a
+ * domain file that qor_api_load_domain would refuse as corrupt fails with
+ * that error, code 1, and leaves the file as it was; with "retry": "true" it
+ * builds the file anew from all the sources. */
 ZENTAK_EXPORT char const* qor_api_compile_domain(char const* options, size_t options_length,
                                                  qor_exception* error);
 /* Expands a pipeline description over the search `paths` (folders joined

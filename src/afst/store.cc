@@ -22,6 +22,11 @@ constexpr char kInsertRow[] =
     "INSERT OR REPLACE INTO FILES ( URI,ATTRIBUTES,DATA) VALUES( ?1, ?2 , ?3 )";
 constexpr char kFindTable[] = "SELECT name from sqlite_master WHERE name = ?1;";
 constexpr char kCountRow[] = "SELECT count() from FILES WHERE FILES.URI = ?1;";
+// length() of a blob is read from the record header: the payload itself
+// is not loaded.
+constexpr char kRowDataLength[] = "SELECT length(DATA) from FILES WHERE FILES.URI = ?1;";
+constexpr char kListDataLengths[] =
+    "SELECT uri,length(DATA) from FILES WHERE FILES.URI LIKE ?1 ORDER BY uri;";
 constexpr char kSelectRow[] = "SELECT ATTRIBUTES,DATA from FILES WHERE FILES.URI = ?1;";
 constexpr char kDeleteRow[] = "DELETE FROM FILES WHERE FILES.URI = ?1;";
 constexpr char kListRows[] =
@@ -206,6 +211,14 @@ bool has_binary_data(sqlite3* db, const std::string& key) {
   return next_row(db, statement.get()) && sqlite3_column_int64(statement.get(), 0) != 0;
 }
 
+bool has_nonempty_data(sqlite3* db, const std::string& key) {
+  if (db == nullptr) return false;
+  Statement statement;
+  if (!prepare_files_read(db, kRowDataLength, statement)) return false;
+  bind_text(statement.get(), 1, key);
+  return next_row(db, statement.get()) && sqlite3_column_int64(statement.get(), 0) > 0;
+}
+
 bool read_binary_data(sqlite3* db, const std::string& key,
                       const std::function<void(std::string_view, std::string_view)>& reader) {
   if (db == nullptr) return false;
@@ -266,6 +279,18 @@ void foreach_rule(std::shared_ptr<sqlite3> db,
     if (sqlite3_column_type(statement.get(), 0) == SQLITE_NULL) continue;
     callback(std::tuple<std::string, std::string>(column_text(statement.get(), 0),
                                                   column_text(statement.get(), 1)));
+  }
+}
+
+void foreach_data_length(sqlite3* db, const std::string& pattern,
+                         const std::function<void(std::string_view uri, std::int64_t length)>& visit) {
+  if (db == nullptr) return;
+  Statement statement;
+  if (!prepare_files_read(db, kListDataLengths, statement)) return;
+  bind_text(statement.get(), 1, pattern);
+  while (next_row(db, statement.get())) {
+    if (sqlite3_column_type(statement.get(), 0) == SQLITE_NULL) continue;
+    visit(column_text(statement.get(), 0), sqlite3_column_int64(statement.get(), 1));
   }
 }
 

@@ -28,6 +28,7 @@
 #define ZENTAK_AFST_STORE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -104,6 +105,9 @@ int callback(void* unused, int columns, char** values, char** names);
 
 // Whether the row `key` exists; false for a null connection.
 bool has_binary_data(sqlite3* db, const std::string& key);
+// Whether the row `key` exists and its DATA holds at least one byte, without
+// reading the DATA; false for a null connection.
+bool has_nonempty_data(sqlite3* db, const std::string& key);
 // The (attributes, data) of row `key`; an empty pair for a null connection or
 // a missing row.
 std::pair<std::string, std::vector<char>> get_binary_data(sqlite3* db, const std::string& key);
@@ -137,6 +141,13 @@ bool delete_binary_data(sqlite3* db, const std::string& key);
 void foreach_rule(std::shared_ptr<sqlite3> db,
                   boost::function<bool(const std::tuple<std::string, std::string>&)> callback,
                   const std::string& pattern);
+
+// Calls `visit` with the URI and the DATA length in bytes (0 for a NULL
+// DATA) of every row whose URI matches the LIKE `pattern`, in ascending byte
+// order of the URI, without reading the DATA. Rows with a NULL URI are
+// skipped; a null connection visits nothing.
+void foreach_data_length(sqlite3* db, const std::string& pattern,
+                         const std::function<void(std::string_view uri, std::int64_t length)>& visit);
 
 // ---- Batches -------------------------------------------------------------------
 

@@ -147,11 +147,11 @@ class Blackboard : public api::BlackboardInterface {
   bool can_run_lexicon(std::string const& name);
 
   // Makes `domain` the domain file being applied. With the debug flag
-  // "rule_info" on, also learns the source files of its rules from the
-  // domain's side file (the domain file's extension replaced by ".dom_inc"):
-  // source ids not known yet are added to rule_files. A missing side file
-  // adds nothing; one that cannot be opened or is damaged throws
-  // afst::serialization::FileFormatException.
+  // "rule_info" on, also learns the source files of its rules as the
+  // domain's side file named them when the domain loaded
+  // (domain/rule_source_files.h): source ids not known yet are added to
+  // rule_files. A missing side file adds nothing; one that could not be
+  // opened or was damaged throws afst::serialization::FileFormatException.
   void set_current_domain(std::shared_ptr<DomainFacade> const& domain);
   // "file:/<source file>:<rest>" for a rule name "<id>:<rest>" whose source
   // id is known; the name unchanged otherwise and with the debug flag

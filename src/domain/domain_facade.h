@@ -21,6 +21,7 @@
 
 #include "afst/fst_fwd.h"
 #include "domain/concept_definition.h"
+#include "domain/rule_source_files.h"
 #include "domain/source_versions.h"
 #include "foundation/file_version.h"
 #include "foundation/text_stream_type.h"
@@ -42,6 +43,8 @@ class DomainInterface {
   virtual std::string const& get_sqlite_filename() const = 0;
   // The name the engine caches the domain under.
   virtual std::string const& name() const = 0;
+  // The source files of its rules, as they were when it loaded.
+  virtual RuleSourceFiles const& rule_source_files() const = 0;
   virtual ~DomainInterface();
 };
 
@@ -92,6 +95,7 @@ class DomainFacade : public DomainInterface {
 
   std::string const& get_sqlite_filename() const override { return sqlite_filename; }
   std::string const& name() const override { return name_; }
+  RuleSourceFiles const& rule_source_files() const override { return rule_sources; }
 
   // Stores the current time (seconds since the Unix epoch) as the last
   // access and returns it.
@@ -149,6 +153,9 @@ class DomainFacade : public DomainInterface {
   std::set<std::string> no_crlf_concepts;
   // kInstances and kAnaphora.
   std::uint64_t flags = 0;
+  // The source files of the rules, from the side file read with the domain
+  // file (rule_source_files.h).
+  RuleSourceFiles rule_sources;
 
  private:
   std::string name_;

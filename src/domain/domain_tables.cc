@@ -90,6 +90,10 @@ IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all) {
   return load_ids(db, keys::kUniqCaptureMap, all);
 }
 
+IdMap load_token_ids(std::shared_ptr<sqlite3> const& db) {
+  return load_ids(db, keys::kUniqTokenMap, true);
+}
+
 ReverseIdMap reverse_map(IdMap const& ids) {
   ReverseIdMap names;
   for (auto const& entry : ids) names.emplace(entry.second, entry.first);

@@ -46,6 +46,8 @@ std::string require_sdk_version(std::shared_ptr<sqlite3> const& db,
 // \"<row>\": <id>".
 IdMap load_concept_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
 IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
+// Id to token identity text from "uniq_token_map", read and refused alike.
+IdMap load_token_ids(std::shared_ptr<sqlite3> const& db);
 
 // Name to id; a name under several ids keeps the smallest.
 ReverseIdMap reverse_map(IdMap const& ids);

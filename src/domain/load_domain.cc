@@ -13,6 +13,7 @@
 #include "domain/domain_facade.h"
 #include "domain/domain_info.h"
 #include "domain/domain_info_keys.h"
+#include "domain/domain_parts.h"
 #include "domain/domain_tables.h"
 #include "domain/output_filter.h"
 #include "domain/rule_dispatch.h"
@@ -141,6 +142,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
     throw Exception("Unfinished domain file, its build did not complete: " +
                     pipeline::quoted(file));
   }
+  core::require_domain_parts(db);
   facade.set_build_version(on_file);
 
   facade.exported_concepts = core::get_dom_info_concepts(facade.info);
@@ -156,6 +158,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.concept_names = core::reverse_map(facade.concept_ids);
   facade.concept_definitions = core::load_concept_definitions(db);
   facade.namespace_actions = dispatch_concept_definitions(facade.concept_definitions);
+  facade.rule_sources = read_rule_source_files(facade.sqlite_filename, on_file);
 
   std::string const version = core::require_sdk_version(db, file);
   json& info = (*facade.info)[domain_info::kDom];

@@ -46,6 +46,9 @@ bool load_domain(DomainFacade& facade, std::vector<std::string> const& folders,
 //   "Unfinished domain file, its build did not complete: \"<path>\""
 //                                                  the busy mark of a build
 //                                                  that died is still set
+//   "Corrupt Domain file, missing table \"<row>\"" or "..., missing network
+//   \"<row>\""                                   a part of the build is missing
+//                                                  or empty (domain_parts.h)
 //   "Corrupt Domain file, Could not find version nr. \"<path>\""
 //   "Invalid json lexicon info recorded"
 // and passes on the errors of domain_info.h, of the table readers, of the

@@ -1,10 +1,7 @@
 #include "domain/profiler.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <stdexcept>
 #include <vector>
 
@@ -15,9 +12,6 @@
 #include "document/annotation_string.h"
 #include "document/attributes.h"
 #include "domain/domain_facade.h"
-#include "format/domain_file_keys.h"
-#include "format/id_tables.h"
-#include "format/table_rows.h"
 #include "foundation/regex.h"
 #include "matching/rule_cluster.h"
 #include "matching/rule_interface.h"
@@ -42,19 +36,6 @@ Regex const& location_pattern() {
   return pattern;
 }
 
-// The side file's map of file ids to source files; empty when there is no
-// side file. Never creates one: installed domains may sit in folders that
-// are not ours to write.
-std::map<std::string, std::string> side_file_names(DomainInterface const& domain) {
-  std::filesystem::path side_file(domain.get_sqlite_filename());
-  side_file.replace_extension(".dom_inc");
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(side_file, error)) return {};
-  auto const db = afst::serialization::open_shared_db(side_file.c_str(), SQLITE_OPEN_READONLY);
-  return afst::serialization::get_object<compiler::StringStringMap>(
-      db.get(), compiler::domain_file::kUniqId2FilenameMap);
-}
-
 Info& entry(std::map<std::string, Info>& infos, std::string const& key) {
   auto const [place, added] = infos.try_emplace(key);
   if (added) place->second.key = key;
@@ -64,7 +45,11 @@ Info& entry(std::map<std::string, Info>& infos, std::string const& key) {
 }  // namespace
 
 void Profiler::init(DomainInterface* domain, RuleCollectionBase const& collection) {
-  if (domain != nullptr) file_names_.merge(side_file_names(*domain));
+  if (domain != nullptr) {
+    RuleSourceFiles const& sources = domain->rule_source_files();
+    if (!sources.error.empty()) throw afst::serialization::FileFormatException(sources.error);
+    file_names_.insert(sources.files.begin(), sources.files.end());
+  }
   for (auto const& rule : collection.rules) {
     entry(infos_, rule->id());
   }

@@ -14,6 +14,11 @@ namespace domain_file {
 // text concatenation ("domain.dom" has "domain.dom_inc").
 inline constexpr char kSideFileSuffix[] = "_inc";
 
+// Appended to the side file's path: the mark that stands while the side file
+// may belong to another build than the domain file (a compile writes it
+// before it renames a new build into place and removes it after).
+inline constexpr char kSideFileMarkSuffix[] = ".outdated";
+
 // ---- Rows of the domain file ------------------------------------------------
 
 // The version of the builder that wrote the file.

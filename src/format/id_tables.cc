@@ -13,14 +13,23 @@ namespace {
 
 using nlohmann::json;
 
+// The id the JSON library gives its own syntax errors.
+constexpr int kParseErrorId = 101;
+
 // Parses all of `in`, keeping the first of several members with one name in
-// the top-level object.
+// the top-level object. A number too large for a double ("1e400") is the
+// JSON library's out_of_range error, which its callers would take for a
+// conversion error or not catch at all: it is text that is no table.
 json parse_first_members(std::istream& in) {
   std::set<std::string> names;
-  return json::parse(in, [&names](int depth, json::parse_event_t event, json& parsed) {
-    return event != json::parse_event_t::key || depth != 1 ||
-           names.insert(parsed.get<std::string>()).second;
-  });
+  try {
+    return json::parse(in, [&names](int depth, json::parse_event_t event, json& parsed) {
+      return event != json::parse_event_t::key || depth != 1 ||
+             names.insert(parsed.get<std::string>()).second;
+    });
+  } catch (json::out_of_range const& error) {
+    throw json::parse_error::create(kParseErrorId, 0, error.what(), nullptr);
+  }
 }
 
 template <typename Table>

@@ -96,7 +96,8 @@ void ostream(IDCollection const& table, std::ostream& out);
 void ostream(HashInfoType const& table, std::ostream& out);
 
 // Replace the table by the one stored in the whole of `in`. Text that is
-// not JSON raises the JSON library's parse error and changes nothing. JSON
+// not JSON, a number too large for a double ("1e400") among it, raises the
+// JSON library's parse error and changes nothing. JSON
 // of another form (a conversion error) leaves the table as it was; except
 // for Id2Info and HashInfoType, which are silent, that writes "Invalid json
 // stream <table type>" and the JSON library's message as one line on
@@ -104,9 +105,10 @@ void ostream(HashInfoType const& table, std::ostream& out);
 // first counts.
 //
 // Id2Info and HashInfoType: numbers of 64 bits, IDCollection: of 32 bits,
-// unsigned; a floating number counts by its whole part. A number that does
-// not fit, a negative one among them, is a conversion error that names it
-// ("number out of range: -1"), and so are a boolean and null for all three,
+// unsigned; a floating number counts when it is whole ("7.0", "1e3"). A
+// number that does not fit, a negative one among them, is a conversion error
+// that names it ("number out of range: -1"), and so is one with a fraction
+// ("number must be whole, but is 1.5"), a boolean and null for all three,
 // while null reads as an empty StringStringMap or AttributeCollectionMap.
 // AttributeCollectionMap: a list of targets reads back as one pair per
 // target under the list's property name, at the list's place (so a stored

@@ -1,5 +1,6 @@
 #include "format/table_json.h"
 
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -51,15 +52,22 @@ std::string const& form_type(json const& object) {
 }
 
 // A number of type T. One that does not fit is a conversion error like a
-// value of another type, where its low bits could pass for another id.
+// value of another type, where its low bits could pass for another id; so
+// is one with a fraction, which no writer stores and which would pass for
+// the id of its whole part.
 template <class T>
 T number(json const& value) {
   if (!value.is_number()) form_error("type must be number, but is ", value);
+  T whole = 0;
   try {
-    return json_integer<T>(value);
+    whole = json_integer<T>(value);
   } catch (std::out_of_range const& error) {
     throw json::out_of_range::create(406, error.what(), &value);
   }
+  if (value.is_number_float() && std::trunc(value.get<double>()) != value.get<double>()) {
+    throw json::type_error::create(302, "number must be whole, but is " + value.dump(), &value);
+  }
+  return whole;
 }
 
 json pairs_to_json(AttributeList const& pairs) {

@@ -18,9 +18,9 @@ namespace profiler {
 class ProfilerInterface {
  public:
   // Announces a rule collection that has rules, before it is matched: its
-  // rules are listed even when they never run. The file names of the
-  // domain's side file ("<domain>.dom_inc", opened read-only and only when
-  // present) name the rules' source files.
+  // rules are listed even when they never run. The file names that the
+  // domain's side file ("<domain>.dom_inc") held when the domain loaded name
+  // the rules' source files.
   virtual void init(DomainInterface* domain, RuleCollectionBase const& collection) = 0;
   // Time one piece of work under `key`; start counts a trigger, stop adds
   // the time since the last start (nothing for an unknown key).

@@ -405,6 +405,63 @@ TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
   qor_api_dec_ref(engine, nullptr);
 }
 
+// A domain held while it is rebuilt by force from a source of the same name
+// in another folder names its rules, under "rule_info" and in the profile,
+// after its own source: the side file the rebuild wrote lists the other one
+// under the same source id.
+TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  std::string const target = root.plugins().tiny().file("t.dom");
+  auto compile = [&](char const* folder) {
+    std::filesystem::create_directories(tmp.path() / folder);
+    std::string const source =
+        tmp.write(std::string(folder) + "/t.zek", "rule: { \"John\" } = First;\n");
+    std::string const options =
+        nlohmann::json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
+    qor_exception error = sentinel_record();
+    char const* const compiled = qor_api_compile_domain(options.data(), options.size(), &error);
+    ASSERT_NE(compiled, nullptr) << error.message;
+    EXPECT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+  };
+  qor_object* const engine = root.engine();
+  compile("held_build");
+  qor_exception error = sentinel_record();
+  qor_object* const held = qor_api_load_domain(engine, "t", "{}", 0, &error);
+  ASSERT_NE(held, nullptr) << error.message;
+  compile("next_build");
+
+  // The debug flag is the analyzer's, the profiler the document's.
+  struct Output {
+    char const* analyzer;
+    char const* document;
+    char const* (*text)(qor_object*, std::size_t*, qor_exception*);
+  } const outputs[] = {
+      {R"({"language":"tiny","dbg":"rule_info"})", "{}", qor_api_get_result_json_buffer},
+      {R"({"language":"tiny"})", R"({"profiler":"true"})", qor_api_get_profiling_json_buffer},
+  };
+  for (Output const& output : outputs) {
+    SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
+    qor_object* const analyzer = qor_api_get_analyzer(engine, output.analyzer, 0, &error);
+    ASSERT_NE(analyzer, nullptr) << error.message;
+    qor_object* const result = qor_api_analyze_document(
+        analyzer, zentak_test::kTinyPersonAndCity, std::strlen(zentak_test::kTinyPersonAndCity),
+        output.document, 0, &error);
+    ASSERT_NE(result, nullptr) << error.message;
+    EXPECT_EQ(qor_api_domain_process(held, result, &error), result) << error.message;
+    std::size_t length = 0;
+    char const* const buffer = output.text(result, &length, &error);
+    ASSERT_NE(buffer, nullptr) << error.message;
+    std::string const json(buffer, length);
+    EXPECT_NE(json.find("held_build/t.zek"), std::string::npos) << json;
+    EXPECT_EQ(json.find("next_build"), std::string::npos) << json;
+    qor_api_dec_ref(result, nullptr);
+    qor_api_dec_ref(analyzer, nullptr);
+  }
+  qor_api_dec_ref(held, nullptr);
+  qor_api_dec_ref(engine, nullptr);
+}
+
 // Threads load, run and release a domain while another rebuilds it from one
 // source and then the other, each build renamed over the last: every run
 // reads one whole build (one build's concept list over the other's rules

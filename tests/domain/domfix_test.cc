@@ -146,7 +146,10 @@ TEST(DomainLayoutTest, WritesTheDomainFile) {
             std::vector<char>({'3', '.', '1', '.', '2'}));
   EXPECT_EQ(store::get_object<qor::compiler::Id2Info>(db.get(), "uniq_concept_map"),
             *layout.concepts);
-  for (char const* absent : {"uniq_capture_map", "token_encoder", "lexicon_info"}) {
+  // The tables every build writes, empty when the layout sets none.
+  EXPECT_EQ(store::get_binary_data(db.get(), "uniq_capture_map").second,
+            std::vector<char>({'{', '}'}));
+  for (char const* absent : {"token_encoder", "lexicon_info"}) {
     EXPECT_FALSE(store::has_binary_data(db.get(), absent)) << absent;
   }
 

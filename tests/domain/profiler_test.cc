@@ -11,9 +11,11 @@
 
 #include "afst/store.h"
 #include "domain/domain_facade.h"
+#include "domain/rule_source_files.h"
 #include "format/domain_file_keys.h"
 #include "format/id_tables.h"
 #include "format/table_rows.h"
+#include "foundation/file_version.h"
 #include "matching/rule_cluster.h"
 #include "matching/rule_interface.h"
 #include "support/domfix/doc_builder.h"
@@ -23,14 +25,20 @@ namespace {
 
 constexpr char kRuleId[] = "rule_grammar_$VOZ:0_geo.zek__l012_rule:City{lNewllYorkl}";
 
+// A domain file that is not there, whose side file may be.
 class NamedDomain : public qor::DomainInterface {
  public:
   explicit NamedDomain(std::string file) : file_(std::move(file)) {}
   std::string const& get_sqlite_filename() const override { return file_; }
   std::string const& name() const override { return file_; }
+  qor::RuleSourceFiles const& rule_source_files() const override { return sources_; }
+
+  // Reads the side file as a load does.
+  void load() { sources_ = qor::read_rule_source_files(file_, qor::file_version(file_)); }
 
  private:
   std::string file_;
+  qor::RuleSourceFiles sources_;
 };
 
 class IdRule : public qor::RuleInterface {
@@ -61,6 +69,7 @@ class ProfilerTest : public ::testing::Test {
     qor::compiler::StringStringMap const names{{"0_geo.zek", "rules/geo.zek"}};
     qor::afst::serialization::store_object(
         db.get(), qor::compiler::domain_file::kUniqId2FilenameMap, names, "");
+    domain_.load();
   }
 
   zentak_test::TempDir dir_;
@@ -77,6 +86,7 @@ TEST_F(ProfilerTest, RegisteredRuleUnderItsSourceFile) {
 }
 
 TEST_F(ProfilerTest, WithoutSideFileKeepsFileIdAndCreatesNothing) {
+  domain_.load();
   profiler_.init(&domain_, collection_);
   EXPECT_TRUE(files_of(profiler_).contains("0_geo.zek"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "geo.dom_inc"));
@@ -130,6 +140,7 @@ TEST_F(ProfilerTest, ParsesRuleIdsAndLocations) {
 TEST_F(ProfilerTest, ReadOnlyFolderWithoutSideFileStaysUnchanged) {
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_read |
                                                 std::filesystem::perms::owner_exec);
+  EXPECT_NO_THROW(domain_.load());
   EXPECT_NO_THROW(profiler_.init(&domain_, collection_));
   std::filesystem::permissions(dir_.path(), std::filesystem::perms::owner_all);
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));

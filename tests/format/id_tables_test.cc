@@ -85,13 +85,14 @@ TEST(Id2InfoTest, StoredAsCompactJson) {
 }
 
 TEST(Id2InfoTest, NumbersAndOtherJson) {
-  EXPECT_EQ(read_table<Id2Info>(R"({"a":0,"b":7.9,"c":18446744073709551615})"),
+  EXPECT_EQ(read_table<Id2Info>(R"({"a":0,"b":7.0,"c":18446744073709551615})"),
             (Id2Info{{"a", {0}}, {"b", {7}}, {"c", {18446744073709551615u}}}));
-  // Any other form, a number beyond the 64-bit id among them, changes
-  // nothing and says nothing.
+  // Any other form, a number beyond the 64-bit id or with a fraction among
+  // them, changes nothing and says nothing.
   Id2Info const before{{"kept", {1}}};
   for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":-1})",
-                           R"({"a":-1.5})", R"({"a":18446744073709551616})", R"({"a":true})"}) {
+                           R"({"a":-1.5})", R"({"a":18446744073709551616})", R"({"a":true})",
+                           R"({"a":1.5})"}) {
     zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<Id2Info>(text, before), before) << text;
     EXPECT_EQ(warnings(log), "") << text;
@@ -109,11 +110,11 @@ TEST(HashInfoTypeTest, StoredReadAndListed) {
   listed << table << HashInfoType{};
   EXPECT_EQ(listed.str(), "literal:4487623281815593561;on:0;stem:18446744073709551615;");
 
-  EXPECT_EQ(read_table<HashInfoType>(R"({"a":3,"b":7.9,"a":-1})"),
+  EXPECT_EQ(read_table<HashInfoType>(R"({"a":3,"b":7.0,"a":-1})"),
             (HashInfoType{{"a", 3}, {"b", 7}}));
   HashInfoType const before{{"kept", 1}};
   for (char const* text : {"null", "[1,2]", R"({"a":"1"})", R"({"a":1e30})", R"({"a":{}})",
-                           R"({"a":-1})", R"({"a":18446744073709551616})"}) {
+                           R"({"a":-1})", R"({"a":18446744073709551616})", R"({"a":7.9})"}) {
     zentak_test::LogCapture const log(qor::wlog::kCompiler);
     EXPECT_EQ(read_table<HashInfoType>(text, before), before) << text;
     EXPECT_EQ(warnings(log), "") << text;
@@ -240,12 +241,12 @@ TEST(IDCollectionTest, StoredAsAnArray) {
   using qor::compiler::IDCollection;
   EXPECT_EQ(stored(IDCollection{{3, 1}, "not stored"}), "[3,1]");
   EXPECT_EQ(stored(IDCollection{}), "[]");
-  IDCollection const read_back = read_table<IDCollection>("[3,1,0,4294967295,2.9]", {{9}, "old"});
+  IDCollection const read_back = read_table<IDCollection>("[3,1,0,4294967295,2.0]", {{9}, "old"});
   EXPECT_THAT(read_back.ids, ::testing::ElementsAre(3u, 1u, 0u, 4294967295u, 2u));
   EXPECT_EQ(read_back.text, "");
 
   for (char const* text :
-       {"null", "{}", R"([1,"2"])", "[1e30]", "[1,4294967297]", "[-1]", "[4294967296.5]"}) {
+       {"null", "{}", R"([1,"2"])", "[1e30]", "[1,4294967297]", "[-1]", "[4294967296.5]", "[2.9]"}) {
     zentak_test::LogCapture const log(qor::wlog::kCompiler);
     IDCollection const kept = read_table<IDCollection>(text, {{9}, "old"});
     EXPECT_THAT(kept.ids, ::testing::ElementsAre(9u)) << text;
@@ -302,10 +303,36 @@ TEST(IdTablesTest, StrictReadersThrowConversionErrors) {
   EXPECT_EQ(strict(ids, R"({"b":-2})").first, ids);
   EXPECT_THAT(strict(HashInfoType{}, R"({"b":1.8446744073709552e19})").second,
               ::testing::EndsWith("number out of range: 1.8446744073709552e+19"));
+  // A fraction would pass for the id of its whole part.
+  EXPECT_THAT(strict(ids, R"({"Animal":1.5})").second,
+              ::testing::EndsWith("number must be whole, but is 1.5"));
+  EXPECT_THAT(strict(qor::compiler::IDCollection{}, "[2,0.25]").second,
+              ::testing::EndsWith("number must be whole, but is 0.25"));
 
   std::istringstream broken(R"({"a":)");
   StringStringMap table;
   EXPECT_THROW(qor::compiler::istream_strict(table, broken), nlohmann::json::parse_error);
+}
+
+// A number too large for a double is text that is no table, for either
+// reader: the JSON library's out_of_range error left the readers where
+// their callers wait for a parse error.
+TEST(IdTablesTest, NumberOverflowIsAParseError) {
+  for (char const* text : {"[500000000030237699,96729e67297]", R"({"a":1e400})"}) {
+    std::istringstream strict_in(text);
+    Id2Info strict{{"kept", {1}}};
+    EXPECT_THROW(qor::compiler::istream_strict(strict, strict_in), nlohmann::json::parse_error)
+        << text;
+    EXPECT_EQ(strict, (Id2Info{{"kept", {1}}}));
+    qor::compiler::IDCollection ids;
+    std::istringstream in(text);
+    try {
+      qor::compiler::istream(ids, in);
+      ADD_FAILURE() << "read " << text;
+    } catch (nlohmann::json::parse_error const& error) {
+      EXPECT_THAT(error.what(), ::testing::HasSubstr("number overflow")) << text;
+    }
+  }
 }
 
 TEST(StreamObjectInfoTest, FirstWord) {

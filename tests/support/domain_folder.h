@@ -1,6 +1,7 @@
 // A resource folder of domain files for tests of the engine's domain
-// registry: domain files without rules or tables ("<name>.dom", holding only
-// the builder's version) with their information files ("<name>.dom_info"),
+// registry: domain files without rules ("<name>.dom", holding only the
+// builder's version and the empty tables every build writes) with their
+// information files ("<name>.dom_info"),
 // and engine options that search only this folder.
 
 #ifndef ZENTAK_TESTS_SUPPORT_DOMAIN_FOLDER_H_
@@ -13,6 +14,8 @@
 
 #include "afst/store.h"
 #include "format/domain_file_keys.h"
+#include "format/id_tables.h"
+#include "format/table_rows.h"
 #include "foundation/options.h"
 
 namespace zentak_test {
@@ -55,6 +58,12 @@ class DomainFolder {
     std::string const version = "3.1.2";
     qor::afst::serialization::store_binary_data(
         db.get(), qor::compiler::domain_file::kSdkVersion, "", version.data(), version.size());
+    namespace keys = qor::compiler::domain_file;
+    for (char const* ids : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap}) {
+      qor::afst::serialization::store_object(db.get(), ids, qor::compiler::Id2Info(), "");
+    }
+    qor::afst::serialization::store_object(db.get(), keys::kUniqConceptDefinitions,
+                                           qor::compiler::AttributeCollectionMap(), "");
   }
 
   // Engine options with the installation root `root` and this folder as the

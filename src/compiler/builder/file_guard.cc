@@ -57,7 +57,7 @@ fs::path side_file_of(fs::path const& path) {
 
 // Present while the side file of the target may be older than the target.
 fs::path outdated_mark_of(fs::path const& dom) {
-  return with_suffix(side_file_of(dom), ".outdated");
+  return with_suffix(side_file_of(dom), domain_file::kSideFileMarkSuffix);
 }
 
 // The target's name, cut to kWorkNameBytes before a character that does not

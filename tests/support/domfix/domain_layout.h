@@ -101,10 +101,12 @@ struct LexiconEntry {
 struct DomainLayout {
   // DATA of "sdk_version", written as given (" 3.1.2\n" included).
   std::optional<std::string> sdk_version = "3.1.2";
-  std::optional<qor::compiler::Id2Info> concepts;                    // "uniq_concept_map"
-  std::optional<qor::compiler::Id2Info> captures;                    // "uniq_capture_map"
-  std::optional<qor::compiler::Id2Info> tokens;                      // "uniq_token_map"
-  std::optional<qor::compiler::AttributeCollectionMap> definitions;  // "uniq_concept_definitions"
+  // The tables every build writes, empty ones included; no row when reset.
+  std::optional<qor::compiler::Id2Info> concepts{std::in_place};  // "uniq_concept_map"
+  std::optional<qor::compiler::Id2Info> captures{std::in_place};  // "uniq_capture_map"
+  std::optional<qor::compiler::Id2Info> tokens{std::in_place};    // "uniq_token_map"
+  // "uniq_concept_definitions"
+  std::optional<qor::compiler::AttributeCollectionMap> definitions{std::in_place};
   // Raw DATA for rows, written after everything else (replacing rows of
   // the same key): for payloads that the table writers would not produce.
   std::map<std::string, std::string> raw_rows;

@@ -1,0 +1,37 @@
+// The source files of a domain's rules, by the source ids that rule names
+// begin with, as the domain's side file names them (its row
+// "uniq_id_2_filename_map"; the side file is the domain file with the
+// extension ".dom_inc"). Read when the domain loads, with the domain file:
+// a domain held while another build replaces both files keeps naming its
+// rules after its own sources.
+
+#ifndef ZENTAK_DOMAIN_RULE_SOURCE_FILES_H_
+#define ZENTAK_DOMAIN_RULE_SOURCE_FILES_H_
+
+#include <map>
+#include <string>
+
+#include "foundation/file_version.h"
+
+namespace qor {
+
+struct RuleSourceFiles {
+  // Source id (or debug id) -> source path.
+  std::map<std::string, std::string> files;
+  // Set when the side file could not be opened or its row is damaged: what
+  // a run that names the rules raises (afst::serialization::
+  // FileFormatException), such as "Damaged database <side file>:
+  // uniq_id_2_filename_map: <the JSON library's message>".
+  std::string error;
+};
+
+// The source files for the domain file `domain_file`, whose version was
+// `build` before it was opened. Empty without a side file; empty too when
+// the side file may belong to another build than `build`: while a compile
+// puts a new build in place (its mark "<side file>.outdated" is there) or
+// once the domain file is no longer `build`.
+RuleSourceFiles read_rule_source_files(std::string const& domain_file, FileVersion const& build);
+
+}  // namespace qor
+
+#endif  // ZENTAK_DOMAIN_RULE_SOURCE_FILES_H_
