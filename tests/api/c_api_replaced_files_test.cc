@@ -106,4 +106,32 @@ TEST_F(CApiReplacedFilesTest, AnEditedSourceOfAFolderIsBuiltAgain) {
   EXPECT_EQ(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
 }
 
+// A source folder whose source is replaced by another one with the old
+// source's modification time, as copies that keep times make (a time long
+// before the build): the domain is built anew, for a new engine and for the
+// engine that loaded the folder before.
+TEST_F(CApiReplacedFilesTest, ASourceReplacedByOneWithAnOlderTimeIsBuiltAgain) {
+  fs::path const folder = root_.plugins().tiny().tmp() / "source";
+  fs::create_directories(folder);
+  fs::path const rules = folder / "a.zek";
+  std::ofstream(rules) << "rule: { \"John\" } = First;\n";
+  timespec const new_year{1767225600, 0};  // 2026-01-01 00:00:00 UTC
+  timespec const times[2] = {new_year, new_year};
+  ASSERT_EQ(::utimensat(AT_FDCWD, rules.c_str(), times, 0), 0);
+  auto const expect_concept = [&](qor_object* engine, char const* name) {
+    zentak_test::CApiDomainRun const run(engine, folder.c_str());
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(std::string(",\"") + name + "\","), std::string::npos) << run.json();
+  };
+  expect_concept(engine_, "First");
+
+  replace_file(rules, "rule: { \"John\" } = Second;\n");
+  qor_object* const other = root_.engine();
+  expect_concept(other, "Second");
+  qor_api_dec_ref(other, nullptr);
+
+  replace_file(rules, "rule: { \"John\" } = Third;\n");
+  expect_concept(engine_, "Third");
+}
+
 }  // namespace
