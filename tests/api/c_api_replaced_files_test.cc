@@ -1,7 +1,8 @@
 // Files replaced under a running engine within the second they were read in,
-// with the same modification time to the nanosecond: the engine's caches of
-// domain sources, language descriptions and transducers serve the new files.
-// Through the C API alone.
+// with the same modification time to the nanosecond, or with an older time:
+// the engine's caches of domain sources, language descriptions and
+// transducers serve the new files; a transducer that is gone fails the next
+// load of its language. Through the C API alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +84,29 @@ TEST_F(CApiReplacedFilesTest, ALanguageLoadedFirstAfterAReplacementGetsTheNewTra
   replace_the_lexicon();
   fs::copy_file(dapset_file("tiny.language"), dapset_file("tiny2.language"));
   EXPECT_NE(analyse_paris("tiny2").find("Prop-Std"), std::string::npos);
+}
+
+// A transducer file that is gone: the language loaded before keeps the
+// transducer it holds; a load of the language, for a new engine or after
+// its description changed, fails naming the file.
+TEST_F(CApiReplacedFilesTest, ALanguageWhoseTransducerIsGoneFailsOnlyWhenItLoads) {
+  ASSERT_NE(analyse_paris("tiny").find("Prop"), std::string::npos);
+  fs::remove(dapset_file("tiny.morph"));
+  EXPECT_NE(analyse_paris("tiny").find("Prop"), std::string::npos);
+
+  auto const load_error = [](qor_object* engine) {
+    qor_exception error{};
+    qor_object* const analyzer =
+        qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
+    if (analyzer != nullptr) qor_api_dec_ref(analyzer, nullptr);
+    return std::string(error.message);
+  };
+  qor_object* const other = root_.engine();
+  EXPECT_EQ(load_error(other), "Cannot find morph file:[tiny.morph]");
+  qor_api_dec_ref(other, nullptr);
+  fs::path const description = dapset_file("tiny.language");
+  replace_file(description, qor::file::load(description.c_str()));
+  EXPECT_EQ(load_error(engine_), "Cannot find morph file:[tiny.morph]");
 }
 
 // A source folder loaded as a domain, its rules edited within the second of
