@@ -1,9 +1,9 @@
 // One build pass: the sources of the input pool become the contents of a
 // domain file. The pass checks the sources, collects define variables,
-// parses what is newer than the domain, lets the lexicon change detector say
-// which lexicons to rebuild, walks every parsed source through the builder,
-// finalises, lets the file guard put the result in place and runs the rule
-// tests when asked for.
+// parses what changed since the last build, lets the lexicon change
+// detector say which lexicons to rebuild, walks every parsed source through
+// the builder, finalises, lets the file guard put the result in place and
+// runs the rule tests when asked for.
 //
 //   OriginalFileGuard guard(target);
 //   bool const ok = build_domain_file(blackboard, guard, blackboard.inputs, -1, true);
