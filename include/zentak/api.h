@@ -151,8 +151,9 @@ ZENTAK_EXPORT char const* qor_api_engine_languages(qor_object* engine, size_t* l
 
 /* Compiles the tokenizer break rules in the file `path` and writes them to
  * "<path>_cache", unless a usable cache is already there. A file that cannot
- * be read: code 1 "Missing tokenizer file: [<file name>] <path>"; a null
- * path: code 4. */
+ * be read: code 1 "Missing tokenizer file: [<file name>] <path>"; an empty
+ * file: code 1 "Empty tokenizer file: [<file name>] <path>"; a null path:
+ * code 4. */
 ZENTAK_EXPORT void qor_api_compile_tokenizer_file(char const* path, qor_exception* error);
 
 /* ---- Analysis and results ------------------------------------------------ */

@@ -169,7 +169,9 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
   } catch (std::exception const&) {
     throw Exception("Missing tokenizer file: [" + name + "] " + path);
   }
-  if (text.empty()) return;
+  // No rules would leave the language without a tokenizer, and every
+  // analysis failing; ICU itself refuses rules of blanks or comments only.
+  if (text.empty()) throw Exception("Empty tokenizer file: [" + name + "] " + path);
   // ICU reads the rules up to the first NUL.
   std::string_view const rule_text(text.c_str());
   if (std::optional<RulePlace> const quote = find_unclosed_quote(rule_text)) {

@@ -25,12 +25,13 @@ void check_tokenizer_cache_file(std::string const& path, std::string const& name
                                 LanguageModuleData& data);
 
 // Compiles the rule file `path` into `data` (`compiled_tokenizer` holds the
-// iterator, `tokenizer_rules` points into it) and writes the cache file. An
-// empty rule file gives no rules. Announces the compilation on standard
-// output. Throws qor::Exception "Missing tokenizer file: [<name>] <path>"
-// when the file cannot be read and "Loading regex parser :" with the file,
-// line and offset of a syntax error. A cache that cannot be written is only
-// logged as a warning.
+// iterator, `tokenizer_rules` points into it) and writes the cache file.
+// Announces the compilation on standard output. Throws qor::Exception
+// "Missing tokenizer file: [<name>] <path>" when the file cannot be read,
+// "Empty tokenizer file: [<name>] <path>" when it holds nothing, and
+// "Loading regex parser :" with the file, line and offset of a syntax error
+// (rules of blanks or comments only among them). A cache that cannot be
+// written is only logged as a warning.
 void create_tokenizer_cache_file(std::string const& path, std::string const& name,
                                  LanguageModuleData& data);
 

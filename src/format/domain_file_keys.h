@@ -44,6 +44,11 @@ inline constexpr char kLexiconInfo[] = "lexicon_info";
 
 // Source file ids and debug ids to source paths.
 inline constexpr char kUniqId2FilenameMap[] = "uniq_id_2_filename_map";
+// The file version of each source the build that wrote the side file read,
+// by canonical path, as JSON: {"<path>": [device, inode, seconds,
+// nanoseconds, size]}. Missing in side files of builds that did not record
+// versions.
+inline constexpr char kUniqSourceVersions[] = "uniq_source_versions";
 // Followed by the canonical path of a source: the hashes of its lexicons.
 inline constexpr char kUniqLexiconHashPrefix[] = "uniq_lexicon_hash";
 // The hash of the define variables of the build that wrote the side file,

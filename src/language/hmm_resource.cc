@@ -1,9 +1,12 @@
 #include "language/hmm_resource.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string_view>
 
+#include "afst/regular_files_vfs.h"
 #include "afst/store.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
@@ -76,6 +79,13 @@ Resource read_tables(sqlite3* db) {
   return resource;
 }
 
+// Whether something other than a regular file is at `path` (links
+// followed).
+bool special_file(std::string const& path) {
+  struct stat status;
+  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+}
+
 }  // namespace
 
 Resource load(std::string const& path) {
@@ -84,6 +94,12 @@ Resource load(std::string const& path) {
     db = store::open_shared_db_read(path);
     return read_tables(db.get());
   } catch (store::FileFormatException const& error) {
+    // A FIFO, socket, device or folder at the name, or at a name SQLite
+    // opens beside it, is an error as at every name the library reads;
+    // only a file that is no store turns tagging off.
+    if (special_file(path) || !store::special_companion_file(path).empty()) {
+      throw Exception("Cannot read the hmm file " + path + ": " + error.what());
+    }
     wlog::log_runtime(wlog::kWarning, [&](std::ostream& out) {
       out << "[Language] Cannot read the hmm file " << path << ", tagging is off: "
           << error.what();

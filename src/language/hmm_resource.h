@@ -44,8 +44,11 @@ constexpr std::uint64_t make_transition_id(std::uint32_t first, std::uint32_t se
 //   "transmission-hmm"  pos, pos, probability
 // Numbers are read as far as they go (text that is no number reads as 0);
 // the first line of a key wins; empty lines and lines lacking a field
-// separator are skipped. A file that cannot be read as a store gives the
-// empty model (no tagging) and a warning naming it in the log. A readable
+// separator are skipped. A regular file that cannot be read as a store
+// gives the empty model (no tagging) and a warning naming it in the log; a
+// FIFO, socket, device or folder at `path`, or at the journal, WAL or
+// shared-memory name of the store, throws qor::Exception "Cannot read the
+// hmm file <path>: " and the store's message. A readable
 // store without one of the rows, or with an empty one, throws
 // qor::Exception "Cannot find start resource in hmm file." (emission,
 // transmission alike).

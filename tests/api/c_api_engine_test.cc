@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -234,10 +235,35 @@ TEST_F(CApiEngineTest, CompileTokenizerFile) {
   EXPECT_EQ(error.code, 1);
   EXPECT_EQ(std::string(error.message), "Missing tokenizer file: [x.rules] " + missing);
 
+  std::string const empty = (folder / "empty.rules").string();
+  std::ofstream{empty};
+  error = sentinel_record();
+  qor_api_compile_tokenizer_file(empty.c_str(), &error);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_EQ(std::string(error.message), "Empty tokenizer file: [empty.rules] " + empty);
+  EXPECT_FALSE(std::filesystem::exists(empty + "_cache"));
+
   error = sentinel_record();
   qor_api_compile_tokenizer_file(nullptr, &error);
   EXPECT_EQ(error.code, 4);
   EXPECT_STREQ(error.message, "basic_string::_S_construct null not valid");
+}
+
+// Empty tokenizer rules would leave every analysis of the language failing:
+// the language is refused when it loads, naming the file.
+TEST_F(CApiEngineTest, ALanguageWithEmptyTokenizerRulesIsRefused) {
+  std::string const rules = root_.plugins().tiny().file("tiny.rules");
+  std::ofstream(rules, std::ios::trunc);
+  qor_object* const engine = root_.engine();
+  qor_exception error = sentinel_record();
+  qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
+  EXPECT_EQ(analyzer, nullptr);
+  EXPECT_EQ(error.code, 1);
+  EXPECT_NE(std::string(error.message).find("Empty tokenizer file: "), std::string::npos)
+      << error.message;
+  EXPECT_NE(std::string(error.message).find(rules), std::string::npos) << error.message;
+  if (analyzer != nullptr) qor_api_dec_ref(analyzer, nullptr);
+  qor_api_dec_ref(engine, nullptr);
 }
 
 }  // namespace

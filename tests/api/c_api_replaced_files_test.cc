@@ -1,7 +1,8 @@
 // Files replaced under a running engine within the second they were read in,
-// with the same modification time to the nanosecond: the engine's caches of
-// domain sources, language descriptions and transducers serve the new files.
-// Through the C API alone.
+// with the same modification time to the nanosecond, or with an older time:
+// the engine's caches of domain sources, language descriptions and
+// transducers serve the new files; a transducer that is gone fails the next
+// load of its language. Through the C API alone.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -85,6 +86,29 @@ TEST_F(CApiReplacedFilesTest, ALanguageLoadedFirstAfterAReplacementGetsTheNewTra
   EXPECT_NE(analyse_paris("tiny2").find("Prop-Std"), std::string::npos);
 }
 
+// A transducer file that is gone: the language loaded before keeps the
+// transducer it holds; a load of the language, for a new engine or after
+// its description changed, fails naming the file.
+TEST_F(CApiReplacedFilesTest, ALanguageWhoseTransducerIsGoneFailsOnlyWhenItLoads) {
+  ASSERT_NE(analyse_paris("tiny").find("Prop"), std::string::npos);
+  fs::remove(dapset_file("tiny.morph"));
+  EXPECT_NE(analyse_paris("tiny").find("Prop"), std::string::npos);
+
+  auto const load_error = [](qor_object* engine) {
+    qor_exception error{};
+    qor_object* const analyzer =
+        qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
+    if (analyzer != nullptr) qor_api_dec_ref(analyzer, nullptr);
+    return std::string(error.message);
+  };
+  qor_object* const other = root_.engine();
+  EXPECT_EQ(load_error(other), "Cannot find morph file:[tiny.morph]");
+  qor_api_dec_ref(other, nullptr);
+  fs::path const description = dapset_file("tiny.language");
+  replace_file(description, qor::file::load(description.c_str()));
+  EXPECT_EQ(load_error(engine_), "Cannot find morph file:[tiny.morph]");
+}
+
 // A source folder loaded as a domain, its rules edited within the second of
 // the build (given the domain file's modification time, which the compile
 // takes for as new as the build): the same engine builds and serves the
@@ -104,6 +128,34 @@ TEST_F(CApiReplacedFilesTest, AnEditedSourceOfAFolderIsBuiltAgain) {
   ASSERT_TRUE(run.ok());
   EXPECT_NE(run.json().find(R"(,"Second",)"), std::string::npos) << run.json();
   EXPECT_EQ(run.json().find(R"(,"First",)"), std::string::npos) << run.json();
+}
+
+// A source folder whose source is replaced by another one with the old
+// source's modification time, as copies that keep times make (a time long
+// before the build): the domain is built anew, for a new engine and for the
+// engine that loaded the folder before.
+TEST_F(CApiReplacedFilesTest, ASourceReplacedByOneWithAnOlderTimeIsBuiltAgain) {
+  fs::path const folder = root_.plugins().tiny().tmp() / "source";
+  fs::create_directories(folder);
+  fs::path const rules = folder / "a.zek";
+  std::ofstream(rules) << "rule: { \"John\" } = First;\n";
+  timespec const new_year{1767225600, 0};  // 2026-01-01 00:00:00 UTC
+  timespec const times[2] = {new_year, new_year};
+  ASSERT_EQ(::utimensat(AT_FDCWD, rules.c_str(), times, 0), 0);
+  auto const expect_concept = [&](qor_object* engine, char const* name) {
+    zentak_test::CApiDomainRun const run(engine, folder.c_str());
+    ASSERT_TRUE(run.ok());
+    EXPECT_NE(run.json().find(std::string(",\"") + name + "\","), std::string::npos) << run.json();
+  };
+  expect_concept(engine_, "First");
+
+  replace_file(rules, "rule: { \"John\" } = Second;\n");
+  qor_object* const other = root_.engine();
+  expect_concept(other, "Second");
+  qor_api_dec_ref(other, nullptr);
+
+  replace_file(rules, "rule: { \"John\" } = Third;\n");
+  expect_concept(engine_, "Third");
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::StartsWith;
 
 void write(std::string const& path, std::string const& content) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
@@ -177,11 +178,14 @@ TEST_F(TokenizerCacheTest, AnUnusableCacheFileKeepsTheCompiledImage) {
 
 TEST_F(TokenizerCacheTest, RuleFileFailures) {
   write(rules_, "");
-  std::string output;
-  auto const data = check(output);
-  EXPECT_EQ(output, "");
-  EXPECT_EQ(data->tokenizer_rules, nullptr);
-  EXPECT_EQ(data->tokenizer_rules_size, 0u);
+  EXPECT_EQ(error(), "Empty tokenizer file: [tiny] " + rules_);
+  EXPECT_FALSE(std::filesystem::exists(cache_));
+
+  // No rules before the first NUL, or only blanks and comments.
+  for (std::string const& none : {std::string("\0[a]+;\n", 7), std::string(" # no rules\n")}) {
+    write(rules_, none);
+    EXPECT_THAT(error(), StartsWith("Loading regex parser :\n - file:" + rules_ + "\n"));
+  }
   EXPECT_FALSE(std::filesystem::exists(cache_));
 
   write(rules_, "$a = [a-z];\n$a+ {200};\n[0-9 {100};\n");

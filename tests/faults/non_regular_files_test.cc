@@ -94,9 +94,6 @@ struct FifoCase {
   std::function<std::string(SpecialFiles const&)> fifo;
   // The call that would read it: its error, "" when it succeeded.
   std::function<std::string(SpecialFiles const&)> error;
-  // Whether the call fails: a language whose tagger tables cannot be read
-  // is loaded without tagging.
-  bool fails = true;
 };
 
 void PrintTo(FifoCase const& fifo_case, std::ostream* out) { *out << fifo_case.name; }
@@ -136,7 +133,10 @@ FifoCase const kFifoCases[] = {
     {"Measures", in_dapset("tiny.measure"), analyzer_error("tiny")},
     {"TokenizerRules", in_dapset("tiny.rules"), analyzer_error("tiny")},
     {"Transducer", in_dapset("tiny.morph"), analyzer_error("tiny")},
-    {"HmmJournal", in_dapset("tiny.hmm-journal"), analyzer_error("tinytag"), false},
+    // A language whose tagger tables are missing is loaded without
+    // tagging; a FIFO there is no missing file.
+    {"Hmm", in_dapset("tiny.hmm"), analyzer_error("tinytag")},
+    {"HmmJournal", in_dapset("tiny.hmm-journal"), analyzer_error("tinytag")},
 };
 
 class SpecialFilesTest : public ::testing::TestWithParam<FifoCase> {};
@@ -148,7 +148,7 @@ TEST_P(SpecialFilesTest, AFifoIsAnErrorAndStays) {
   fs::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << fifo << ": " << std::strerror(errno);
   std::string const error = GetParam().error(files);
-  EXPECT_EQ(error.empty(), !GetParam().fails) << fifo << ": " << error;
+  EXPECT_NE(error, "") << fifo;
   EXPECT_EQ(fs::symlink_status(fifo).type(), fs::file_type::fifo) << fifo;
 }
 

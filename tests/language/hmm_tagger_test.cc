@@ -1,5 +1,7 @@
 #include "language/hmm_tagger.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -119,6 +121,38 @@ TEST(HmmResourceTest, AnUnreadableFileGivesTheEmptyModelAndAWarning) {
   auto const warnings = log.texts(qor::wlog::kWarning);
   ASSERT_EQ(warnings.size(), 1u);
   EXPECT_THAT(warnings[0], HasSubstr(path));
+}
+
+// A missing file reads as no model; a folder or FIFO at the name, or at
+// the store's journal, is an error that names the file.
+TEST(HmmResourceTest, OnlyAMissingFileIsNoModel) {
+  zentak_test::TempDir tmp;
+  std::string const path = (tmp.path() / "x.hmm").string();
+  EXPECT_TRUE(hmm::load(path).start.empty());
+  struct Special {
+    char const* name;
+    std::string at;
+    bool folder;
+  } const cases[] = {{"folder", path, true},
+                     {"FIFO", path, false},
+                     {"FIFO at the journal", path + "-journal", false}};
+  for (Special const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(path);
+    if (c.at != path) write_store(path, {{"start-hmm", "Det\t1\n"}});
+    if (c.folder) {
+      std::filesystem::create_directory(c.at);
+    } else {
+      ASSERT_EQ(::mkfifo(c.at.c_str(), 0600), 0);
+    }
+    try {
+      hmm::load(path);
+      ADD_FAILURE() << "no error";
+    } catch (qor::Exception const& error) {
+      EXPECT_THAT(error.what(), HasSubstr("Cannot read the hmm file " + path + ": "));
+    }
+    std::filesystem::remove(c.at);
+  }
 }
 
 TEST(HmmResourceTest, ALanguageWhoseModelLacksARowCannotBeLoaded) {

@@ -125,10 +125,11 @@ std::string add_listed_sources(std::string const& list, RequestSources& sources)
   return "";
 }
 
-// An incremental build only looks at sources newer than the target, so it
-// would keep the rules of a source that left the domain and never parse a
-// new source with an old time stamp. It is safe only when the target's side
-// file lists exactly the sources of this build.
+// An incremental build only parses the sources that changed since the last
+// build, so it would keep the rules of a source that left the domain, and
+// under the time rule of an earlier side file never parse a new source with
+// an old time stamp. It is safe only when the target's side file lists
+// exactly the sources of this build.
 bool side_file_lists_sources(fs::path const& target, InputPool const& pool) {
   fs::path const side = target.string() + keys::kSideFileSuffix;
   std::error_code error;

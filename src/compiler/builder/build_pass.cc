@@ -107,7 +107,7 @@ void parse_sources(SourceVisitor& visitor, InputPool& pool,
     get_ctx().set_blackboard(&blackboard);
     std::int64_t const stamp = file_time_seconds(name);
     wlog::log(wlog::kCompiler, level, [&](std::ostream& out) { out << tag << ": " << canonical; });
-    if (visitor.timestamp() > stamp) {
+    if (!visitor.parses(canonical, stamp)) {
       wlog::log(wlog::kCompiler, wlog::kTrace, [&](std::ostream& out) {
         out << "  -- Skipping time stemps [" << canonical << "] file ts:" << stamp
             << " < domain ts: " << visitor.timestamp();
@@ -211,20 +211,29 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
     ~DatabaseRelease() { blackboard.domain_database.reset(); }
   } const release{blackboard};
   fs::path const work = guard.copy_to_work_on();
+  // Taken before the sources are read: one replaced while the pass runs is
+  // seen by the next.
+  SourceVersions const versions = versions_of(pool);
   check_sources(blackboard, pool);
   if (results::has_errors()) return false;
   collect_variables(blackboard, pool, blackboard.variables);
   if (results::has_errors()) return false;
-  if (!full && timestamp >= 0 && variables_changed(blackboard, guard.copy_inc_to_work_on())) {
-    debug("Define variables changed: every source is parsed again");
-    timestamp = -1;
+  SourceChanges changes;
+  if (!full && timestamp >= 0) {
+    fs::path const& side = guard.copy_inc_to_work_on();
+    if (variables_changed(blackboard, side)) {
+      debug("Define variables changed: every source is parsed again");
+      timestamp = -1;
+    } else {
+      changes = SourceChanges(versions, side.string());
+    }
   }
   blackboard.domain_file = fs::absolute(work).string();
   blackboard.error_info->reset();
   bool const parse_only = option_bool(blackboard, "parse_only");
   bool const force = option_bool(blackboard, "force");
 
-  auto visitor = std::make_shared<SourceVisitor>(blackboard, timestamp);
+  auto visitor = std::make_shared<SourceVisitor>(blackboard, timestamp, std::move(changes));
   debug("Checking syntax ...");
   parse_sources(*visitor, pool, get_visitor_syntax(blackboard), "Compiling");
   if (syntax_errors()) return false;
@@ -256,6 +265,7 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
       store->finalize();
       if (detector != nullptr) detector->finalize();
       store_variables_hash(blackboard);
+      record_versions(blackboard.domain_database->db_inc.get(), versions);
       if (results::has_errors()) return false;
     }
   }

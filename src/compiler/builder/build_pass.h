@@ -1,9 +1,9 @@
 // One build pass: the sources of the input pool become the contents of a
 // domain file. The pass checks the sources, collects define variables,
-// parses what is newer than the domain, lets the lexicon change detector say
-// which lexicons to rebuild, walks every parsed source through the builder,
-// finalises, lets the file guard put the result in place and runs the rule
-// tests when asked for.
+// parses what changed since the last build, lets the lexicon change
+// detector say which lexicons to rebuild, walks every parsed source through
+// the builder, finalises, lets the file guard put the result in place and
+// runs the rule tests when asked for.
 //
 //   OriginalFileGuard guard(target);
 //   bool const ok = build_domain_file(blackboard, guard, blackboard.inputs, -1, true);
@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "compiler/builder/built_source_versions.h"
 #include "compiler/frontend/ast.h"
 #include "compiler/frontend/domain_builder_interface.h"
 
@@ -32,14 +33,16 @@ namespace compiler {
 class Blackboard;
 class FileGuard;
 
-// The sources parsed by one walk, in parse order, and the domain timestamp
-// that decided which sources were newer.
+// The sources parsed by one walk, in parse order, and what decided which
+// sources to parse: the domain timestamp, and the sources replaced since the
+// last build.
 class SourceVisitor {
  public:
   // `timestamp` in whole seconds since the Unix epoch; -1 makes every
-  // existing source newer.
-  SourceVisitor(Blackboard& blackboard, std::int64_t timestamp)
-      : blackboard_(&blackboard), timestamp_(timestamp) {}
+  // existing source newer, and parsed. Otherwise `changes` tells which
+  // sources are parsed; by default those as new as `timestamp` or newer.
+  SourceVisitor(Blackboard& blackboard, std::int64_t timestamp, SourceChanges changes = {})
+      : blackboard_(&blackboard), timestamp_(timestamp), changes_(std::move(changes)) {}
 
   // Walks the stored sources, each under its canonical path as the current
   // source: open, the lexicon input normalisation (input_stream::visit),
@@ -52,21 +55,31 @@ class SourceVisitor {
 
   Blackboard& blackboard() const { return *blackboard_; }
   std::int64_t timestamp() const { return timestamp_; }
+  // Whether the source at `canonical`, modified at `stamp` (whole seconds),
+  // is parsed.
+  bool parses(std::string const& canonical, std::int64_t stamp) const {
+    return timestamp_ < 0 || changes_.parses(canonical, stamp >= timestamp_);
+  }
   std::vector<ASTRootDescrption>& sources() { return sources_; }
 
  private:
   Blackboard* blackboard_;
   std::int64_t timestamp_;
+  SourceChanges changes_;
   std::vector<ASTRootDescrption> sources_;
 };
 
 // The build pass. True when no error diagnostic was filed, the target
 // exists afterwards and the rule tests, when asked for, passed.
 //
-// A source whose timestamp is not older than `timestamp` is parsed, so that
-// an edit made in the same second as the last build is compiled; every
-// source is parsed when the define variables differ from those of the build
-// that wrote the side file, whose hash the pass stores there. The domain
+// An incremental pass (`timestamp` >= 0) parses the sources whose file
+// version is not the one that the side file recorded (SourceChanges,
+// built_source_versions.h), older or newer; with a side file that records no
+// versions, those whose timestamp is not older than `timestamp`, so that an
+// edit made in the same second as the last build is compiled. Every source
+// is parsed when the define variables differ from those of the build that
+// wrote the side file. The pass stores the variables' hash and the sources'
+// versions, taken before it reads them, in the side file. The domain
 // database is released before the guard saves, so that the saved domain
 // carries no busy row. A full pass saves also when it built nothing (no
 // sources, or "parse_only"): its domain is then empty.

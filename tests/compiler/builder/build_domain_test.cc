@@ -1,10 +1,13 @@
 #include "compiler/builder/build_domain.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -12,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "afst/store.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
@@ -177,13 +181,90 @@ TEST(BuildDomainTest, UnchangedSourcesKeepTheTargetsBytes) {
   std::string const target = dir.file("d.dom");
   json const options{{"input_files", source}, {"output_file", target}};
   ASSERT_EQ(compile(options)["return"], true);
-  set_age(source, std::chrono::hours(1));
   std::string const before = bytes(target);
   zentak_test::LogCapture log(qor::wlog::kCompiler);
   EXPECT_EQ(compile(options)["return"], true);
   EXPECT_EQ(bytes(target), before);
   EXPECT_EQ(log.count(qor::wlog::kInfo, "Output file:\"" + target + "\""), 1);
   EXPECT_EQ(log.count(qor::wlog::kDebug, "Nothing to update"), 1);
+}
+
+// Puts `text` at `path` as a new file, renamed there, with the modification
+// time of the file it replaces, as copies that keep times make.
+void replace_keeping_time(std::string const& path, std::string const& text) {
+  fs::file_time_type const time = fs::last_write_time(path);
+  std::ofstream(path + ".new", std::ios::binary) << text;
+  fs::rename(path + ".new", path);
+  fs::last_write_time(path, time);
+}
+
+// A source replaced by one with an older time than the target's is built by
+// the file versions that the side file recorded of the last build's sources;
+// the side file of a build that recorded none keeps to times, and records
+// them once a newer source is built.
+TEST(BuildDomainTest, AnOlderReplacementIsBuiltByTheRecordedVersions) {
+  for (bool const recorded : {true, false}) {
+    SCOPED_TRACE(recorded ? "recorded" : "not recorded, as an earlier build wrote");
+    TempDir dir;
+    std::string const source = dir.write("s.zek", kRuleA);
+    std::string const target = dir.file("d.dom");
+    json const options{{"input_files", source}, {"output_file", target}};
+    set_age(source, std::chrono::hours(2));
+    ASSERT_EQ(compile(options)["return"], true);
+    ASSERT_TRUE(has_row(target + "_inc", "uniq_source_versions"));
+    if (!recorded) {
+      qor::afst::serialization::delete_binary_data(
+          qor::afst::serialization::open_file(target + "_inc").get(), "uniq_source_versions");
+    }
+    replace_keeping_time(source, kRuleA + kRuleB);
+    ASSERT_EQ(compile(options)["return"], true);
+    EXPECT_EQ(rule_keys(target).size(), recorded ? 2u : 1u);
+    if (recorded) continue;
+
+    set_age(source, std::chrono::seconds(0));
+    ASSERT_EQ(compile(options)["return"], true);
+    EXPECT_EQ(rule_keys(target).size(), 2u);
+    replace_keeping_time(source, kRuleA);
+    set_age(source, std::chrono::hours(1));
+    ASSERT_EQ(compile(options)["return"], true);
+    EXPECT_EQ(rule_keys(target).size(), 1u);
+  }
+}
+
+// A record of the sources' versions that cannot be read vouches for no
+// source: an unchanged one is parsed again.
+TEST(BuildDomainTest, AnUnreadableRecordOfVersionsParsesEverySource) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA);
+  std::string const target = dir.file("d.dom");
+  json const options{{"input_files", source}, {"output_file", target}};
+  set_age(source, std::chrono::hours(2));
+  ASSERT_EQ(compile(options)["return"], true);
+  struct stat status {};
+  ASSERT_EQ(::stat(source.c_str(), &status), 0);
+  std::string const canonical = fs::canonical(source).string();
+  // The version as recorded but for one field, a number of another form.
+  std::string const fields = std::to_string(status.st_dev) + "," +
+                             std::to_string(status.st_ino) + "," +
+                             std::to_string(status.st_mtim.tv_sec) + "," +
+                             std::to_string(status.st_mtim.tv_nsec) + ",";
+  std::string const size = std::to_string(status.st_size);
+  for (std::string const& record :
+       {std::string("x"), std::string("{}"), json{{canonical, "1"}}.dump(),
+        "{" + json(canonical).dump() + ":[" + fields + size + ".0]}",
+        "{" + json(canonical).dump() + ":[" + fields + size + "," + size + "]}"}) {
+    SCOPED_TRACE(record);
+    qor::afst::serialization::store_binary_data(
+        qor::afst::serialization::open_file(target + "_inc").get(), "uniq_source_versions", "",
+        record.data(), record.size());
+    zentak_test::LogCapture log(qor::wlog::kCompiler);
+    ASSERT_EQ(compile(options)["return"], true);
+    EXPECT_EQ(log.count(qor::wlog::kTrace, "Compiling ok: [" + canonical + "]"), 1);
+  }
+  // Recorded again by that build: the source is left alone.
+  zentak_test::LogCapture log(qor::wlog::kCompiler);
+  ASSERT_EQ(compile(options)["return"], true);
+  EXPECT_EQ(log.count(qor::wlog::kTrace, "Compiling ok: [" + canonical + "]"), 0);
 }
 
 // An incremental build compiles an edit made in the same second as the

@@ -179,8 +179,8 @@ class IncrementalScenarioTest : public ::testing::Test {
     return path;
   }
 
-  // How many sources the walk `tag` ("Compiling": those newer than the
-  // target; "Parse": all of them again, after a lexicon change) parsed.
+  // How many sources the walk `tag` ("Compiling": those changed since the
+  // last build; "Parse": all of them again, after a lexicon change) parsed.
   static long parsed(zentak_test::LogCapture const& log, std::string const& tag,
                      std::string const& path) {
     return log.count(qor::wlog::kTrace, tag + " ok: [" + fs::canonical(path).string() + "]");
@@ -203,7 +203,6 @@ TEST_F(IncrementalScenarioTest, EditsAndRemovalEndAsAFullBuild) {
   std::map<std::string, std::uint64_t> kept = ids(target_);
   source("a.zek", "rule: { <\"the\"> <\"dog\"> } = Aa;" + kSourceA.substr(kSourceA.find('\n')));
   stamp(a, std::chrono::seconds(1));
-  stamp(b, -std::chrono::hours(1));
   {
     zentak_test::LogCapture log(qor::wlog::kCompiler);
     build_target({a, b});
@@ -219,7 +218,6 @@ TEST_F(IncrementalScenarioTest, EditsAndRemovalEndAsAFullBuild) {
   kept = ids(target_);
   source("b.zek",
          "lexicon:(input=\"stem\"){ walk, dog } = Move;" + kSourceB.substr(kSourceB.find('\n')));
-  stamp(a, -std::chrono::hours(1));
   stamp(b, std::chrono::seconds(1));
   {
     zentak_test::LogCapture log(qor::wlog::kCompiler);
@@ -267,8 +265,6 @@ TEST_F(IncrementalScenarioTest, EditsReachingOtherSourcesEndAsAFullBuild) {
     std::string const a = source("a.zek", c.a0);
     std::string const b = source("b.zek", c.b0);
     build_target({a, b});
-    stamp(a, -std::chrono::hours(1));
-    stamp(b, -std::chrono::hours(1));
     for (auto const& [path, edit] : {std::pair(a, c.a1), std::pair(b, c.b1)}) {
       if (edit.empty()) continue;
       source(fs::path(path).filename().string(), edit);
