@@ -570,7 +570,14 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
       }
       EXPECT_EQ(concepts_of(written), all_written);
       if (addable.size() == c.concepts.size()) {
-        EXPECT_EQ(made(concepts_of(given_to({}, listed))), reference) << "added";
+        std::string const added = given_to({}, listed);
+        EXPECT_EQ(made(concepts_of(added)), reference) << "added";
+        if (number == 0) {
+          // What the library wrote reads back as it was.
+          std::string const back = results(added.c_str(), added.size(), R"({"input_type":"json"})");
+          EXPECT_EQ(concepts_of(back), concepts_of(added));
+          EXPECT_EQ(results(back.c_str(), back.size(), R"({"input_type":"json"})"), back);
+        }
       }
       for (std::size_t split = number % splits; split < splits; split += orders) {
         std::vector<Given> in_json;
