@@ -54,6 +54,11 @@ Slot find_slot(Annotation* at, AnnotationList const& list);
 // there is none.
 Concept* has_bigger_concepts(RawPtrIterator it, std::uint32_t begin, std::string const& uri);
 
+// Where the node of a concept [begin, end) goes in its slot: before the
+// first node that begins after it or begins with it and ends no later, or
+// before the slot's last.
+Annotation* sorted_position(Slot const& slot, std::uint32_t begin, std::uint32_t end);
+
 // What insertion does with a span [begin, end) of `uri` in its slot.
 enum InsertionStatus : int {
   // Link a new concept before the annotation (append when it is null).
@@ -74,14 +79,9 @@ std::pair<InsertionStatus, Annotation*> find_insertion_point(Slot const& slot,
                                                              std::uint32_t end,
                                                              std::string const& uri);
 
-// Where the node of a concept [begin, end) goes in its slot: before the
-// first node that begins after it or begins with it and ends no later, or
-// before the slot's last.
-Annotation* sorted_position(Slot const& slot, std::uint32_t begin, std::uint32_t end);
-
-// The token before `after` (walking back over every other member) when the
-// concept overlaps it, the last token a concept covers when `after` follows
-// that token; null when there is none or the concept does not overlap it.
+// The last token before `after` (walking back over every other member)
+// when `concept` overlaps it, else null. Given the annotation just after a
+// match, the last token that the match's concept covers.
 Annotation* last_covered_token(Annotation const* after, Concept const* concept);
 
 // Links `concept`, in no list yet, before `position` (a node of its slot or
@@ -89,8 +89,9 @@ Annotation* last_covered_token(Annotation const* after, Concept const* concept);
 // (the last it covers), else in the slot, before the first node after it
 // that it does not enclose, taking over the closing of the concepts of the
 // slot that enclose it. The concept's end_annotation becomes the marker
-// joined or made. Markers keep their entries in decreasing order of begin
-// offset, the latest added first among equal ones.
+// joined or made. A marker after a token keeps its entries in decreasing
+// order of begin offset, the latest added first among equal ones; one in a
+// slot lists the innermost first.
 void link_concept(AnnotationList& list, Annotation* position, Concept* concept,
                   Annotation* last_token);
 

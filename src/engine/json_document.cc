@@ -239,7 +239,7 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
   check_spans(*sentence, previous != nullptr && previous->type == Annotation::kSentence
                              ? static_cast<Sentence const*>(previous)
                              : nullptr);
-  // Both sentence concepts open the sentence, before its first token.
+  // The layout opens the sentence with both sentence concepts.
   if (second_sentence) {
     members.insert(members.head->next, make_concept(kSentenceUri, begin, end, record));
   }
@@ -298,7 +298,9 @@ void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& resul
     }
   }
   for (Annotation& annotation : collection) {
-    if (annotation.type == Annotation::kSentence) lay_out_concepts(static_cast<Sentence&>(annotation));
+    if (annotation.type == Annotation::kSentence) {
+      lay_out_concepts(static_cast<Sentence&>(annotation));
+    }
   }
 }
 

@@ -467,8 +467,9 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
     std::string const document = sentence_document(records);
     // Concepts without width are the reader's allowance: the text's analysis
     // takes none.
-    bool const from_text = listed.empty() && std::all_of(added.begin(), added.end(),
-                                                         [](Given const& g) { return g.begin < g.end; });
+    bool const from_text =
+        listed.empty() && std::all_of(added.begin(), added.end(),
+                                      [](Given const& g) { return g.begin < g.end; });
     qor_object* const result =
         from_text ? analyze("the dog walked")
                   : analyze(document.c_str(), document.size(), R"({"input_type":"json"})");
@@ -511,7 +512,8 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
        {"lexicon:{ the } = Art;\nlexicon:{ dog } = Inner;\n"}},
       // Nested (Art in Both), without width at a token's edge (Zed, Yon,
       // Wen), adjacent pairs.
-      {{{"Art", 0, 3}, {"Both", 0, 7}, {"Zed", 4, 4}, {"Yon", 4, 4}, {"Inner", 4, 7}, {"Wen", 8, 8}},
+      {{{"Art", 0, 3}, {"Both", 0, 7}, {"Zed", 4, 4}, {"Yon", 4, 4}, {"Inner", 4, 7},
+        {"Wen", 8, 8}},
        {"ArtInner (0,7)", "ArtInnerB (0,7)", "BothWalked (0,14)", "BothWen (0,7)", "Lead (0,3)",
         "LeadInner (0,7)", "InnerAfterThe (0,7)", "InnerAfterTheB (0,7)", "WenWalked (8,14)",
         "YonAfterThe (0,3)", "ZedAfterThe (0,3)"},
@@ -519,7 +521,8 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
        {}},
       // Two of one URI at one token, without width inside a token (Mid),
       // crossing (Over over the end of Both and of Xa).
-      {{{"Art", 0, 3}, {"Both", 0, 7}, {"Xa", 4, 4}, {"Xa", 4, 7}, {"Mid", 5, 5}, {"Over", 5, 14}},
+      {{{"Art", 0, 3}, {"Both", 0, 7}, {"Xa", 4, 4}, {"Xa", 4, 7}, {"Mid", 5, 5},
+        {"Over", 5, 14}},
        {"ArtXa (0,7)", "BothWalked (0,14)", "Lead (0,3)", "LeadXa (0,7)", "MidSeen (5,7)",
         "OverAfterThe (0,14)", "XX (4,7)", "XXB (4,7)"},
        {"XX (4,4)", "XXB (4,4)"},
@@ -574,7 +577,8 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
         EXPECT_EQ(made(concepts_of(added)), reference) << "added";
         if (number == 0) {
           // What the library wrote reads back as it was.
-          std::string const back = results(added.c_str(), added.size(), R"({"input_type":"json"})");
+          std::string const back =
+              results(added.c_str(), added.size(), R"({"input_type":"json"})");
           EXPECT_EQ(concepts_of(back), concepts_of(added));
           EXPECT_EQ(results(back.c_str(), back.size(), R"({"input_type":"json"})"), back);
         }
@@ -584,7 +588,8 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
         std::vector<Given> added;
         for (std::size_t i : order) {
           auto const bit = std::find(addable.begin(), addable.end(), i) - addable.begin();
-          bool const add = bit < static_cast<std::ptrdiff_t>(addable.size()) && ((split >> bit) & 1) != 0;
+          bool const add =
+              bit < static_cast<std::ptrdiff_t>(addable.size()) && ((split >> bit) & 1) != 0;
           (add ? added : in_json).push_back(c.concepts[i]);
         }
         EXPECT_EQ(made(concepts_of(given_to(in_json, added))), reference)
