@@ -1,5 +1,8 @@
 #include "document/concept_placement.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "document/navigation.h"
 
 namespace qor {
@@ -7,7 +10,117 @@ namespace {
 
 bool is_concept(Annotation const* a) { return a != nullptr && a->type == Annotation::kConcept; }
 
+bool is_marker(Annotation const* a) {
+  return a != nullptr && a->type == Annotation::kEndAnnotation;
+}
+
 Concept* as_concept(Annotation* a) { return is_concept(a) ? static_cast<Concept*>(a) : nullptr; }
+
+bool encloses(Annotation const* outer, Annotation const* inner) {
+  return outer->begin_offset <= inner->begin_offset && outer->end_offset >= inner->end_offset;
+}
+
+// Whether a node of a concept [begin, end) goes before `a`, a node of its
+// slot: `a` begins later, or begins with it and ends no later.
+bool goes_before(std::uint32_t begin, std::uint32_t end, Annotation const* a) {
+  return a->begin_offset > begin || (a->begin_offset == begin && a->end_offset <= end);
+}
+
+void join(EndAnnotation* marker, Concept* concept) {
+  marker->add(concept);
+  concept->end_annotation = marker;
+}
+
+// A marker in a slot stands where the widest of the concepts it closes ends.
+void reach(EndAnnotation* marker, std::uint32_t offset) {
+  if (offset <= marker->begin_offset) return;
+  marker->begin_offset = offset;
+  marker->end_offset = offset;
+}
+
+// Joins `concept`, which covers no token, to a marker in its slot, after
+// the concepts there that it encloses (they close first) and before those
+// that enclose it.
+void join_in_slot(EndAnnotation* marker, Concept* concept) {
+  std::vector<Annotation*>& closed = marker->concepts;
+  auto at = closed.begin();
+  while (at != closed.end() && !(encloses(*at, concept) && !encloses(concept, *at))) ++at;
+  closed.insert(at, concept);
+  concept->end_annotation = marker;
+  reach(marker, concept->end_offset);
+}
+
+// Closes `concept`, a concept that covers no token, linked before
+// `position` in its slot. The end marker just before it may close concepts
+// that enclose it: they then close after it, with it.
+void close_in_slot(AnnotationList& list, Annotation* position, Concept* concept) {
+  Annotation* const before = position != nullptr ? position->prev : list.tail;
+  // The marker just after a token closes concepts that cover tokens.
+  EndAnnotation* const closing =
+      is_marker(before) && before->prev != nullptr && before->prev->type != Annotation::kToken
+          ? static_cast<EndAnnotation*>(before)
+          : nullptr;
+  std::size_t enclosing = 0;
+  if (closing != nullptr) {
+    for (Annotation const* closed : closing->concepts) enclosing += encloses(closed, concept);
+  }
+  if (enclosing > 0 && enclosing == closing->concepts.size()) {
+    list.insert(closing, concept);
+    join_in_slot(closing, concept);
+    return;
+  }
+  list.insert(position, concept);
+  if (enclosing > 0) {
+    auto* const marker = new EndAnnotation(concept->end_offset);
+    list.insert(position, marker);
+    marker->concepts.push_back(concept);
+    concept->end_annotation = marker;
+    std::vector<Annotation*>& closed = closing->concepts;
+    for (auto it = closed.begin(); it != closed.end();) {
+      if (!encloses(*it, concept)) {
+        ++it;
+        continue;
+      }
+      marker->concepts.push_back(*it);
+      static_cast<Concept*>(*it)->end_annotation = marker;
+      reach(marker, (*it)->end_offset);
+      it = closed.erase(it);
+    }
+    return;
+  }
+  Annotation* stop = concept->next;
+  while (is_marker(stop) || (is_concept(stop) && encloses(concept, stop))) stop = stop->next;
+  Annotation* const last = stop != nullptr ? stop->prev : list.tail;
+  if (last != concept && is_marker(last)) {
+    join_in_slot(static_cast<EndAnnotation*>(last), concept);
+    return;
+  }
+  auto* const marker = new EndAnnotation(concept->end_offset);
+  list.insert(stop, marker);
+  join(marker, concept);
+}
+
+// Closes `concept` in the end marker just after `token`, made there when
+// none stands there. The marker stands at the token's end, or at the
+// concept's end when the concept ends past the sentence's last token.
+void close_after(AnnotationList& list, Annotation* token, Concept* concept) {
+  std::uint32_t offset = token->end_offset;
+  if (concept->end_offset > offset) {
+    Annotation const* next = token->next;
+    while (next != nullptr && next->type != Annotation::kToken) next = next->next;
+    if (next == nullptr) offset = concept->end_offset;
+  }
+  Annotation* const after = token->next;
+  if (is_marker(after)) {
+    auto* const marker = static_cast<EndAnnotation*>(after);
+    join(marker, concept);
+    reach(marker, offset);
+    return;
+  }
+  auto* const marker = new EndAnnotation(offset);
+  list.insert(after, marker);
+  join(marker, concept);
+}
 
 }  // namespace
 
@@ -16,17 +129,15 @@ RawPtrIterator align_begin(RawPtrIterator it) {
   return it;
 }
 
-std::pair<Annotation*, Annotation*> find_range(Annotation* start, AnnotationList const& list) {
-  Annotation* before = start->prev;
-  while (is_concept(before)) before = before->prev;
-  Annotation* first;
-  if (before != nullptr) {
-    first = before->next;
-  } else {
-    first = list.head->next != nullptr ? list.head->next : list.head;
+Slot find_slot(Annotation* at, AnnotationList const& list) {
+  Annotation* last = at;
+  while (is_concept(last) || is_marker(last)) last = last->next;
+  Annotation* before = last != nullptr ? last->prev : list.tail;
+  while (before != list.head && (is_concept(before) || is_marker(before))) before = before->prev;
+  Annotation* first = before != nullptr ? before->next : list.head;
+  if (before != nullptr && before->type == Annotation::kToken && is_marker(first)) {
+    first = first->next;
   }
-  Annotation* last = first;
-  while (is_concept(last)) last = last->next;
   return {first, last};
 }
 
@@ -38,58 +149,51 @@ Concept* has_bigger_concepts(RawPtrIterator it, std::uint32_t begin, std::string
   return nullptr;
 }
 
-std::pair<InsertionStatus, Annotation*> find_insertion_point(
-    std::pair<Annotation*, Annotation*> const& run, std::uint32_t begin, std::uint32_t end,
-    std::string const& uri) {
-  Annotation* const first = run.first;
-  Annotation* const last = run.second;
-  if (first == nullptr || first == last) return {kInsertBefore, last};
-  for (Annotation* a = first; a != last && a != nullptr; a = a->next) {
+std::pair<InsertionStatus, Annotation*> find_insertion_point(Slot const& slot,
+                                                             std::uint32_t begin,
+                                                             std::uint32_t end,
+                                                             std::string const& uri) {
+  for (Annotation* a = slot.first; a != slot.last; a = a->next) {
     if (a->begin_offset != begin || !is_concept(a) || static_cast<Concept*>(a)->uri != uri)
       continue;
     if (a->end_offset == end) return {kUpdate, a};
     if (a->end_offset > end) return {kIgnore, nullptr};
-    Annotation* earliest = a;
-    while (is_concept(earliest->prev) && earliest->prev->end_offset == a->end_offset) {
-      earliest = earliest->prev;
-    }
-    return {kInsertBefore, earliest};
+    break;
   }
-  for (Annotation* a = first; a != last && a != nullptr; a = a->next) {
-    if (a->begin_offset >= begin && a->end_offset <= end) return {kInsertBefore, a};
+  return {kInsertBefore, sorted_position(slot, begin, end)};
+}
+
+Annotation* sorted_position(Slot const& slot, std::uint32_t begin, std::uint32_t end) {
+  for (Annotation* a = slot.first; a != slot.last; a = a->next) {
+    if (is_concept(a) && goes_before(begin, end, a)) return a;
   }
-  return {kInsertBefore, last};
+  return slot.last;
+}
+
+Annotation* last_covered_token(Annotation const* after, Concept const* concept) {
+  for (Annotation* a = after->prev; a != nullptr; a = a->prev) {
+    if (a->type != Annotation::kToken) continue;
+    bool const overlaps =
+        a->begin_offset < concept->end_offset && a->end_offset > concept->begin_offset;
+    return overlaps ? a : nullptr;
+  }
+  return nullptr;
+}
+
+void link_concept(AnnotationList& list, Annotation* position, Concept* concept,
+                  Annotation* last_token) {
+  if (last_token == nullptr) {
+    close_in_slot(list, position, concept);
+    return;
+  }
+  list.insert(position, concept);
+  close_after(list, last_token, concept);
 }
 
 void add_parent(Concept* concept, Concept* parent) {
   if (parent == nullptr || parent == concept || has_parent(concept, parent)) return;
   if (!concept->parents) concept->parents.emplace();
   concept->parents->push_back(parent);
-}
-
-void add_end_annotation(AnnotationList& list, Annotation* last, Concept* concept) {
-  if (last == nullptr) return;
-  bool const after_marker = last->prev != nullptr && last->prev->type == Annotation::kEndAnnotation;
-  EndAnnotation* target;
-  switch (last->type) {
-    case Annotation::kEndAnnotation:
-      target = static_cast<EndAnnotation*>(after_marker ? last->prev : last);
-      break;
-    case Annotation::kToken:
-    case Annotation::kConcept:
-    case Annotation::kEndOfStream:
-      if (!after_marker) {
-        target = new EndAnnotation(concept->end_offset);
-        list.insert(last, target);
-      } else {
-        target = static_cast<EndAnnotation*>(last->prev);
-      }
-      break;
-    default:
-      return;
-  }
-  target->add(concept);
-  concept->end_annotation = target;
 }
 
 void move_to_new_location(AnnotationList& list, Concept* concept) {

@@ -1,10 +1,20 @@
 // Where a concept goes in a sentence's member list, and how it is closed.
 //
 // A concept stands twice in the list (docs/document-model.md): its node,
-// just before the first annotation it covers, and an entry in the end
-// marker just after the last one. The concept nodes in front of one
-// annotation form a run, ordered from the widest to the narrowest, so that
-// openings and closings nest. These walks keep that layout; each looks only
+// and an entry in an end marker. Every concept node stands in the slot of
+// the first token that ends after the concept begins (past the last token
+// when none does), the members between that token and the token before it.
+// A slot holds, in order, the end marker of the concepts that end with the
+// token before it, then the nodes of the concepts that begin there, by
+// begin offset and then from the widest to the narrowest. A concept that
+// covers a token closes in the end marker just after the last token it
+// covers; one that covers none (it lies between tokens, before the first or
+// past the last, with or without width) closes in its own slot, just
+// before the first node after it that it does not enclose. A concept covers
+// the tokens it overlaps; one without width covers the token it lies
+// inside. So the layout depends on the concepts alone, not on the order in
+// which they came; only concepts of one span keep the order of their
+// coming, the latest first. These walks keep that layout; each looks only
 // at the neighbourhood of one position, never at the whole sentence.
 
 #ifndef ZENTAK_DOCUMENT_CONCEPT_PLACEMENT_H_
@@ -25,14 +35,18 @@ using AnnotationList = zentak::common::RawPtrList<Annotation>;
 // end marker starts at what follows the marker.
 RawPtrIterator align_begin(RawPtrIterator it);
 
-// The run of concept nodes standing in front of the annotation where a
-// concept starting at `start` begins, as [first, last): first is the node
-// after the nearest annotation before `start` that is not a concept (the
-// list's second node when only concepts precede `start` or `start` is the
-// head: the sentence concept is never part of a run); last is the first
-// annotation at or after first that is not a concept (null at the list's
-// end). An empty run has first == last.
-std::pair<Annotation*, Annotation*> find_range(Annotation* start, AnnotationList const& list);
+// The nodes and end markers of one slot, [first, last): first follows the
+// token before the slot and the end marker just after that token (the
+// list's second node in the first slot: the sentence concept is in no
+// slot); last is the slot's token, or the end of stream, or null at the
+// list's end. An empty slot has first == last.
+struct Slot {
+  Annotation* first;
+  Annotation* last;
+};
+
+// The slot of `at`, a token (the slot in front of it) or a concept node.
+Slot find_slot(Annotation* at, AnnotationList const& list);
 
 // The nearest concept at or before `it`, walking back to the list's head,
 // with the URI `uri` that starts before `begin` and ends after it: a concept
@@ -40,8 +54,12 @@ std::pair<Annotation*, Annotation*> find_range(Annotation* start, AnnotationList
 // there is none.
 Concept* has_bigger_concepts(RawPtrIterator it, std::uint32_t begin, std::string const& uri);
 
-// What insertion does with a span [begin, end) of `uri`, given the run of
-// find_range.
+// Where the node of a concept [begin, end) goes in its slot: before the
+// first node that begins after it or begins with it and ends no later, or
+// before the slot's last.
+Annotation* sorted_position(Slot const& slot, std::uint32_t begin, std::uint32_t end);
+
+// What insertion does with a span [begin, end) of `uri` in its slot.
 enum InsertionStatus : int {
   // Link a new concept before the annotation (append when it is null).
   kInsertBefore = 0,
@@ -51,31 +69,35 @@ enum InsertionStatus : int {
   kIgnore = 2,
 };
 
-// The place of the span in the run:
-//   - a concept of the URI with the same begin decides: the same end gives
-//     kUpdate with it, a greater end kIgnore, a smaller end kInsertBefore
-//     the earliest of it and the concepts just before it that end where it
-//     ends (the shorter concept then nests inside the new one);
-//   - otherwise kInsertBefore the first concept of the run that the span
-//     covers (so a concept of another URI with the same span ends up inside),
-//     or before `last` when it covers none.
-std::pair<InsertionStatus, Annotation*> find_insertion_point(
-    std::pair<Annotation*, Annotation*> const& run, std::uint32_t begin, std::uint32_t end,
-    std::string const& uri);
+// The place of the span in its slot: a concept of the URI with the same
+// begin gives kUpdate with it when it has the same end, kIgnore when it
+// ends later; otherwise kInsertBefore sorted_position (so a shorter concept
+// of the URI, and a concept of another URI with the same span, end up
+// inside the new one).
+std::pair<InsertionStatus, Annotation*> find_insertion_point(Slot const& slot,
+                                                             std::uint32_t begin,
+                                                             std::uint32_t end,
+                                                             std::string const& uri);
+
+// The last token before `after` (walking back over every other member)
+// when `concept` overlaps it, else null. Given the annotation just after a
+// match, the last token that the match's concept covers.
+Annotation* last_covered_token(Annotation const* after, Concept const* concept);
+
+// Links `concept`, in no list yet, before `position` (a node of its slot or
+// the slot's last) and closes it: after `last_token` when it covers tokens
+// (the last it covers), else in the slot, before the first node after it
+// that it does not enclose, taking over the closing of the concepts of the
+// slot that enclose it. The concept's end_annotation becomes the marker
+// joined or made. A marker after a token keeps its entries in decreasing
+// order of begin offset, the latest added first among equal ones; one in a
+// slot lists the innermost first.
+void link_concept(AnnotationList& list, Annotation* position, Concept* concept,
+                  Annotation* last_token);
 
 // Appends `parent` to the concept's parents (creating the list) unless it
 // is null, the concept itself, or already there.
 void add_parent(Concept* concept, Concept* parent);
-
-// Closes `concept`, whose last annotation stands just before `last`:
-//   - at an end marker, the concept joins it (or the marker before it, when
-//     two markers stand there);
-//   - at a token, concept or end of stream, the concept joins the end
-//     marker just before it, or a new marker made there;
-//   - otherwise (null included) nothing happens.
-// The concept's end_annotation becomes the marker joined. The markers keep
-// their entries in decreasing order of begin offset.
-void add_end_annotation(AnnotationList& list, Annotation* last, Concept* concept);
 
 // Moves the node of `concept` in front of the concepts just before it that
 // start where it starts and end no later than it ends, so that it encloses

@@ -182,7 +182,7 @@ Concept* AddConceptToCollection::operator()(RawPtrIterator first, RawPtrIterator
     match.covering = same;
   }
 
-  auto const place = find_insertion_point(find_range(start.get(), *sentence->annotations),
+  auto const place = find_insertion_point(find_slot(start.get(), *sentence->annotations),
                                           match.begin, match.end, uri);
   if (debug_insertion_) print_outcome(place.first, uri, place.second);
   switch (place.first) {
@@ -247,8 +247,7 @@ Concept* AddConceptToCollection::insert(Match const& match, Annotation* position
     position = parent->next != nullptr ? parent->next : parent;
   }
   Concept* const concept = made.release();
-  list.insert(position, concept);
-  add_end_annotation(list, match.last.get(), concept);
+  link_concept(list, position, concept, last_covered_token(match.last.get(), concept));
 
   if (!apply_pos_filter(concept)) return concept;
   apply_inheritance(concept);

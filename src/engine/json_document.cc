@@ -103,89 +103,6 @@ Token* make_token(json const& record, std::uint32_t begin, std::uint32_t end) {
   return token;
 }
 
-// The concepts of `members` (and of sentences among them), in list order.
-template <class Visit>
-void for_each_concept(zentak::common::RawPtrList<Annotation>& members, Visit&& visit) {
-  for (Annotation* member = members.head; member != nullptr; member = member->next) {
-    if (member->type == Annotation::kConcept) visit(static_cast<Concept&>(*member), members);
-  }
-}
-
-// Adds `target` to the end marker just after `member`, made there (at the
-// end of `member`) when none stands there.
-void close_after(Annotation& member, Concept& target,
-                 zentak::common::RawPtrList<Annotation>& members) {
-  Annotation* const after = member.next;
-  EndAnnotation* marker = nullptr;
-  if (after != nullptr && after->type == Annotation::kEndAnnotation) {
-    marker = static_cast<EndAnnotation*>(after);
-  } else {
-    marker = new EndAnnotation(member.end_offset);
-    members.insert(after, marker);
-  }
-  marker->add(&target);
-  target.end_annotation = marker;
-}
-
-// What follows the concepts just after `target` that it encloses (and the
-// end markers among them): the first other concept, or the token they stand
-// before; null at the end of the list.
-Annotation* after_enclosed(Concept const& target) {
-  Annotation* member = target.next;
-  while (member != nullptr && (member->type == Annotation::kEndAnnotation ||
-                               (member->type == Annotation::kConcept &&
-                                member->begin_offset >= target.begin_offset &&
-                                member->end_offset <= target.end_offset))) {
-    member = member->next;
-  }
-  return member;
-}
-
-// Gives `target` its end marker in `members`, the list it stands in. A
-// rule's concept test walks from the concept's node to its marker and gives
-// up at a token that begins at or after the concept's end: the marker
-// follows the first token from the node on that reaches the concept's end
-// when that token begins before it, else the last token before that one
-// that the concept covers (it ends between tokens). A concept that covers no
-// token (it lies between tokens, before the first or past the last) closes
-// after the concepts just after it that it encloses, joining the end marker
-// there, as insertion closes a concept made of a match of such a concept.
-// When no token from the node on reaches the concept's end and no concept
-// follows the ones it encloses, the marker ends the sentence.
-void close_concept(Blackboard& blackboard, Concept& target,
-                   zentak::common::RawPtrList<Annotation>& members) {
-  if (target.uri != kSentenceUri) target.state.set(Concept::import);
-  Annotation* last = &target;
-  bool reached = false;
-  for (Annotation* member = target.next; member != nullptr && !reached; member = member->next) {
-    if (member->type != Annotation::kToken) continue;
-    if (member->begin_offset < target.end_offset) last = member;
-    reached = member->end_offset >= target.end_offset;
-  }
-  if (last == &target) {
-    if (Annotation* const next = after_enclosed(target)) {
-      add_end_annotation(members, next, &target);
-      return;
-    }
-  } else if (reached) {
-    close_after(*last, target, members);
-    return;
-  }
-  SentenceInfo* const info = get_sentence(blackboard, target.begin_offset);
-  if (info == nullptr) return;
-  auto& list = *info->annotations;
-  EndAnnotation* marker = nullptr;
-  if (list.tail != nullptr && list.tail->type == Annotation::kEndAnnotation) {
-    marker = static_cast<EndAnnotation*>(list.tail);
-  } else {
-    // Both offsets at the concept's end, as every end marker has them.
-    marker = new EndAnnotation(target.end_offset);
-    list.push_back(marker);
-  }
-  marker->add(&target);
-  target.end_annotation = marker;
-}
-
 std::runtime_error span_error(char const* what, Annotation const& annotation,
                               char const* fault) {
   return std::runtime_error(std::string(what) + " (" + std::to_string(annotation.begin_offset) +
@@ -239,25 +156,53 @@ void check_spans(Sentence const& sentence, Sentence const* previous) {
   }
 }
 
-// Moves each concept after the sentence's own (the head of `members`) just
-// before the first token that ends after the concept begins (the first one
-// it overlaps, else the one after it), or past the last token when none
-// does, wherever the record list had it: a concept test starts at the node and steps over
-// tokens only up to the concept's end. Concepts that go before one token
-// keep their order, as the writer lists them. The tokens are in order, so
-// their ends rise.
-void place_concepts(zentak::common::RawPtrList<Annotation>& members) {
+// Lays out the concepts of `sentence` (its own, the head, and those after
+// it wherever the record list had them) as insertion lays them out, and
+// ends the list with the end of stream; every concept other than
+// "Sentence" is flagged "import". Concepts are placed from the last listed
+// to the first, so that those of one span keep the listed order. The tokens
+// are in order, so their ends rise.
+void lay_out_concepts(Sentence& sentence) {
+  auto& members = sentence.annotations;
   std::vector<Annotation*> tokens;
-  std::vector<Annotation*> concepts;
-  for (Annotation* member = members.head->next; member != nullptr; member = member->next) {
-    (member->type == Annotation::kToken ? tokens : concepts).push_back(member);
+  std::vector<std::unique_ptr<Concept>> concepts;
+  for (Annotation* member = members.head->next; member != nullptr;) {
+    Annotation* const next = member->next;
+    if (member->type == Annotation::kToken) {
+      tokens.push_back(member);
+    } else {
+      members.unlink(member);
+      concepts.emplace_back(static_cast<Concept*>(member));
+    }
+    member = next;
   }
-  for (Annotation* concept_node : concepts) {
-    auto const first = std::upper_bound(
-        tokens.begin(), tokens.end(), concept_node->begin_offset,
-        [](std::uint32_t begin, Annotation const* token) { return begin < token->end_offset; });
-    members.unlink(concept_node);
-    members.insert(first == tokens.end() ? nullptr : *first, concept_node);
+  members.push_back(new EndOfStream(sentence.end_offset));
+  auto const by_end = [](std::uint32_t offset, Annotation const* token) {
+    return offset < token->end_offset;
+  };
+  auto const by_begin = [](std::uint32_t offset, Annotation const* token) {
+    return offset <= token->begin_offset;
+  };
+  // The last token that begins before the concept's end, when it ends after
+  // the concept's begin.
+  auto const last_token = [&](Concept const& target) -> Annotation* {
+    auto const after =
+        std::upper_bound(tokens.begin(), tokens.end(), target.end_offset, by_begin);
+    if (after == tokens.begin()) return nullptr;
+    Annotation* const token = *(after - 1);
+    return token->end_offset > target.begin_offset ? token : nullptr;
+  };
+  auto* const head = static_cast<Concept*>(members.head);
+  members.unlink(head);
+  link_concept(members, members.head, head, last_token(*head));
+  for (std::size_t i = concepts.size(); i-- > 0;) {
+    Concept* const target = concepts[i].get();
+    if (target->uri != kSentenceUri) target->state.set(Concept::import);
+    auto const first = std::upper_bound(tokens.begin(), tokens.end(), target->begin_offset, by_end);
+    Annotation* const slot_token = first == tokens.end() ? members.tail : *first;
+    Slot const slot = find_slot(slot_token, members);
+    link_concept(members, sorted_position(slot, target->begin_offset, target->end_offset),
+                 concepts[i].release(), last_token(*target));
   }
 }
 
@@ -294,8 +239,7 @@ void add_sentence(json const& record, AnnotationCollection& collection) {
   check_spans(*sentence, previous != nullptr && previous->type == Annotation::kSentence
                              ? static_cast<Sentence const*>(previous)
                              : nullptr);
-  place_concepts(members);
-  // Both sentence concepts open the sentence, before its first token.
+  // The layout opens the sentence with both sentence concepts.
   if (second_sentence) {
     members.insert(members.head->next, make_concept(kSentenceUri, begin, end, record));
   }
@@ -353,19 +297,9 @@ void results_to_annotations_v2(Blackboard& blackboard, JsonToResult const& resul
       blackboard.sentences.emplace_back(sentence.begin_offset, SentenceInfo(&sentence));
     }
   }
-  auto close = [&](Concept& target, zentak::common::RawPtrList<Annotation>& members) {
-    close_concept(blackboard, target, members);
-  };
-  for_each_concept(collection, close);
   for (Annotation& annotation : collection) {
     if (annotation.type == Annotation::kSentence) {
-      for_each_concept(static_cast<Sentence&>(annotation).annotations, close);
-    }
-  }
-  for (Annotation& annotation : collection) {
-    if (annotation.type == Annotation::kSentence) {
-      auto& sentence = static_cast<Sentence&>(annotation);
-      sentence.annotations.push_back(new EndOfStream(sentence.end_offset));
+      lay_out_concepts(static_cast<Sentence&>(annotation));
     }
   }
 }

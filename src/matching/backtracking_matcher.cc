@@ -266,31 +266,27 @@ class Matcher final : public MatcherInterface,
     return c;
   }
 
+  // The first candidate that carries the id and whose end marker comes
+  // before the input's end passes: the input moves to that marker. When
+  // every candidate with the id ends beyond, the test passes at the input's
+  // end.
   void concept_test(Arc const& arc, Input& input, uint32_t id) {
     last_concept_ = nullptr;
     anchored_ = false;
     Position const first = first_concept(input);
+    bool found = false;
     for (Position c = first; c != nullptr; c = next_candidate(input, c, first)) {
-      if (c->has(id)) {
-        accept_concept(arc, input, c, first, id);
-        return;
-      }
-    }
-  }
-
-  // The concept test passed at `candidate`: the input moves to the first
-  // end marker that closes a concept carrying the id.
-  void accept_concept(Arc const& arc, Input& input, Position candidate, Position first,
-                      uint32_t id) {
-    for (Position w = next_live(candidate); w != input.end && w != nullptr; w = next_live(w)) {
-      Concept const* closed = closes(w, id);
-      if (closed == nullptr) continue;
+      if (!c->has(id)) continue;
+      found = true;
+      Position const end = own_end(c, input.end);
+      if (end == nullptr) continue;
       stack_.push(arc.next, first, invalid_id);
       stacked_ = true;
-      last_concept_ = closed;
-      input.current = w;
+      last_concept_ = static_cast<Concept const*>(c);
+      input.current = end;
       return;
     }
+    if (!found) return;
     stack_.push(arc.next, first, invalid_id);
     input.current = input.end;
   }
@@ -298,15 +294,15 @@ class Matcher final : public MatcherInterface,
   void concept_begin(Arc const& arc, Input& input, uint32_t id) {
     Position const first = first_concept(input);
     for (Position c = first; c != nullptr; c = next_candidate(input, c, first)) {
-      if (c->has(id) && enter_concept(arc, input, static_cast<Concept const*>(c), id)) return;
+      if (c->has(id) && enter_concept(arc, input, static_cast<Concept const*>(c))) return;
     }
   }
 
   // Runs the inner pattern (the arc's next state on) over the span of
   // concept `c`, from the first of the concepts stacked over the same span
-  // up to the end marker; on a match the search goes on from where the
+  // up to c's end marker; on a match the search goes on from where the
   // inner pattern reached its concept end.
-  bool enter_concept(Arc const& arc, Input& input, Concept const* c, uint32_t id) {
+  bool enter_concept(Arc const& arc, Input& input, Concept const* c) {
     Position inner = const_cast<Concept*>(c);
     while (inner->prev != nullptr && inner->prev->type == Annotation::kConcept &&
            inner->prev->begin_offset == c->begin_offset &&
@@ -314,11 +310,8 @@ class Matcher final : public MatcherInterface,
       inner = inner->prev;
     }
     if (is_deleted_concept(inner)) inner = next_live(inner);
-    Position marker = inner;
-    while (marker != input.end && marker != nullptr && closes(marker, id) == nullptr) {
-      marker = next_live(marker);
-    }
-    if (marker == input.end || marker == nullptr || arc.next < 0) return false;
+    Position const marker = own_end(c, input.end);
+    if (marker == nullptr || arc.next < 0) return false;
     Position const limit = next_live(marker);
     if (limit == inner || !is_token_or_concept(inner)) return false;
 

@@ -157,27 +157,22 @@ class Matcher final : public MatcherInterface {
 
   // The first live concept from the current position over end markers,
   // then each live concept after it in front of the same token
-  // (next_in_run), until one carries the id; from that one the input moves
-  // to the end marker that closes a concept of the id.
+  // (next_in_run), until one carries the id and its end marker comes before
+  // the input's end; from that one the input moves to its end marker.
   bool concept_test(State const& entry, Input& input) {
     anchored_ = false;
     last_concept_ = nullptr;
     Position const first = skip_end_markers(input.current, input.end);
     if (first == nullptr || first->type != Annotation::kConcept) return false;
-    for (Position c = first; c != input.end && c != nullptr && is_live_concept(c);
-         c = next_in_run(c, input.end)) {
+    for (Position c = first; c != nullptr && is_live_concept(c); c = next_in_run(c, input.end)) {
       input.current = c;
       if (!c->has(entry.id)) continue;
-      for (Position w = next_live(c); w != input.end && w != nullptr; w = next_live(w)) {
-        if (w->type == Annotation::kToken && w->begin_offset >= c->end_offset) return false;
-        if (Concept const* closed = closes(w, entry.id)) {
-          captures_.push_back({first, invalid_id});
-          last_concept_ = closed;
-          input.current = w;
-          return true;
-        }
-      }
-      return false;
+      Position const end = own_end(c, input.end);
+      if (end == nullptr) continue;
+      captures_.push_back({first, invalid_id});
+      last_concept_ = static_cast<Concept const*>(c);
+      input.current = end;
+      return true;
     }
     return false;
   }

@@ -48,6 +48,19 @@ inline Annotation* skip_end_markers(Annotation* from, Annotation const* end) {
 // such marker: a concept node is followed by another or by its token.
 Annotation* next_in_run(Annotation const* c, Annotation const* end);
 
+// The end marker of the concept node `c` when it comes before `end` and
+// before any token that begins at or after the concept's end; null
+// otherwise. A concept test goes on from there: each concept is matched at
+// its own extent, whatever other concepts of its id close before it.
+inline Annotation* own_end(Annotation const* c, Annotation const* end) {
+  Annotation const* const marker = static_cast<Concept const*>(c)->end_annotation;
+  for (Annotation* w = c->next; w != end && w != nullptr; w = w->next) {
+    if (w == marker) return w;
+    if (w->type == Annotation::kToken && w->begin_offset >= c->end_offset) return nullptr;
+  }
+  return nullptr;
+}
+
 // Whether the end marker `a` closes a concept that answers has(id); that
 // concept, or null.
 inline Concept const* closes(Annotation const* a, uint32_t id) {

@@ -410,6 +410,217 @@ TEST_F(CApiAnalysisTest, ConceptsReadFromJsonAreSeenInEveryOrder) {
   EXPECT_EQ(error_.code, 0) << error_.message;
 }
 
+// A concept handed to a domain from outside: its URI and span in "the dog
+// walked".
+struct Given {
+  char const* uri;
+  unsigned begin;
+  unsigned end;
+};
+
+std::string record_of(Given const& given) {
+  return concept_record(given.uri, std::to_string(given.begin) + "," + std::to_string(given.end));
+}
+
+// qor_api_add_concept begins a concept at a token's begin only.
+bool api_can_add(Given const& given) {
+  return given.begin == 0 || given.begin == 4 || given.begin == 8;
+}
+
+// The same concepts reach a domain listed in JSON in any order, added with
+// qor_api_add_concept in any order, split between the two, or (where they
+// cover tokens) made by earlier domains' lexicons, and the domain's rules
+// match alike: over each concept, forward and backtracking, over pairs of
+// them, and over a concept another rule of the domain made of one given
+// (Lead, which a later rule of the domain sees). Of two concepts of one URI
+// made at one place the longer stays. Every order is listed in JSON; every
+// order is added through the C API when every concept can be; the splits
+// are taken in turn, one or more per order, so that each is taken.
+TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
+  qor_object* const domain = load_rules("given",
+                                        "rule:{ Xa } = XX;\n"
+                                        "rule:{ ( Xa ) } = XXB;\n"
+                                        "rule:{ Mid } = MidSeen;\n"
+                                        "rule:{ <\"the\"> Yon } = YonAfterThe;\n"
+                                        "rule:{ <\"the\"> Zed } = ZedAfterThe;\n"
+                                        "rule:{ <\"the\"> Inner } = InnerAfterThe;\n"
+                                        "rule:{ <\"the\"> ( Inner ) } = InnerAfterTheB;\n"
+                                        "rule:{ <\"the\"> Over } = OverAfterThe;\n"
+                                        "rule:{ Art Inner } = ArtInner;\n"
+                                        "rule:{ ( Art ) ( Inner ) } = ArtInnerB;\n"
+                                        "rule:{ Art Xa } = ArtXa;\n"
+                                        "rule:{ Art } = Lead;\n"
+                                        "rule:{ Lead Inner } = LeadInner;\n"
+                                        "rule:{ Lead Xa } = LeadXa;\n"
+                                        "rule:{ Both <\"walked\"> } = BothWalked;\n"
+                                        "rule:{ Both Wen } = BothWen;\n"
+                                        "rule:{ Wen <\"walked\"> } = WenWalked;\n");
+  ASSERT_NE(domain, nullptr);
+  // The results JSON after the domain ran on "the dog walked": `listed` read
+  // from JSON with the tokens (the text analysed when there are none), then
+  // `added` through the C API, each in order.
+  auto const given_to = [&](std::vector<Given> const& listed, std::vector<Given> const& added) {
+    std::string written;
+    std::vector<std::string> records;
+    for (Given const& given : listed) records.push_back(record_of(given));
+    records.insert(records.end(), kTokens.begin(), kTokens.end());
+    std::string const document = sentence_document(records);
+    // Concepts without width are the reader's allowance: the text's analysis
+    // takes none.
+    bool const from_text =
+        listed.empty() && std::all_of(added.begin(), added.end(),
+                                      [](Given const& g) { return g.begin < g.end; });
+    qor_object* const result =
+        from_text ? analyze("the dog walked")
+                  : analyze(document.c_str(), document.size(), R"({"input_type":"json"})");
+    if (result == nullptr) return written;
+    // A concept of a URI at the place of a longer one of the URI is
+    // refused, as insertion refuses it.
+    for (Given const& given : added) {
+      qor_api_add_concept(result, given.begin, given.end, given.uri, false, &error_);
+    }
+    EXPECT_EQ(qor_api_domain_process(domain, result, &error_), result) << error_.message;
+    written = json(result);
+    qor_api_dec_ref(result, nullptr);
+    return written;
+  };
+  struct Case {
+    std::vector<Given> concepts;
+    std::vector<std::string> expected;  // among the concepts written
+    std::vector<std::string> absent;
+    // Earlier domains, each run in every order, that make the concepts from
+    // the text; none when some concept covers no token.
+    std::vector<char const*> lexicons;
+  } const cases[] = {
+      // Two of one URI at one token, each matched at its own extent.
+      {{{"Xa", 3, 3}, {"Xa", 5, 5}}, {"XX (3,3)", "XX (5,7)", "XXB (3,3)", "XXB (5,7)"}, {}, {}},
+      {{{"Xa", 3, 4}, {"Xa", 4, 7}}, {"XX (3,3)", "XX (4,7)", "XXB (3,3)", "XXB (4,7)"}, {}, {}},
+      {{{"Xa", 4, 4}, {"Xa", 4, 7}}, {"XX (4,7)", "XXB (4,7)"}, {"XX (4,4)", "XXB (4,4)"}, {}},
+      {{{"Xa", 4, 14}, {"Xa", 4, 7}},
+       {"XX (4,14)", "XXB (4,14)"},
+       {"XX (4,7)", "XXB (4,7)"},
+       {"lexicon:{ dog } = Xa;\n", "lexicon:{ dog walked } = Xa;\n"}},
+      // A concept without width and a covering one at one token.
+      {{{"Yon", 4, 4}, {"Inner", 4, 7}},
+       {"InnerAfterThe (0,7)", "InnerAfterTheB (0,7)", "YonAfterThe (0,3)"},
+       {},
+       {}},
+      // An adjacent pair, and a rule over a rule's concept of one of them.
+      {{{"Art", 0, 3}, {"Inner", 4, 7}},
+       {"ArtInner (0,7)", "ArtInnerB (0,7)", "Lead (0,3)", "LeadInner (0,7)"},
+       {},
+       {"lexicon:{ the } = Art;\nlexicon:{ dog } = Inner;\n"}},
+      // Nested (Art in Both), without width at a token's edge (Zed, Yon,
+      // Wen), adjacent pairs.
+      {{{"Art", 0, 3}, {"Both", 0, 7}, {"Zed", 4, 4}, {"Yon", 4, 4}, {"Inner", 4, 7},
+        {"Wen", 8, 8}},
+       {"ArtInner (0,7)", "ArtInnerB (0,7)", "BothWalked (0,14)", "BothWen (0,7)", "Lead (0,3)",
+        "LeadInner (0,7)", "InnerAfterThe (0,7)", "InnerAfterTheB (0,7)", "WenWalked (8,14)",
+        "YonAfterThe (0,3)", "ZedAfterThe (0,3)"},
+       {},
+       {}},
+      // Two of one URI at one token, without width inside a token (Mid),
+      // crossing (Over over the end of Both and of Xa).
+      {{{"Art", 0, 3}, {"Both", 0, 7}, {"Xa", 4, 4}, {"Xa", 4, 7}, {"Mid", 5, 5},
+        {"Over", 5, 14}},
+       {"ArtXa (0,7)", "BothWalked (0,14)", "Lead (0,3)", "LeadXa (0,7)", "MidSeen (5,7)",
+        "OverAfterThe (0,14)", "XX (4,7)", "XXB (4,7)"},
+       {"XX (4,4)", "XXB (4,4)"},
+       {}},
+  };
+  std::size_t lexicon_domains = 0;
+  for (Case const& c : cases) {
+    std::vector<std::size_t> addable;
+    for (std::size_t i = 0; i < c.concepts.size(); ++i) {
+      if (api_can_add(c.concepts[i])) addable.push_back(i);
+    }
+    std::size_t const splits = std::size_t{1} << addable.size();
+    std::size_t orders = 1;
+    for (std::size_t n = 2; n <= c.concepts.size(); ++n) orders *= n;
+
+    // The concepts the rules made, without those given.
+    auto const made = [&](std::vector<std::string> all) {
+      all.erase(std::remove_if(all.begin(), all.end(),
+                               [&](std::string const& member) {
+                                 return std::any_of(c.concepts.begin(), c.concepts.end(),
+                                                    [&](Given const& g) {
+                                                      return member.rfind(std::string(g.uri) + " ",
+                                                                          0) == 0;
+                                                    });
+                               }),
+                all.end());
+      return all;
+    };
+    std::vector<std::size_t> order(c.concepts.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::vector<std::string> all_written;
+    std::vector<std::string> reference;  // the concepts the rules made
+    std::size_t number = 0;
+    do {
+      std::vector<Given> listed;
+      for (std::size_t i : order) listed.push_back(c.concepts[i]);
+      std::string const written = given_to(listed, {});
+      SCOPED_TRACE(written);
+      if (number == 0) {
+        all_written = concepts_of(written);
+        reference = made(all_written);
+        for (std::string const& expected : c.expected) {
+          EXPECT_THAT(reference, ::testing::Contains(expected));
+        }
+        for (std::string const& absent : c.absent) {
+          EXPECT_THAT(reference, ::testing::Not(::testing::Contains(absent)));
+        }
+      }
+      EXPECT_EQ(concepts_of(written), all_written);
+      if (addable.size() == c.concepts.size()) {
+        std::string const added = given_to({}, listed);
+        EXPECT_EQ(made(concepts_of(added)), reference) << "added";
+        if (number == 0) {
+          // What the library wrote reads back as it was.
+          std::string const back =
+              results(added.c_str(), added.size(), R"({"input_type":"json"})");
+          EXPECT_EQ(concepts_of(back), concepts_of(added));
+          EXPECT_EQ(results(back.c_str(), back.size(), R"({"input_type":"json"})"), back);
+        }
+      }
+      for (std::size_t split = number % splits; split < splits; split += orders) {
+        std::vector<Given> in_json;
+        std::vector<Given> added;
+        for (std::size_t i : order) {
+          auto const bit = std::find(addable.begin(), addable.end(), i) - addable.begin();
+          bool const add =
+              bit < static_cast<std::ptrdiff_t>(addable.size()) && ((split >> bit) & 1) != 0;
+          (add ? added : in_json).push_back(c.concepts[i]);
+        }
+        EXPECT_EQ(made(concepts_of(given_to(in_json, added))), reference)
+            << "split " << split;
+      }
+      ++number;
+    } while (std::next_permutation(order.begin(), order.end()));
+
+    if (c.lexicons.empty()) continue;
+    std::vector<qor_object*> lexicons;
+    for (char const* source : c.lexicons) {
+      lexicons.push_back(load_rules("lexicon" + std::to_string(++lexicon_domains), source));
+      ASSERT_NE(lexicons.back(), nullptr);
+    }
+    std::sort(lexicons.begin(), lexicons.end());
+    do {
+      std::vector<qor_object*> domains = lexicons;
+      domains.push_back(domain);
+      qor_object* const result = analyze("the dog walked");
+      for (qor_object* run : domains) {
+        EXPECT_EQ(qor_api_domain_process(run, result, &error_), result) << error_.message;
+      }
+      EXPECT_EQ(made(concepts_of(json(result))), reference) << json(result);
+      qor_api_dec_ref(result, nullptr);
+    } while (std::next_permutation(lexicons.begin(), lexicons.end()));
+    for (qor_object* lexicon : lexicons) qor_api_dec_ref(lexicon, nullptr);
+  }
+  qor_api_dec_ref(domain, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
 // A rule over a concept made of a match of a concept that covers no token
 // (XX over Xa) matches it on the document read back as in the process that
 // made it: domains xx and yy run one after the other, and xx's results read

@@ -220,8 +220,9 @@ TEST_F(JsonDocumentTest, NestingIsLimited) {
 
 // Concepts that another tool annotated need not begin and end where tokens
 // do, nor be listed where the writer lists them: each goes before the first
-// token that ends after it begins, and is closed after the last token it
-// covers (ending inside "barks", Z covers it; ending before it, G does
+// token that ends after it begins, among the concepts there by begin and
+// then from the widest (Z and G before Y), and is closed after the last
+// token it covers (ending inside "barks", Z covers it; ending before it, G does
 // not); one that covers none (V between "dog" and "barks", U without width
 // inside V, W at the end) after the concepts just after it that it
 // encloses, sharing their marker, else at the end of its sentence. The
@@ -233,8 +234,8 @@ TEST_F(JsonDocumentTest, ConceptsAnywhereInTheirSentenceAreRead) {
        R"([2,7,7,"U"],[3,8,13,"barks",[],[]],[2,4,8,"G"]]],)"
        R"([1,14,20,[[3,15,20,"loud",[],[]],[2,20,20,"W"]]]]})");
   EXPECT_THAT(describe(blackboard()),
-              ElementsAre("C Sentence 0-14", "C X 0-5 import", "T The", "C Y 5-14 import",
-                          "C Z 4-9 import", "C G 4-8 import", "T dog", "E 7 G X",
+              ElementsAre("C Sentence 0-14", "C X 0-5 import", "T The", "C Z 4-9 import",
+                          "C G 4-8 import", "C Y 5-14 import", "T dog", "E 7 G X",
                           "C V 7-8 import", "C U 7-7 import", "E 8 U V", "T barks",
                           "E 14 Y Z Sentence", "S", "C Sentence 14-20", "C Sentence 14-20",
                           "T loud", "E 20 Sentence Sentence", "C W 20-20 import", "E 20 W",
