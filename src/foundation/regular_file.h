@@ -4,8 +4,9 @@
 // written through and never removed: the name is opened once, without
 // waiting (a FIFO would wait for its other end), and what was opened is
 // what is checked, on its descriptor, so that a name swapped in between
-// cannot slip through. Such a name is refused, a link with ELOOP and
-// anything else with not_regular_file(), and left as it is.
+// cannot slip through. Such a name is refused (a link with ELOOP, a folder
+// opened for writing with EISDIR, anything else with not_regular_file())
+// and left as it is.
 //
 // A file that takes the place of another is made under a new name
 // (kCreateNew) and renamed over it: a rename replaces the name, whatever it
