@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include <fst/concat.h>
@@ -17,6 +18,7 @@
 #include "afst/network_algorithms.h"
 #include "afst/vector_fst_format.h"
 #include "foundation/file.h"
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace afst {
@@ -365,7 +367,11 @@ void Builder::read(const std::string& path) {
   if (!read_fst(path)) throw std::runtime_error("Could not read from stream. [" + path + "]");
 }
 
-bool Builder::write(std::string path) { return network().Write(path); }
+bool Builder::write(std::string path) {
+  std::ostringstream bytes;
+  if (!network().Write(bytes, fst::FstWriteOptions(path))) return false;
+  return !qor::file::write_new(path.c_str(), bytes.str());
+}
 
 void Builder::save(const std::string& path) {
   if (!write(path)) throw std::runtime_error("Could not save the " + path + ".");

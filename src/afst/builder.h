@@ -224,7 +224,9 @@ class Builder {
   bool read_fst(std::string path);
   // read_fst, throwing "Could not read from stream. [path]" on failure.
   void read(const std::string& path);
-  // Writes C's network as it is (no build) with header and both tables.
+  // Writes C's network as it is (no build) with header and both tables
+  // into a new file at `path`: false when anything, a link included, is
+  // already there.
   bool write(std::string path);
   // write(path), throwing "Could not save the <path>." on failure.
   void save(const std::string& path);

@@ -1,10 +1,14 @@
 #include "afst/regular_files_vfs.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
+
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace afst {
@@ -23,16 +27,36 @@ sqlite3_vfs* base(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pApp
 
 int open_regular(sqlite3_vfs* vfs, char const* name, sqlite3_file* file, int flags, int* out) {
   // A temporary file has no name; SQLite makes it.
-  if (name != nullptr && special_file(name, (flags & SQLITE_OPEN_MAIN_DB) != 0)) {
+  bool const follow = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  if (name != nullptr && special_file(name, follow)) {
     file->pMethods = nullptr;
     return SQLITE_CANTOPEN;
   }
-  return base(vfs)->xOpen(base(vfs), name, file, flags, out);
+  int const status = base(vfs)->xOpen(base(vfs), name, file, flags, out);
+  // SQLite opens the name itself: what it found there is checked again, so
+  // that a FIFO swapped in just before is not read or written.
+  if (status == SQLITE_OK && name != nullptr && special_file(name, follow)) {
+    if (file->pMethods != nullptr) file->pMethods->xClose(file);
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
+  return status;
 }
 
-int delete_regular(sqlite3_vfs* vfs, char const* name, int sync_folder) {
-  if (special_file(name, false)) return SQLITE_IOERR_DELETE;
-  return base(vfs)->xDelete(base(vfs), name, sync_folder);
+int delete_regular(sqlite3_vfs* /*vfs*/, char const* name, int sync_folder) {
+  std::error_code const error = qor::file::remove_regular_file(name);
+  if (error == std::errc::no_such_file_or_directory) return SQLITE_IOERR_DELETE_NOENT;
+  if (error) return SQLITE_IOERR_DELETE;
+  if ((sync_folder & 1) == 0) return SQLITE_OK;
+  // As SQLite's own: the removal made lasting, where the folder can be
+  // opened.
+  std::filesystem::path folder_name = std::filesystem::path(name).parent_path();
+  if (folder_name.empty()) folder_name = ".";
+  int const folder = ::open(folder_name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return SQLITE_OK;
+  int const synced = ::fsync(folder);
+  ::close(folder);
+  return synced == 0 ? SQLITE_OK : SQLITE_IOERR_DIR_FSYNC;
 }
 
 // The rest is the default VFS's own.

@@ -17,7 +17,10 @@ namespace serialization {
 // is no regular file: a database itself may be a link to one, its journal,
 // WAL and shared-memory files may not be links at all. SQLite checks a
 // rollback journal before every read by opening it, so that a FIFO at its
-// name would block the reader for good. Requires SQLite to be initialised.
+// name would block the reader for good. SQLite opens a name itself, so the
+// name is checked before and after it does; files are deleted through
+// qor::file::remove_regular_file (foundation/regular_file.h). Requires
+// SQLite to be initialised.
 char const* regular_files_vfs();
 
 // Of the journal, WAL and shared-memory names of the database `path`

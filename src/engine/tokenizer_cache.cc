@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <iomanip>
 #include <limits>
 #include <memory>
@@ -24,6 +23,7 @@
 #include "foundation/exception.h"
 #include "foundation/file.h"
 #include "foundation/logging.h"
+#include "foundation/regular_file.h"
 #include "foundation/temp_files.h"
 #include "language/language_module.h"
 
@@ -110,31 +110,33 @@ bool read_cache(std::string const& cache, LanguageModuleData& data) {
 
 // Writes the cache beside its place and renames it there, so that a reader,
 // or a process that is killed while writing, never leaves a partial cache.
+// The rename replaces whatever is at the cache's name without opening it.
 void write_cache(std::string const& cache, LanguageModuleData const& data) {
   std::filesystem::path const staged =
       std::filesystem::path(cache).parent_path() /
       compiler::generate_uniq_name(std::filesystem::path(cache).filename().string() + "-",
                                    ".saving");
-  try {
-    std::ofstream output;
-    output.exceptions(std::ios::badbit | std::ios::failbit | std::ios::eofbit);
-    output.open(staged, std::ios::binary | std::ios::trunc);
+  std::error_code error;
+  file::RegularFile output =
+      file::RegularFile::open(staged.c_str(), file::RegularFile::kCreateNew, error);
+  if (output.is_open()) {
     log(wlog::kInfo, "Write cached : " + cache);
-    output.write(reinterpret_cast<char const*>(data.tokenizer_rules), data.tokenizer_rules_size);
+    std::string bytes(reinterpret_cast<char const*>(data.tokenizer_rules),
+                      data.tokenizer_rules_size);
     std::uint32_t sum = checksum(data.tokenizer_rules, data.tokenizer_rules_size);
-    char trailer[kChecksumSize];
-    for (char& byte : trailer) {
-      byte = static_cast<char>(sum & 0xFF);
+    for (std::size_t i = 0; i < kChecksumSize; ++i) {
+      bytes.push_back(static_cast<char>(sum & 0xFF));
       sum >>= 8;
     }
-    output.write(trailer, kChecksumSize);
-    output.close();
-    std::filesystem::rename(staged, cache);
-  } catch (std::exception const&) {
-    std::error_code ignored;
-    std::filesystem::remove(staged, ignored);
-    log(wlog::kWarning, "Can not write cache file : " + cache);
+    error = output.write(bytes);
+    if (!error) error = output.close();
+    if (!error) std::filesystem::rename(staged, cache, error);
+    if (error) {
+      output.close();
+      file::remove_regular_file(staged.c_str());
+    }
   }
+  if (error) log(wlog::kWarning, "Can not write cache file : " + cache);
 }
 
 }  // namespace

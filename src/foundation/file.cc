@@ -1,11 +1,11 @@
 #include "foundation/file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
+
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace file {
@@ -15,40 +15,17 @@ namespace {
   throw std::runtime_error(std::string("can not open file ") + path);
 }
 
-// A descriptor of the regular file at `path`, whose status `*status` is
-// taken from the descriptor itself: the name is opened once, without
-// blocking (a FIFO would wait for a writer), and what was opened is what is
-// checked, so a name swapped in between cannot slip through.
-class RegularFile {
- public:
-  explicit RegularFile(char const* path)
-      : descriptor_(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC)) {
-    if (descriptor_ < 0 || ::fstat(descriptor_, &status_) != 0 || !S_ISREG(status_.st_mode)) {
-      close();
-      throw_cannot_open(path);
-    }
-  }
-  ~RegularFile() { close(); }
-  RegularFile(RegularFile const&) = delete;
-  RegularFile& operator=(RegularFile const&) = delete;
-
-  int descriptor() const { return descriptor_; }
-  struct stat const& status() const { return status_; }
-
- private:
-  void close() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-    descriptor_ = -1;
-  }
-
-  int descriptor_;
-  struct stat status_ {};
-};
+RegularFile open_regular(char const* path) {
+  std::error_code error;
+  RegularFile file = RegularFile::open(path, RegularFile::kRead, error);
+  if (!file.is_open()) throw_cannot_open(path);
+  return file;
+}
 
 }  // namespace
 
 std::string load(char const* path, FileVersion* version) {
-  RegularFile const file(path);
+  RegularFile const file = open_regular(path);
   std::string data(static_cast<size_t>(file.status().st_size), '\0');
   size_t done = 0;
   while (done < data.size()) {
@@ -61,9 +38,7 @@ std::string load(char const* path, FileVersion* version) {
   return data;
 }
 
-size_t size(char const* path) {
-  return static_cast<size_t>(RegularFile(path).status().st_size);
-}
+size_t size(char const* path) { return static_cast<size_t>(open_regular(path).status().st_size); }
 
 }  // namespace file
 }  // namespace qor

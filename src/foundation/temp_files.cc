@@ -8,6 +8,7 @@
 #include <boost/uuid/uuid_io.hpp>
 
 #include "foundation/logging.h"
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace compiler {
@@ -31,9 +32,8 @@ bool is_uniq_name_uuid(std::string_view text) {
 }
 
 void remove_temp_file(std::filesystem::path const& path) noexcept {
-  std::error_code error;
-  std::filesystem::remove(path, error);
-  if (!error) return;
+  std::error_code const error = file::remove_regular_file(path.c_str());
+  if (!error || error == std::errc::no_such_file_or_directory) return;
   try {
     wlog::log(wlog::kCompiler, wlog::kWarning, [&](std::ostream& out) {
       out << "Can not remove temporary file " << path << ": " << error.message();

@@ -28,9 +28,10 @@ inline constexpr std::size_t kUniqNameUuidLength = 36;
 // the fourth group).
 bool is_uniq_name_uuid(std::string_view text);
 
-// Removes the file at `path` when it exists. A file that cannot be removed
-// stays, with a warning in the compiler's log: cleanup runs in destructors,
-// which must not throw.
+// Removes the regular file at `path` when there is one (regular_file.h):
+// anything else at the name (a FIFO, socket, device, folder or link) stays,
+// and so does a file that cannot be removed, with a warning in the
+// compiler's log: cleanup runs in destructors, which must not throw.
 void remove_temp_file(std::filesystem::path const& path) noexcept;
 
 }  // namespace compiler

@@ -1,16 +1,16 @@
 #include "compiler/builder/compile_lock.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 
 #include "foundation/logging.h"
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace compiler {
@@ -21,9 +21,10 @@ bool same_file(struct stat const& a, struct stat const& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string refusal(std::filesystem::path const& file, int error) {
-  std::string const reason =
-      error == ELOOP ? "it is a symbolic link, which is not followed" : std::strerror(error);
+std::string refusal(std::filesystem::path const& file, std::error_code const& error) {
+  std::string const reason = error == std::errc::too_many_symbolic_link_levels
+                                 ? "it is a symbolic link, which is not followed"
+                                 : error.message();
   return "Cannot lock the domain file for compiling: " + file.string() + ": " + reason;
 }
 
@@ -40,16 +41,19 @@ CompileLock::~CompileLock() {
   if (fd_ < 0) return;
   // Removed while locked: a waiter that then locks the removed file sees
   // that the path no longer names it and locks afresh.
-  if (path_names_locked_file()) ::unlink(file_.c_str());
+  if (path_names_locked_file()) file::remove_regular_file(file_.c_str());
   // Closing the only descriptor of the open file releases its lock.
   ::close(fd_);
 }
 
 void CompileLock::lock() {
   for (;;) {
-    fd_ = ::open(file_.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Only a regular file is taken for the lock: a FIFO or the like at its
+    // name stays, and so does this compile.
+    std::error_code error;
+    fd_ = file::RegularFile::open(file_.c_str(), file::RegularFile::kCreate, error).release();
     if (fd_ < 0) {
-      error_ = refusal(file_, errno);
+      error_ = refusal(file_, error);
       return;
     }
     int result;
@@ -57,7 +61,7 @@ void CompileLock::lock() {
       result = ::flock(fd_, LOCK_EX);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
-      error_ = refusal(file_, errno);
+      error_ = refusal(file_, std::error_code(errno, std::generic_category()));
       ::close(fd_);
       fd_ = -1;
       return;

@@ -33,10 +33,13 @@ class CompileLock {
  public:
   // Blocks until the lock of `target` is held. An empty target takes no
   // lock. A lock file that cannot be opened or locked (a missing or
-  // read-only folder, a folder or a symbolic link in its place, which is
-  // never followed) takes no lock either, and error() says why.
+  // read-only folder, anything but a regular file in its place: a symbolic
+  // link, which is never followed, a FIFO, socket, device or folder, which
+  // is never waited on and stays) takes no lock either, and error() says
+  // why.
   explicit CompileLock(std::filesystem::path const& target);
-  // Removes the lock file, when the path still names it, and releases it.
+  // Removes the lock file, when the path still names it (a regular file),
+  // and releases it.
   ~CompileLock();
 
   CompileLock(CompileLock const&) = delete;

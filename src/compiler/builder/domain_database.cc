@@ -1,14 +1,18 @@
 #include "compiler/builder/domain_database.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
+#include <system_error>
 
 #include "afst/store.h"
 #include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace compiler {
@@ -29,6 +33,29 @@ constexpr char kLexiconCanonical[] = "Canonical";
 
 void store_text(sqlite3* db, char const* key, std::string const& text) {
   store::store_binary_data(db, key, "", text.data(), text.size());
+}
+
+// Whether the build starts from an empty domain file at `path`: none there,
+// or an empty one. With `full` the file there is emptied first. Only a
+// regular file is opened, never through a link.
+bool empty_main_file(fs::path const& path, bool full) {
+  std::error_code error;
+  file::RegularFile const main =
+      file::RegularFile::open(path.c_str(), file::RegularFile::kWrite, error);
+  if (error == std::errc::no_such_file_or_directory) return true;
+  if (!main.is_open()) throw fs::filesystem_error("cannot open the domain file", path, error);
+  if (full && ::ftruncate(main.descriptor(), 0) != 0) {
+    throw fs::filesystem_error("cannot empty the domain file", path,
+                               std::error_code(errno, std::generic_category()));
+  }
+  return full || main.status().st_size == 0;
+}
+
+void remove_side_file(fs::path const& path) {
+  std::error_code const error = file::remove_regular_file(path.c_str());
+  if (error && error != std::errc::no_such_file_or_directory) {
+    throw fs::filesystem_error("cannot remove the side file", path, error);
+  }
 }
 
 }  // namespace
@@ -52,8 +79,7 @@ DomainDatabase::DomainDatabase(Blackboard* /*blackboard*/, std::string const& fi
 
   // Emptied rather than removed: a work file keeps the lock that shows its
   // guard alive (file_guard.h). An empty database file holds no domain.
-  if (full && fs::exists(main_path)) fs::resize_file(main_path, 0);
-  if (full || !fs::exists(main_path) || fs::is_empty(main_path)) fs::remove(side_path);
+  if (empty_main_file(main_path, full)) remove_side_file(side_path);
 
   db = open_result_db(main_path.string());
   store::WriteBatch batch(db.get());
@@ -80,8 +106,9 @@ std::shared_ptr<sqlite3> open_result_db(std::string const& path) {
   std::shared_ptr<sqlite3> handle;
   try {
     // Full mutex: the lexicon build's tasks write through one connection.
-    handle = store::open_shared_db(
-        path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX);
+    // The file a build writes is never reached through a link.
+    handle = store::open_shared_db(path.c_str(), SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE |
+                                                     SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW);
   } catch (store::FileFormatException const&) {
     throw FatalException("Can not create database: " + path);
   }

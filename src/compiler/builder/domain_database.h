@@ -37,7 +37,9 @@ class DomainDatabase {
   // With `full` set, the main database is emptied and the side file removed
   // first, so nothing of an earlier build survives. Without it they are
   // kept, except a side file whose main database is missing or empty, which
-  // belongs to no domain and is removed.
+  // belongs to no domain and is removed. Only regular files are emptied or
+  // removed, never through a link: anything else at their names is a
+  // std::filesystem::filesystem_error and stays.
   //
   // `blackboard` may be null; it has no effect. `domain_timestamp` is only
   // kept and traced. Throws qor::FatalException "Can not create database:
@@ -66,7 +68,8 @@ class DomainDatabase {
 
 // Opens (creating when missing) the store file at `path` for use from
 // several threads and gives it the FILES table. Throws qor::FatalException
-// "Can not create database: <path>" when the file cannot be opened; the
+// "Can not create database: <path>" when the file cannot be opened, a
+// symbolic link at `path` included, which is not followed; the
 // store's own message is dropped. A failing table creation is not reported:
 // the first write reports it.
 std::shared_ptr<sqlite3> open_result_db(std::string const& path);

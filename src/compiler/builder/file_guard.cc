@@ -1,6 +1,5 @@
 #include "compiler/builder/file_guard.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
-#include <fstream>
 #include <map>
 #include <string>
 #include <string_view>
@@ -17,6 +15,7 @@
 
 #include "compiler/builder/compile_lock.h"
 #include "format/domain_file_keys.h"
+#include "foundation/regular_file.h"
 #include "foundation/temp_files.h"
 
 namespace qor {
@@ -72,9 +71,25 @@ std::string work_prefix(fs::path const& dom) {
   return name + "-";
 }
 
-void copy_when_present(fs::path const& from, fs::path const& to) {
-  // Copied into the existing file, which keeps the work file's lock.
-  if (fs::exists(from)) fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+[[noreturn]] void throw_copy_failure(fs::path const& from, fs::path const& to,
+                                     std::error_code const& error) {
+  throw fs::filesystem_error("cannot copy the domain file", from, to, error);
+}
+
+// The target file `from` opened for copying; not open when nothing is at
+// its name. Only a regular file is copied: opening anything else (a FIFO
+// would wait for a writer) fails the copy.
+file::RegularFile open_to_copy(fs::path const& from, fs::path const& to) {
+  std::error_code error;
+  file::RegularFile opened = file::RegularFile::open(from.c_str(), file::RegularFile::kRead, error);
+  if (error && error != std::errc::no_such_file_or_directory) throw_copy_failure(from, to, error);
+  return opened;
+}
+
+void copy_into(file::RegularFile const& from, file::RegularFile& to, fs::path const& from_path,
+               fs::path const& to_path) {
+  std::error_code const error = file::copy(from, to);
+  if (error) throw_copy_failure(from_path, to_path, error);
 }
 
 bool same_file(int fd, fs::path const& path) {
@@ -120,26 +135,15 @@ fs::path work_file_of(fs::path const& folder, std::string const& name, std::stri
 // through (opening a FIFO would wait for a writer while this compile holds
 // the target's lock), nor removed.
 int lock_of_abandoned(fs::path const& work, bool* gone) {
-  *gone = false;
-  struct stat named {};
-  if (::lstat(work.c_str(), &named) != 0) {
-    *gone = errno == ENOENT;
+  std::error_code error;
+  file::RegularFile opened =
+      file::RegularFile::open(work.c_str(), file::RegularFile::kReadNoFollow, error);
+  if (!opened.is_open()) {
+    *gone = error == std::errc::no_such_file_or_directory;
     return -1;
   }
-  if (!S_ISREG(named.st_mode)) return -1;
-  // Non-blocking and not through a link, for a name swapped since.
-  int const fd = ::open(work.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    *gone = errno == ENOENT;
-    return -1;
-  }
-  struct stat opened {};
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
-    *gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    if (*gone) return fd;
-  }
-  ::close(fd);
-  return -1;
+  *gone = ::flock(opened.descriptor(), LOCK_EX | LOCK_NB) == 0;
+  return *gone ? opened.release() : -1;
 }
 
 }  // namespace
@@ -163,8 +167,17 @@ TempFileGuard::TempFileGuard(fs::path const& dom, Start start, CompileLock* lock
   claim_work_file();
   if (start == kEmpty) return;
   try {
-    copy_when_present(this->dom(), work_);
-    copy_when_present(dom_inc(), work_inc_);
+    // Into the existing work file, which keeps the work file's lock.
+    file::RegularFile const target = open_to_copy(this->dom(), work_);
+    if (target.is_open()) copy_into(target, owner_, this->dom(), work_);
+    file::RegularFile const side = open_to_copy(dom_inc(), work_inc_);
+    if (side.is_open()) {
+      std::error_code error;
+      file::RegularFile copy =
+          file::RegularFile::open(work_inc_.c_str(), file::RegularFile::kCreateNew, error);
+      if (!copy.is_open()) throw_copy_failure(dom_inc(), work_inc_, error);
+      copy_into(side, copy, dom_inc(), work_inc_);
+    }
   } catch (...) {
     remove_work_files();
     throw;
@@ -175,22 +188,19 @@ void TempFileGuard::claim_work_file() {
   for (;;) {
     work_ = dom().parent_path() / generate_uniq_name(work_prefix(dom()), std::string(kWorkSuffix));
     work_inc_ = side_file_of(work_);
-    owner_ = ::open(work_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (owner_ < 0) {
-      throw fs::filesystem_error("cannot create the work file", work_,
-                                 std::error_code(errno, std::generic_category()));
-    }
-    int const locked = ::flock(owner_, LOCK_EX | LOCK_NB);
+    std::error_code error;
+    owner_ = file::RegularFile::open(work_.c_str(), file::RegularFile::kCreateNew, error);
+    if (!owner_.is_open()) throw fs::filesystem_error("cannot create the work file", work_, error);
+    int const locked = ::flock(owner_.descriptor(), LOCK_EX | LOCK_NB);
     if (locked != 0 && errno != EWOULDBLOCK) {
-      std::error_code const error(errno, std::generic_category());
+      error.assign(errno, std::generic_category());
       remove_work_files();
       throw fs::filesystem_error("cannot lock the work file", work_, error);
     }
     // A clean-up that found the file before it was locked holds its lock or
     // has removed it: then another name.
-    if (locked == 0 && same_file(owner_, work_)) return;
-    ::close(owner_);
-    owner_ = -1;
+    if (locked == 0 && same_file(owner_.descriptor(), work_)) return;
+    owner_.close();
   }
 }
 
@@ -205,21 +215,18 @@ void TempFileGuard::save() {
         error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
   }
   fs::path const mark = outdated_mark_of(dom());
-  if (!std::ofstream(mark)) {
-    throw fs::filesystem_error("cannot write the side-file mark", mark,
-                               std::make_error_code(std::errc::io_error));
-  }
+  file::RegularFile const made =
+      file::RegularFile::open(mark.c_str(), file::RegularFile::kCreate, error);
+  if (!made.is_open()) throw fs::filesystem_error("cannot write the side-file mark", mark, error);
   try {
     fs::rename(work_, dom());
   } catch (...) {
-    std::error_code ignored;
-    fs::remove(mark, ignored);
+    file::remove_regular_file(mark.c_str());
     throw;
   }
   fs::rename(work_inc_, dom_inc());
   // A mark that stays only makes the next build a full one.
-  std::error_code ignored;
-  fs::remove(mark, ignored);
+  file::remove_regular_file(mark.c_str());
   // The work file is the target now: its lock has nothing left to guard,
   // and a reader of the target in this process (the rule tests) must not
   // lose its database locks when the descriptor closes later.
@@ -236,14 +243,13 @@ void TempFileGuard::remove_work_files() noexcept {
   release_work_file();
 }
 
-void TempFileGuard::release_work_file() noexcept {
-  if (owner_ >= 0) ::close(owner_);
-  owner_ = -1;
-}
+void TempFileGuard::release_work_file() noexcept { owner_.close(); }
 
 bool side_file_outdated(fs::path const& dom) {
+  // Whatever is at the mark's name, a link to nothing included: a save
+  // could not make the mark there, so it may have failed after it.
   std::error_code ignored;
-  return fs::exists(outdated_mark_of(dom), ignored);
+  return fs::exists(fs::symlink_status(outdated_mark_of(dom), ignored));
 }
 
 void remove_abandoned_work_files(fs::path const& dom) {

@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <filesystem>
 
+#include "foundation/regular_file.h"
+
 namespace qor {
 namespace compiler {
 
@@ -73,9 +75,12 @@ class OriginalFileGuard : public FileGuard {
 // until the build writes it) and carries a lock of its own (flock) while
 // the guard lives, which tells remove_abandoned_work_files that its owner
 // is alive. With kCopyOfTarget construction copies the target and its side
-// file there, each when it exists; a missing side file is left for the
-// build to create. Throws std::filesystem::filesystem_error when the work
-// file cannot be made or a copy fails (and leaves no work file behind).
+// file there, each when it exists (links followed, as readers do); a
+// missing side file is left for the build to create. Throws
+// std::filesystem::filesystem_error when the work file cannot be made or a
+// copy fails, a target or side file that is no regular file included (a
+// FIFO is never waited on), and leaves no work file behind. Every file is
+// opened and removed through foundation/regular_file.h.
 //
 // The database the build opens on the work files must be closed before the
 // guard ends: closing the lock's descriptor would release the database's
@@ -101,9 +106,10 @@ class TempFileGuard : public FileGuard {
   // target's side file belongs to the earlier build: the side-file mark
   // (side_file_outdated) says so until the second rename is done. Throws
   // std::filesystem::filesystem_error when the work file holds nothing or a
-  // work file is missing or a rename fails, and what CompileLock::reassert
-  // throws; when the side file fails, the target is already replaced and the
-  // mark stays.
+  // work file is missing or a rename fails, or the mark cannot be made (a
+  // link at its name is not followed, anything else that is no regular file
+  // there stays), and what CompileLock::reassert throws; when the side file
+  // fails, the target is already replaced and the mark stays.
   void save() override;
   std::filesystem::path const& copy_to_work_on() const override;
   std::filesystem::path const& copy_inc_to_work_on() const override;
@@ -116,7 +122,7 @@ class TempFileGuard : public FileGuard {
   CompileLock* const lock_;
   std::filesystem::path work_;
   std::filesystem::path work_inc_;
-  int owner_ = -1;  // the work file's lock
+  file::RegularFile owner_;  // the work file, whose lock it holds
 };
 
 // The longest target file name a compile accepts: the side-file mark,
@@ -126,8 +132,9 @@ class TempFileGuard : public FileGuard {
 inline constexpr std::size_t kMaxTargetNameBytes = 242;
 
 // Whether the side file of `dom` may belong to an earlier build than `dom`:
-// a save was interrupted between its two renames. Only a full build, whose
-// save removes the mark, may then write the target.
+// a save was interrupted between its two renames, or anything at all is at
+// the mark's name. Only a full build, whose save removes the mark, may then
+// write the target.
 bool side_file_outdated(std::filesystem::path const& dom);
 
 // Removes the work files of `dom` (and their database journals) that guards

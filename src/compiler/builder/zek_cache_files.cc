@@ -1,9 +1,9 @@
 #include "compiler/builder/zek_cache_files.h"
 
 #include <filesystem>
-#include <fstream>
 
 #include "foundation/base64.h"
+#include "foundation/regular_file.h"
 #include "foundation/temp_files.h"
 
 namespace qor {
@@ -16,9 +16,8 @@ ZekCachFiles::~ZekCachFiles() {
 std::string ZekCachFiles::add_zek(std::string const& text) {
   std::string const path =
       (std::filesystem::temp_directory_path() / generate_uniq_name("tmp-zek-", ".zek")).string();
-  files_.insert(path);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text << '\n';
+  // A new file: nothing that someone else put at the name is written.
+  if (!file::write_new(path.c_str(), text + '\n')) files_.insert(path);
   return path;
 }
 

@@ -1,5 +1,7 @@
 #include "compiler/builder/compile_lock.h"
 
+#include <sys/stat.h>
+
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -35,7 +37,8 @@ TEST(CompileLockTest, HolderRemovesTheLockFile) {
 }
 
 // A lock file that cannot be opened refuses the lock, naming the file; a
-// symbolic link is never followed, so its target is not created.
+// symbolic link is never followed, so its target is not created, and a
+// FIFO is neither waited on nor removed.
 TEST(CompileLockTest, UnusableLockFilesAreRefused) {
   zentak_test::TempDir const dir;
   fs::path const target = dir.path() / "d.dom";
@@ -47,6 +50,8 @@ TEST(CompileLockTest, UnusableLockFilesAreRefused) {
   } const cases[] = {
       {"a folder", [](fs::path const& lock, fs::path const&) { fs::create_directory(lock); },
        "Is a directory"},
+      {"a FIFO", [](fs::path const& lock, fs::path const&) { ::mkfifo(lock.c_str(), 0600); },
+       "not a regular file"},
       {"a dangling link",
        [](fs::path const& lock, fs::path const& folder) {
          fs::create_symlink(folder / "elsewhere", lock);
