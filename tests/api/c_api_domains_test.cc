@@ -39,6 +39,16 @@ void expect_untouched(qor_exception const& error) {
   EXPECT_EQ(error.message[0], '#');
 }
 
+// Compiles `source` into `target` by force; the compile must succeed.
+void force_compile(std::string const& source, std::string const& target) {
+  std::string const options =
+      nlohmann::json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
+  qor_exception error = sentinel_record();
+  char const* const compiled = qor_api_compile_domain(options.data(), options.size(), &error);
+  ASSERT_NE(compiled, nullptr) << error.message;
+  EXPECT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+}
+
 class CApiConceptListTest : public ::testing::Test {
  protected:
   // The name (a path without ".dom") of a domain file without captures,
@@ -364,14 +374,8 @@ TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
   zentak_test::TempDir tmp;
   std::string const target = root.plugins().tiny().file("t.dom");
   auto compile = [&](char const* concept) {
-    std::string const source =
-        tmp.write("t.zek", std::string("rule: { \"John\" } = ") + concept + ";\n");
-    std::string const options =
-        nlohmann::json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
-    qor_exception error = sentinel_record();
-    char const* const compiled = qor_api_compile_domain(options.data(), options.size(), &error);
-    ASSERT_NE(compiled, nullptr) << error.message;
-    EXPECT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+    force_compile(tmp.write("t.zek", std::string("rule: { \"John\" } = ") + concept + ";\n"),
+                  target);
   };
   auto modification_time = [&] {
     struct stat status {};
@@ -415,14 +419,8 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
   std::string const target = root.plugins().tiny().file("t.dom");
   auto compile = [&](char const* folder) {
     std::filesystem::create_directories(tmp.path() / folder);
-    std::string const source =
-        tmp.write(std::string(folder) + "/t.zek", "rule: { \"John\" } = First;\n");
-    std::string const options =
-        nlohmann::json{{"input_files", source}, {"output_file", target}, {"force", "true"}}.dump();
-    qor_exception error = sentinel_record();
-    char const* const compiled = qor_api_compile_domain(options.data(), options.size(), &error);
-    ASSERT_NE(compiled, nullptr) << error.message;
-    EXPECT_EQ(nlohmann::json::parse(compiled)["return"], true) << compiled;
+    force_compile(tmp.write(std::string(folder) + "/t.zek", "rule: { \"John\" } = First;\n"),
+                  target);
   };
   qor_object* const engine = root.engine();
   compile("held_build");
