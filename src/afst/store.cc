@@ -148,6 +148,10 @@ std::shared_ptr<sqlite3> open_file(const std::filesystem::path& path) {
   return open_file(path.string());
 }
 
+std::shared_ptr<sqlite3> open_existing_file(const std::filesystem::path& path) {
+  return open_shared_db(path.c_str(), SQLITE_OPEN_READWRITE);
+}
+
 std::shared_ptr<sqlite3> open_shared_db(const char* path) {
   return open_shared_db(path, kSharedOpenFlags);
 }

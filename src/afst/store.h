@@ -71,6 +71,11 @@ std::shared_ptr<sqlite3> open_file(const char* path);
 std::shared_ptr<sqlite3> open_file(const std::string& path);
 std::shared_ptr<sqlite3> open_file(const std::filesystem::path& path);
 
+// open_file() of a file that must exist: a name where nothing is, a link to
+// nothing included, throws the open error, and nothing is made there. For
+// readers, whose name may go between looking and opening.
+std::shared_ptr<sqlite3> open_existing_file(const std::filesystem::path& path);
+
 // The same with the given SQLite open flags.
 std::shared_ptr<sqlite3> open_shared_db(const char* path, int flags);
 // Read-write, created when missing, no mutex, shared cache, WAL (688134).

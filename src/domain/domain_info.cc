@@ -56,7 +56,7 @@ void add_capture_names(std::shared_ptr<sqlite3> const& db, fs::path const& file,
 
 void add_capture_names(fs::path const& file, bool filter, std::set<std::string>& names) {
   if (!entry_exists(file)) throw Exception("Could not find Domain file" + file.string());
-  add_capture_names(afst::serialization::open_file(file), file, filter, names);
+  add_capture_names(afst::serialization::open_existing_file(file), file, filter, names);
 }
 
 void throw_if_missing(fs::path const& file) {

@@ -135,7 +135,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   // keeps the file it opened while builds are renamed over its name: a
   // second opening by name could pair one build's concepts with another
   // build's rules.
-  std::shared_ptr<sqlite3> const db = store::open_file(file);
+  std::shared_ptr<sqlite3> const db = store::open_existing_file(file);
   if (db == nullptr) return false;
   // A build that died while it wrote the file in place left its mark.
   if (store::has_binary_data(db.get(), keys::kBusy)) {

@@ -273,6 +273,16 @@ TEST(StoreOpenTest, MissingFiles) {
                   testing::AllOf(StartsWith("Can't open database " + path + ":"),
                                  testing::EndsWith("\n"))));
   EXPECT_FALSE(std::filesystem::exists(path));
+  // Nor does a reader's open make a file at the name, or where a link to
+  // nothing points.
+  std::string const link = dir.file("link.dom");
+  std::filesystem::create_symlink(dir.file("elsewhere.dom"), link);
+  for (std::string const& name : {path, link}) {
+    EXPECT_THAT([&] { store::open_existing_file(name); },
+                ThrowsMessage<FileFormatException>(StartsWith("Can't open database " + name)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere.dom")));
 
   // Opening for writing creates an empty store: every key is absent until
   // the table exists.
@@ -288,6 +298,7 @@ TEST(StoreOpenTest, MissingFiles) {
   EXPECT_EQ(store::get_binary_data(reopened.get(), "k"), row("a", "d"));
   std::shared_ptr<sqlite3> const by_path = store::open_file(std::filesystem::path(path));
   EXPECT_TRUE(store::has_binary_data(by_path.get(), "k"));
+  EXPECT_TRUE(store::has_binary_data(store::open_existing_file(path).get(), "k"));
 }
 
 // Damaged files are reported as such, never read as missing keys.
