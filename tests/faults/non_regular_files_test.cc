@@ -43,9 +43,9 @@ using nlohmann::json;
 // A tiny installation with the domain "t" compiled into its resource folder,
 // the source folder of another domain, an engine over both, and a folder
 // outside them with one file.
-class SpecialFiles {
+class Installation {
  public:
-  SpecialFiles() {
+  Installation() {
     source_ = sources_.write("t.zek", "rule: { \"John\" } = Person;\n");
     fs::create_directories(folder());
     std::ofstream((folder() / "rules.zek").string()) << "rule: { \"New\" \"York\" } = City;\n";
@@ -56,9 +56,9 @@ class SpecialFiles {
     engine_ = qor_api_get_engine(options.c_str(), options.size(), &error);
     EXPECT_NE(engine_, nullptr) << error.message;
   }
-  ~SpecialFiles() { qor_api_dec_ref(engine_, nullptr); }
-  SpecialFiles(SpecialFiles const&) = delete;
-  SpecialFiles& operator=(SpecialFiles const&) = delete;
+  ~Installation() { qor_api_dec_ref(engine_, nullptr); }
+  Installation(Installation const&) = delete;
+  Installation& operator=(Installation const&) = delete;
 
   bool compiled() const { return compiled_; }
   qor_object* engine() const { return engine_; }
@@ -133,8 +133,8 @@ enum class Use {
   kLoads,     // loads it as a library, following a link
 };
 
-using NamePath = std::function<std::string(SpecialFiles const&)>;
-using NameCall = std::function<std::string(SpecialFiles const&)>;
+using NamePath = std::function<std::string(Installation const&)>;
+using NameCall = std::function<std::string(Installation const&)>;
 
 struct NameCase {
   char const* name;
@@ -153,11 +153,11 @@ struct NameCase {
 void PrintTo(NameCase const& name_case, std::ostream* out) { *out << name_case.name; }
 
 NamePath in_dapset(std::string const& name) {
-  return [name](SpecialFiles const& files) { return files.dapset_file(name); };
+  return [name](Installation const& files) { return files.dapset_file(name); };
 }
 
 NamePath in_folder(std::string const& name) {
-  return [name](SpecialFiles const& files) { return (files.folder() / name).string(); };
+  return [name](Installation const& files) { return (files.folder() / name).string(); };
 }
 
 // A work file's name as the compile of "t" makes it.
@@ -165,31 +165,31 @@ std::string work_file(std::string const& suffix) {
   return "t.dom-0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9.building" + suffix;
 }
 
-std::string load_t_error(SpecialFiles const& files) { return files.load_error("t"); }
+std::string load_t_error(Installation const& files) { return files.load_error("t"); }
 
-std::string load_folder_error(SpecialFiles const& files) {
+std::string load_folder_error(Installation const& files) {
   return files.load_error(files.folder().string());
 }
 
 NameCall analyzer_error(char const* language) {
-  return [language](SpecialFiles const& files) { return files.analyzer_error(language); };
+  return [language](Installation const& files) { return files.analyzer_error(language); };
 }
 
 // An incremental compile of "t" with work to do.
-std::string compile_t_error(SpecialFiles const& files) {
+std::string compile_t_error(Installation const& files) {
   files.edit_source();
   return files.compile_error(false);
 }
 
 // The same; the compile holds the target's lock while it reads the side
 // file, so a forced compile after it is not held up, and is refused too.
-std::string compile_t_twice_error(SpecialFiles const& files) {
+std::string compile_t_twice_error(Installation const& files) {
   std::string const error = compile_t_error(files);
   EXPECT_NE(files.compile_error(true), "");
   return error;
 }
 
-std::string warm_up_error(SpecialFiles const& files) { return files.warm_up_error(); }
+std::string warm_up_error(Installation const& files) { return files.warm_up_error(); }
 
 // Each name once, by the call that reaches it first. Names of the library's
 // own making that no one can know beforehand are not here: the work files of
@@ -213,7 +213,7 @@ NameCase const kNameCases[] = {
     {"SideFileJournal", in_dapset("t.dom_inc-journal"), Use::kReads, compile_t_twice_error},
     {"AbandonedWorkFile", in_dapset(work_file("")), Use::kRemoves, compile_t_error, false},
     {"AbandonedWorkSideFile",
-     [](SpecialFiles const& files) {
+     [](Installation const& files) {
        // Beside the work file of a compile that is gone, which goes.
        std::ofstream(files.dapset_file(work_file("")));
        return files.dapset_file(work_file("_inc"));
@@ -237,7 +237,7 @@ NameCase const kNameCases[] = {
     {"Hmm", in_dapset("tiny.hmm"), Use::kReads, analyzer_error("tinytag")},
     {"HmmJournal", in_dapset("tiny.hmm-journal"), Use::kReads, analyzer_error("tinytag")},
     // The plugin warm-up.
-    {"PythonPlugin", [](SpecialFiles const& files) { return files.plugin_file("_zentak.so"); },
+    {"PythonPlugin", [](Installation const& files) { return files.plugin_file("_zentak.so"); },
      Use::kLoads, warm_up_error},
 };
 
@@ -280,7 +280,7 @@ void make_socket(fs::path const& path) {
   fs::rename(bound, path);
 }
 
-void make_special(Kind kind, fs::path const& path, SpecialFiles const& files) {
+void plant(Kind kind, fs::path const& path, Installation const& files) {
   switch (kind) {
     case Kind::kFifo:
       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path << ": " << std::strerror(errno);
@@ -336,16 +336,16 @@ Planted planted(fs::path const& path) {
   return found;
 }
 
-class SpecialFilesTest : public ::testing::TestWithParam<std::tuple<NameCase, Kind>> {};
+class NonRegularFilesTest : public ::testing::TestWithParam<std::tuple<NameCase, Kind>> {};
 
-TEST_P(SpecialFilesTest, RefusedNeverWaitedOnAndLeftWhereItIs) {
+TEST_P(NonRegularFilesTest, RefusedNeverWaitedOnAndLeftWhereItIs) {
   NameCase const& name_case = std::get<0>(GetParam());
   Kind const kind = std::get<1>(GetParam());
-  SpecialFiles const files;
+  Installation const files;
   ASSERT_TRUE(files.compiled());
   fs::path const path = name_case.path(files);
   fs::remove(path);
-  make_special(kind, path, files);
+  plant(kind, path, files);
   if (HasFatalFailure()) return;
   Planted const before = planted(path);
   auto const outside_time = fs::last_write_time(files.outside_file());
@@ -372,7 +372,7 @@ TEST_P(SpecialFilesTest, RefusedNeverWaitedOnAndLeftWhereItIs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Names, SpecialFilesTest,
+    Names, NonRegularFilesTest,
     ::testing::Combine(::testing::ValuesIn(kNameCases),
                        ::testing::Values(Kind::kFifo, Kind::kSocket, Kind::kFolder,
                                          Kind::kLinkOutside, Kind::kLinkToNothing)),

@@ -129,14 +129,14 @@ TEST(HmmResourceTest, OnlyAMissingFileIsNoModel) {
   zentak_test::TempDir tmp;
   std::string const path = (tmp.path() / "x.hmm").string();
   EXPECT_TRUE(hmm::load(path).start.empty());
-  struct Special {
+  struct Planted {
     char const* name;
     std::string at;
     bool folder;
   } const cases[] = {{"folder", path, true},
                      {"FIFO", path, false},
                      {"FIFO at the journal", path + "-journal", false}};
-  for (Special const& c : cases) {
+  for (Planted const& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(path);
     if (c.at != path) write_store(path, {{"start-hmm", "Det\t1\n"}});
