@@ -5,7 +5,6 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include <nlohmann/json.hpp>
 
@@ -21,11 +20,6 @@ namespace fs = std::filesystem;
 namespace keys = compiler::domain_file;
 namespace store = afst::serialization;
 
-bool entry_exists(fs::path const& path) {
-  std::error_code ignored;
-  return fs::exists(fs::status(path, ignored));
-}
-
 }  // namespace
 
 RuleSourceFiles read_rule_source_files(std::string const& domain_file, FileVersion const& build) {
@@ -36,11 +30,11 @@ RuleSourceFiles read_rule_source_files(std::string const& domain_file, FileVersi
   fs::path side_file(domain_file);
   side_file.replace_extension(".dom_inc");
   // Without a side file the rules simply keep their short names.
-  if (!entry_exists(side_file)) return sources;
+  if (!file_version(side_file.string()).exists()) return sources;
   // A compile renames the domain file into place first and its side file
   // second, under this mark: a side file read while the mark is there, or
   // a domain file replaced since it was opened, may pair two builds.
-  if (entry_exists(side_file.string() + keys::kSideFileMarkSuffix)) return sources;
+  if (file_version(side_file.string() + keys::kSideFileMarkSuffix).exists()) return sources;
   try {
     // Never created: installed domains may sit in folders that are not
     // ours to write.

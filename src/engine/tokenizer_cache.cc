@@ -121,14 +121,15 @@ void write_cache(std::string const& cache, LanguageModuleData const& data) {
       file::RegularFile::open(staged.c_str(), file::RegularFile::kCreateNew, error);
   if (output.is_open()) {
     log(wlog::kInfo, "Write cached : " + cache);
-    std::string bytes(reinterpret_cast<char const*>(data.tokenizer_rules),
-                      data.tokenizer_rules_size);
     std::uint32_t sum = checksum(data.tokenizer_rules, data.tokenizer_rules_size);
-    for (std::size_t i = 0; i < kChecksumSize; ++i) {
-      bytes.push_back(static_cast<char>(sum & 0xFF));
+    char trailer[kChecksumSize];
+    for (char& byte : trailer) {
+      byte = static_cast<char>(sum & 0xFF);
       sum >>= 8;
     }
-    error = output.write(bytes);
+    error = output.write(std::string_view(reinterpret_cast<char const*>(data.tokenizer_rules),
+                                          data.tokenizer_rules_size));
+    if (!error) error = output.write(std::string_view(trailer, kChecksumSize));
     if (!error) error = output.close();
     if (!error) std::filesystem::rename(staged, cache, error);
     if (error) {

@@ -1,16 +1,16 @@
 #include "language/hmm_resource.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <system_error>
 
 #include "afst/regular_files_vfs.h"
 #include "afst/store.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/pos_table.h"
+#include "foundation/regular_file.h"
 
 namespace qor {
 namespace core {
@@ -81,9 +81,10 @@ Resource read_tables(sqlite3* db) {
 
 // Whether something other than a regular file is at `path` (links
 // followed).
-bool special_file(std::string const& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode);
+bool non_regular_file(std::string const& path) {
+  std::error_code error;
+  file::RegularFile::open(path.c_str(), file::RegularFile::kRead, error);
+  return error == file::not_regular_file();
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ Resource load(std::string const& path) {
     // A FIFO, socket, device or folder at the name, or at a name SQLite
     // opens beside it, is an error as at every name the library reads;
     // only a file that is no store turns tagging off.
-    if (special_file(path) || !store::special_companion_file(path).empty()) {
+    if (non_regular_file(path) || !store::special_companion_file(path).empty()) {
       throw Exception("Cannot read the hmm file " + path + ": " + error.what());
     }
     wlog::log_runtime(wlog::kWarning, [&](std::ostream& out) {
