@@ -30,6 +30,8 @@ cmake -S . -B "$build" -G Ninja \
 # The tests are configured for the tiny installation that some targets read;
 # only the fuzz targets and what they need are built.
 cmake --build "$build" --target zentak_fuzz_targets --parallel "${JOBS:-4}" || exit 2
+# Absolute, since each target runs in a scratch folder of its own (below).
+build=$(cd "$build" && pwd)
 
 # The test runs' suppression of the one third-party report (docs/transducer-errors.md).
 export UBSAN_OPTIONS="suppressions=$PWD/cmake/ubsan.supp:halt_on_error=1:print_stacktrace=1"
@@ -39,9 +41,14 @@ touch "$mark"
 found=()
 for target in "${targets[@]}"; do
   work="$build/fuzz/work/$target" findings="$build/fuzz/findings/$target"
-  mkdir -p "$work" "$findings"
+  # An input may name a relative path (a domain's dependency "fuzz" is the
+  # folder of that name, built in place as a domain): it is resolved in
+  # this folder, never in the source tree.
+  scratch="$build/fuzz/scratch/$target"
+  rm -rf "$scratch"
+  mkdir -p "$work" "$findings" "$scratch"
   inputs=("$work" "$build/fuzz/seeds/$target")
-  [ -d "fuzz/corpus/$target" ] && inputs+=("fuzz/corpus/$target")
+  [ -d "fuzz/corpus/$target" ] && inputs+=("$PWD/fuzz/corpus/$target")
   # Rule sources of up to 64 KB: deep nesting and long statements need room.
   # Results JSON, id tables and analysed texts of up to 8 KB: without a cap
   # libFuzzer takes the largest seed's length, and the nesting seeds of
@@ -53,8 +60,8 @@ for target in "${targets[@]}"; do
     *) max_len=() ;;
   esac
   echo "== fuzzing $target for ${seconds}s"
-  "$build/fuzz/zentak_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
-    -rss_limit_mb=2560 "${max_len[@]}" -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}" \
+  (cd "$scratch" && exec "$build/fuzz/zentak_fuzz_$target" -max_total_time="$seconds" -timeout=10 \
+    -rss_limit_mb=2560 "${max_len[@]}" -print_final_stats=1 -artifact_prefix="$findings/" "${inputs[@]}") \
     > "$build/fuzz/$target.log" 2>&1
   status=$?
   tail -n 14 "$build/fuzz/$target.log" | grep -E '^(stat::|#|INFO: Done|==)' || true

@@ -546,4 +546,44 @@ TEST(CApiCompileThreadsTest, ALoadDuringARebuildReadsOneWholeBuild) {
   qor_api_dec_ref(engine, nullptr);
 }
 
+// A domain exports what its information lists under "concepts", else what
+// its own rules make: naming a dependency runs the dependency first, but
+// does not export its concepts. A domain whose sources hold no statement is
+// no exception, in either direction.
+TEST(CApiCompileTest, ADependencysConceptsAreExportedOnlyWhenListed) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  auto const& tiny = root.plugins().tiny();
+  force_compile(tmp.write("dep.zek", "rule: { \"John\" } = DepPerson;\n"), tiny.file("dep.dom"));
+  char const* const sources[] = {"", "// no statement\n", "rule: { \"York\" } = Place;\n"};
+  struct Info {
+    char const* text;
+    bool exports_dep_person;
+  } const infos[] = {
+      {R"({"dependencies":["dep"]})", false},
+      {R"({"dependencies":["dep"],"concepts":["DepPerson","Place"]})", true},
+  };
+  qor_object* const engine = root.engine();
+  int domains = 0;
+  for (char const* source : sources) {
+    for (Info const& info : infos) {
+      SCOPED_TRACE(testing::Message() << "source \"" << source << "\", " << info.text);
+      std::string const name = "main" + std::to_string(domains++);
+      force_compile(tmp.write(name + ".zek", source), tiny.file(name + ".dom"));
+      std::ofstream(tiny.file(name + ".dom_info")) << info.text;
+      zentak_test::CApiDomainRun const run(engine, name.c_str());
+      ASSERT_TRUE(run.ok());
+      EXPECT_EQ(run.json().find(R"([2,0,4,"DepPerson",{}])") != std::string::npos,
+                info.exports_dep_person)
+          << run.json();
+      // The domain's own rule is exported either way: it is listed or the
+      // filter is made from the domain's own concepts.
+      EXPECT_EQ(run.json().find(R"([2,25,29,"Place",{}])") != std::string::npos,
+                std::string(source).find("Place") != std::string::npos)
+          << run.json();
+    }
+  }
+  qor_api_dec_ref(engine, nullptr);
+}
+
 }  // namespace
