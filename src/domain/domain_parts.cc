@@ -1,5 +1,7 @@
 #include "domain/domain_parts.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,9 +28,44 @@ using nlohmann::json;
   throw Exception(std::string("Corrupt Domain file, missing ") + kind + " \"" + row + "\"");
 }
 
-void require_network(sqlite3* db, std::string const& row) {
-  if (!store::has_nonempty_data(db, row)) throw_missing("network", row);
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
+
+// The names and lengths of a domain file's rows, read in one statement: the
+// rule and pre-filter rows in byte order of their names, every other row by
+// name.
+struct RowLengths {
+  std::vector<std::pair<std::string, std::int64_t>> rules;
+  std::vector<std::pair<std::string, std::int64_t>> bitsets;
+  std::map<std::string, std::int64_t, std::less<>> others;
+
+  explicit RowLengths(sqlite3* db) {
+    store::foreach_data_length(db, "%", [&](std::string_view uri, std::int64_t length) {
+      if (starts_with(uri, keys::kRulePrefix)) {
+        rules.emplace_back(uri.substr(std::string_view(keys::kRulePrefix).size()), length);
+      } else if (starts_with(uri, keys::kBitsetPrefix)) {
+        bitsets.emplace_back(uri.substr(std::string_view(keys::kBitsetPrefix).size()), length);
+      } else {
+        others.emplace(uri, length);
+      }
+    });
+  }
+
+  bool nonempty(std::string const& row) const {
+    auto const found = others.find(row);
+    return found != others.end() && found->second > 0;
+  }
+  void require(char const* kind, std::string const& row) const {
+    if (!nonempty(row)) throw_missing(kind, row);
+  }
+  // Only the version, which a build's database holds before the build
+  // writes anything: what a syntax check of the sources once left.
+  bool holds_no_build() const {
+    return rules.empty() && bitsets.empty() && others.size() == 1 &&
+           others.count(keys::kSdkVersion) == 1;
+  }
+};
 
 // The lexicon types that "lexicon_info" counts. Nothing for a row that is
 // missing, no JSON or of another form: its own reader refuses such a row
@@ -47,44 +84,42 @@ std::vector<std::string> counted_lexicon_types(sqlite3* db) {
 }
 
 // A rule is its rule row and its pre-filter row, under one rule id.
-void require_rule_pairs(sqlite3* db) {
-  std::string const rule_prefix = keys::kRulePrefix;
-  std::string const bitset_prefix = keys::kBitsetPrefix;
+void require_rule_pairs(RowLengths const& rows) {
   std::set<std::string> rules;
-  store::foreach_data_length(db, rule_prefix + "%", [&](std::string_view uri, std::int64_t length) {
-    if (uri.substr(0, rule_prefix.size()) != rule_prefix) return;
-    if (length <= 0) throw_missing("network", std::string(uri));
-    rules.emplace(uri.substr(rule_prefix.size()));
-  });
-  store::foreach_data_length(
-      db, bitset_prefix + "%", [&](std::string_view uri, std::int64_t length) {
-        if (uri.substr(0, bitset_prefix.size()) != bitset_prefix) return;
-        if (length <= 0) throw_missing("network", std::string(uri));
-        std::string const id(uri.substr(bitset_prefix.size()));
-        if (rules.erase(id) == 0) throw_missing("network", rule_prefix + id);
-      });
-  if (!rules.empty()) throw_missing("network", bitset_prefix + *rules.begin());
+  for (auto const& [id, length] : rows.rules) {
+    if (length <= 0) throw_missing("network", keys::kRulePrefix + id);
+    rules.insert(id);
+  }
+  for (auto const& [id, length] : rows.bitsets) {
+    if (length <= 0) throw_missing("network", keys::kBitsetPrefix + id);
+    if (rules.erase(id) == 0) throw_missing("network", keys::kRulePrefix + id);
+  }
+  if (!rules.empty()) throw_missing("network", keys::kBitsetPrefix + *rules.begin());
 }
 
 }  // namespace
 
 void require_domain_parts(std::shared_ptr<sqlite3> const& db) {
+  RowLengths const rows(db.get());
+  if (rows.holds_no_build()) return;
   for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
                             keys::kUniqConceptDefinitions}) {
-    if (!store::has_nonempty_data(db.get(), table)) throw_missing("table", table);
+    rows.require("table", table);
   }
+  // Written only with something in it.
+  if (rows.others.count(keys::kLexiconInfo) != 0) rows.require("table", keys::kLexiconInfo);
   // The encoder holds a path for every token but the one that matches any
   // token, whose identity text is empty.
   for (auto const& token : load_token_ids(db)) {
     if (!token.second.empty()) {
-      require_network(db.get(), keys::kTokenEncoder);
+      rows.require("network", keys::kTokenEncoder);
       break;
     }
   }
   for (std::string const& type : counted_lexicon_types(db.get())) {
-    require_network(db.get(), keys::kEntitiesPrefix + type);
+    rows.require("network", keys::kEntitiesPrefix + type);
   }
-  require_rule_pairs(db.get());
+  require_rule_pairs(rows);
 }
 
 }  // namespace core

@@ -18,15 +18,19 @@ namespace core {
 // missing or empty:
 //   "Corrupt Domain file, missing table \"<row>\""
 //       "uniq_token_map", "uniq_concept_map", "uniq_capture_map" or
-//       "uniq_concept_definitions", which every build writes;
+//       "uniq_concept_definitions", which every build writes, and
+//       "lexicon_info" when it is there but empty;
 //   "Corrupt Domain file, missing network \"<row>\""
 //       "token_encoder" when the token map holds a token that constrains
 //       anything, "entities_<type>" for every type "lexicon_info" counts,
 //       and the rule row "rule_<id>" and pre-filter row "bitset_<id>" of
 //       every rule that has either.
-// Reads the token map strictly (domain_tables.h gives its errors) and only
-// the length of the other rows, the small "lexicon_info" apart. Store
-// errors propagate.
+// A file of the builder's version alone holds no build and passes: a
+// syntax check ("parse_only") of earlier versions left such files, which
+// load as a domain without rules or concepts.
+// Reads the names and lengths of all rows in one statement, then the token
+// map strictly (domain_tables.h gives its errors) and the small
+// "lexicon_info". Store errors propagate.
 void require_domain_parts(std::shared_ptr<sqlite3> const& db);
 
 }  // namespace core

@@ -158,7 +158,6 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.concept_names = core::reverse_map(facade.concept_ids);
   facade.concept_definitions = core::load_concept_definitions(db);
   facade.namespace_actions = dispatch_concept_definitions(facade.concept_definitions);
-  facade.rule_sources = read_rule_source_files(facade.sqlite_filename, on_file);
 
   std::string const version = core::require_sdk_version(db, file);
   json& info = (*facade.info)[domain_info::kDom];
@@ -199,12 +198,14 @@ void load_lexicons(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
 }
 
 void load_lexicon_info(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
-  if (!store::has_binary_data(db.get(), keys::kLexiconInfo)) return;
-  std::vector<char> const data = store::get_binary_data(db.get(), keys::kLexiconInfo).second;
-  json lexicons = json_nested_deeper(std::string_view(data.data(), data.size()),
-                                     core::kMaxDomInfoNesting)
-                      ? json(json::value_t::discarded)
-                      : json::parse(data.begin(), data.end(), nullptr, false);
+  json lexicons;
+  bool const recorded =
+      store::read_binary_data(db.get(), keys::kLexiconInfo, [&](std::string_view, std::string_view data) {
+        lexicons = json_nested_deeper(data, core::kMaxDomInfoNesting)
+                       ? json(json::value_t::discarded)
+                       : json::parse(data.begin(), data.end(), nullptr, false);
+      });
+  if (!recorded) return;
   if (lexicons.is_discarded()) throw Exception("Invalid json lexicon info recorded");
   if (facade.info == nullptr) facade.info = std::make_shared<json>();
   (*facade.info)[domain_info::kDom][domain_info::kLexicons] = std::move(lexicons);
