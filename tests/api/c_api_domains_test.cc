@@ -482,6 +482,55 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
   }
 }
 
+// A syntax check ("parse_only") builds nothing: it reports success, makes no
+// domain file where there was none and leaves the one there, and its side
+// file, byte for byte as they were, by force too.
+TEST(CApiCompileTest, AParseOnlyCheckWritesNoDomain) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  std::string const source =
+      tmp.write("po.zek", "lexicon:{ dog } = Animal; rule:{ <\"the\"> Animal } = TheAnimal;\n");
+  std::string const target = root.plugins().tiny().file("po.dom");
+  std::string const side_file = target + "_inc";
+  auto check = [&](bool force) {
+    nlohmann::json options{{"input_files", source}, {"output_file", target}, {"parse_only", "true"}};
+    if (force) options["force"] = "true";
+    std::string const text = options.dump();
+    qor_exception error = sentinel_record();
+    char const* const checked = qor_api_compile_domain(text.data(), text.size(), &error);
+    EXPECT_NE(checked, nullptr) << error.message;
+    if (checked != nullptr) EXPECT_EQ(nlohmann::json::parse(checked)["return"], true) << checked;
+  };
+  auto bytes = [](std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "force" : "incremental");
+    check(force);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(side_file));
+  }
+  force_compile(source, target);
+  std::string const domain = bytes(target);
+  std::string const side = bytes(side_file);
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "force" : "incremental");
+    check(force);
+    EXPECT_EQ(bytes(target), domain);
+    EXPECT_EQ(bytes(side_file), side);
+  }
+  qor_object* const engine = root.engine();
+  qor_exception error = sentinel_record();
+  qor_object* const loaded = qor_api_load_domain(engine, "po", "{}", 0, &error);
+  ASSERT_NE(loaded, nullptr) << error.message;
+  char const* const info = qor_api_domain_info(loaded, &error);
+  EXPECT_EQ(nlohmann::json::parse(info)["dom"]["rules"], 1) << info;
+  qor_api_dec_ref(loaded, nullptr);
+  qor_api_dec_ref(engine, nullptr);
+}
+
 // Threads load, run and release a domain while another rebuilds it from one
 // source and then the other, each build renamed over the last: every run
 // reads one whole build (one build's concept list over the other's rules
