@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 constexpr char kDomainName[] = "small";
 // Entries per lexicon: with the two rules they make a domain file of about
 // 16 KB.
-constexpr int kEntriesPerLexicon = 220;
+constexpr int kEntriesPerLexicon = 100;
 
 // Words that share prefixes and endings, as the names of one field do.
 std::string entry(char const* stem, int number) {

@@ -32,40 +32,11 @@ bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
 
-// The names and lengths of a domain file's rows, read in one statement: the
-// rule and pre-filter rows in byte order of their names, every other row by
-// name.
-struct RowLengths {
-  std::vector<std::pair<std::string, std::int64_t>> rules;
-  std::vector<std::pair<std::string, std::int64_t>> bitsets;
-  std::map<std::string, std::int64_t, std::less<>> others;
-
-  explicit RowLengths(sqlite3* db) {
-    store::foreach_data_length(db, "%", [&](std::string_view uri, std::int64_t length) {
-      if (starts_with(uri, keys::kRulePrefix)) {
-        rules.emplace_back(uri.substr(std::string_view(keys::kRulePrefix).size()), length);
-      } else if (starts_with(uri, keys::kBitsetPrefix)) {
-        bitsets.emplace_back(uri.substr(std::string_view(keys::kBitsetPrefix).size()), length);
-      } else {
-        others.emplace(uri, length);
-      }
-    });
-  }
-
-  bool nonempty(std::string const& row) const {
-    auto const found = others.find(row);
-    return found != others.end() && found->second > 0;
-  }
-  void require(char const* kind, std::string const& row) const {
-    if (!nonempty(row)) throw_missing(kind, row);
-  }
-  // Only the version, which a build's database holds before the build
-  // writes anything: what a syntax check of the sources once left.
-  bool holds_no_build() const {
-    return rules.empty() && bitsets.empty() && others.size() == 1 &&
-           others.count(keys::kSdkVersion) == 1;
-  }
-};
+void require(std::map<std::string, std::int64_t, std::less<>> const& others, char const* kind,
+             std::string const& row) {
+  auto const found = others.find(row);
+  if (found == others.end() || found->second <= 0) throw_missing(kind, row);
+}
 
 // The lexicon types that "lexicon_info" counts. Nothing for a row that is
 // missing, no JSON or of another form: its own reader refuses such a row
@@ -84,13 +55,14 @@ std::vector<std::string> counted_lexicon_types(sqlite3* db) {
 }
 
 // A rule is its rule row and its pre-filter row, under one rule id.
-void require_rule_pairs(RowLengths const& rows) {
+void require_rule_pairs(std::vector<std::pair<std::string, std::int64_t>> const& rule_rows,
+                        std::vector<std::pair<std::string, std::int64_t>> const& bitset_rows) {
   std::set<std::string> rules;
-  for (auto const& [id, length] : rows.rules) {
+  for (auto const& [id, length] : rule_rows) {
     if (length <= 0) throw_missing("network", keys::kRulePrefix + id);
     rules.insert(id);
   }
-  for (auto const& [id, length] : rows.bitsets) {
+  for (auto const& [id, length] : bitset_rows) {
     if (length <= 0) throw_missing("network", keys::kBitsetPrefix + id);
     if (rules.erase(id) == 0) throw_missing("network", keys::kRulePrefix + id);
   }
@@ -99,27 +71,50 @@ void require_rule_pairs(RowLengths const& rows) {
 
 }  // namespace
 
+DomainRows::DomainRows(sqlite3* db) {
+  store::foreach_data_length(db, "%", [&](std::string_view uri, std::int64_t length) {
+    if (starts_with(uri, keys::kRulePrefix)) {
+      rules_.emplace_back(uri.substr(std::string_view(keys::kRulePrefix).size()), length);
+    } else if (starts_with(uri, keys::kBitsetPrefix)) {
+      bitsets_.emplace_back(uri.substr(std::string_view(keys::kBitsetPrefix).size()), length);
+    } else {
+      others_.emplace(uri, length);
+    }
+  });
+}
+
+bool DomainRows::has(std::string const& key) const { return others_.count(key) != 0; }
+
 void require_domain_parts(std::shared_ptr<sqlite3> const& db) {
-  RowLengths const rows(db.get());
-  if (rows.holds_no_build()) return;
+  require_domain_parts(db, DomainRows(db.get()));
+}
+
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows) {
+  auto const& others = rows.others_;
+  // Only the version, which a build's database holds before the build
+  // writes anything: what a syntax check of the sources once left.
+  if (rows.rules_.empty() && rows.bitsets_.empty() && others.size() == 1 &&
+      others.count(keys::kSdkVersion) == 1) {
+    return;
+  }
   for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
                             keys::kUniqConceptDefinitions}) {
-    rows.require("table", table);
+    require(others, "table", table);
   }
   // Written only with something in it.
-  if (rows.others.count(keys::kLexiconInfo) != 0) rows.require("table", keys::kLexiconInfo);
+  if (others.count(keys::kLexiconInfo) != 0) require(others, "table", keys::kLexiconInfo);
   // The encoder holds a path for every token but the one that matches any
   // token, whose identity text is empty.
   for (auto const& token : load_token_ids(db)) {
     if (!token.second.empty()) {
-      rows.require("network", keys::kTokenEncoder);
+      require(others, "network", keys::kTokenEncoder);
       break;
     }
   }
   for (std::string const& type : counted_lexicon_types(db.get())) {
-    rows.require("network", keys::kEntitiesPrefix + type);
+    require(others, "network", keys::kEntitiesPrefix + type);
   }
-  require_rule_pairs(rows);
+  require_rule_pairs(rows.rules_, rows.bitsets_);
 }
 
 }  // namespace core

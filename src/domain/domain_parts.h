@@ -7,12 +7,39 @@
 #ifndef ZENTAK_DOMAIN_DOMAIN_PARTS_H_
 #define ZENTAK_DOMAIN_DOMAIN_PARTS_H_
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 
 namespace qor {
 namespace core {
+
+// The rows of a domain file, their names and lengths, listed by one
+// statement: what a load asks of the file before it reads the rows.
+class DomainRows {
+ public:
+  // Lists the rows of the open domain file `db`. Store errors propagate.
+  explicit DomainRows(sqlite3* db);
+
+  // Whether the row `key`, which is no rule ("rule_...") or pre-filter
+  // ("bitset_...") row, is there; compared byte for byte.
+  bool has(std::string const& key) const;
+
+ private:
+  friend void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows);
+
+  // Rule and pre-filter rows by rule id, in byte order; every other row by
+  // name.
+  std::vector<std::pair<std::string, std::int64_t>> rules_;
+  std::vector<std::pair<std::string, std::int64_t>> bitsets_;
+  std::map<std::string, std::int64_t, std::less<>> others_;
+};
 
 // Checks the open domain file `db` and throws qor::Exception when a part is
 // missing or empty:
@@ -32,6 +59,8 @@ namespace core {
 // map strictly (domain_tables.h gives its errors) and the small
 // "lexicon_info". Store errors propagate.
 void require_domain_parts(std::shared_ptr<sqlite3> const& db);
+// The same with the rows of `db` already listed.
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows);
 
 }  // namespace core
 }  // namespace qor

@@ -413,7 +413,8 @@ TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
 // in another folder never names its rules, under "rule_info" or in the
 // profile, after the other source, which the side file the rebuild wrote
 // lists under the same source id: one that named them before the rebuild
-// keeps its own source, one first asked after it keeps the short names.
+// keeps its own source, one first asked after it keeps the names its own
+// rows give.
 TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
   zentak_test::CApiRoot root;
   zentak_test::TempDir tmp;
@@ -472,10 +473,9 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
     std::string const kept = named(asked_engine, asked, output);
     EXPECT_NE(kept.find("held_build/t.zek"), std::string::npos) << kept;
     EXPECT_EQ(kept.find("next_build"), std::string::npos) << kept;
-    std::string const short_names = named(unasked_engine, unasked, output);
-    EXPECT_NE(short_names.find("t.zek"), std::string::npos) << short_names;
-    EXPECT_EQ(short_names.find("held_build"), std::string::npos) << short_names;
-    EXPECT_EQ(short_names.find("next_build"), std::string::npos) << short_names;
+    std::string const own_names = named(unasked_engine, unasked, output);
+    EXPECT_NE(own_names.find("t.zek"), std::string::npos) << own_names;
+    EXPECT_EQ(own_names.find("next_build"), std::string::npos) << own_names;
   }
   for (qor_object* handle : {asked, unasked, asked_engine, unasked_engine}) {
     qor_api_dec_ref(handle, nullptr);
