@@ -499,7 +499,9 @@ TEST(CApiCompileTest, AParseOnlyCheckWritesNoDomain) {
     qor_exception error = sentinel_record();
     char const* const checked = qor_api_compile_domain(text.data(), text.size(), &error);
     EXPECT_NE(checked, nullptr) << error.message;
-    if (checked != nullptr) EXPECT_EQ(nlohmann::json::parse(checked)["return"], true) << checked;
+    if (checked != nullptr) {
+      EXPECT_EQ(nlohmann::json::parse(checked)["return"], true) << checked;
+    }
   };
   auto bytes = [](std::string const& path) {
     std::ifstream in(path, std::ios::binary);
