@@ -227,10 +227,15 @@ ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32
  * A domain file that is not a whole build fails with code 1 and a message
  * beginning "Corrupt Domain file, " that names what is wrong: "missing table
  * \"<row>\"" or "missing network \"<row>\"" for a part every build writes,
- * or one its own tables name, that is missing or empty; "unreadable table
- * \"<row>\": " and the reason for a table of another form (an id that is no
- * whole number, or beyond 32 bits, among them); "Could not find version nr. "
- * and the quoted file for a file without the builder's version. */
+ * or one its own tables name, that is missing or empty ("lexicon_info" too,
+ * when it is there but empty); "unreadable table \"<row>\": " and the reason
+ * for a table of another form (an id that is no whole number, or beyond 32
+ * bits, among them); "Could not find version nr. " and the quoted file for a
+ * file without the builder's version. A "lexicon_info" that holds no JSON
+ * fails with code 1 "Invalid json lexicon info recorded". A file that holds
+ * the builder's version and nothing else holds no build (a "parse_only"
+ * compile of earlier versions left such files): it loads as a domain
+ * without rules or concepts. */
 ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
                                               char const* options, size_t options_length,
                                               qor_exception* error);

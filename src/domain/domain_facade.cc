@@ -40,6 +40,13 @@ std::int64_t DomainFacade::touch() {
   return now;
 }
 
+RuleSourceFiles const& DomainFacade::rule_source_files() const {
+  std::call_once(rule_sources_once_, [this] {
+    rule_sources_ = read_rule_source_files(sqlite_filename, build_version_);
+  });
+  return rule_sources_;
+}
+
 void DomainFacade::update_build_time() { set_build_version(file_version(sqlite_filename)); }
 
 void DomainFacade::set_build_version(FileVersion const& version) {

@@ -43,7 +43,8 @@ class DomainInterface {
   virtual std::string const& get_sqlite_filename() const = 0;
   // The name the engine caches the domain under.
   virtual std::string const& name() const = 0;
-  // The source files of its rules, as they were when it loaded.
+  // The source files of its rules, as the side file of the build it holds
+  // names them (rule_source_files.h).
   virtual RuleSourceFiles const& rule_source_files() const = 0;
   virtual ~DomainInterface();
 };
@@ -95,7 +96,11 @@ class DomainFacade : public DomainInterface {
 
   std::string const& get_sqlite_filename() const override { return sqlite_filename; }
   std::string const& name() const override { return name_; }
-  RuleSourceFiles const& rule_source_files() const override { return rule_sources; }
+  // Read from the side file when first asked for (thread-safe), and only
+  // while the domain file is still build_version(): once another build has
+  // replaced it, the side file at its name is that build's, and the rules
+  // keep their short names.
+  RuleSourceFiles const& rule_source_files() const override;
 
   // Stores the current time (seconds since the Unix epoch) as the last
   // access and returns it.
@@ -153,9 +158,6 @@ class DomainFacade : public DomainInterface {
   std::set<std::string> no_crlf_concepts;
   // kInstances and kAnaphora.
   std::uint64_t flags = 0;
-  // The source files of the rules, from the side file read with the domain
-  // file (rule_source_files.h).
-  RuleSourceFiles rule_sources;
 
  private:
   std::string name_;
@@ -164,6 +166,9 @@ class DomainFacade : public DomainInterface {
   FileVersion build_version_;
   SourceVersions source_versions_;
   std::atomic<std::int64_t> last_access_{-1};
+  // Few runs name their rules: a load leaves the side file unread.
+  mutable std::once_flag rule_sources_once_;
+  mutable RuleSourceFiles rule_sources_;
 };
 
 // The number of rules over all clusters.

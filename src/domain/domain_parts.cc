@@ -1,5 +1,7 @@
 #include "domain/domain_parts.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -26,8 +28,14 @@ using nlohmann::json;
   throw Exception(std::string("Corrupt Domain file, missing ") + kind + " \"" + row + "\"");
 }
 
-void require_network(sqlite3* db, std::string const& row) {
-  if (!store::has_nonempty_data(db, row)) throw_missing("network", row);
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+void require(std::map<std::string, std::int64_t, std::less<>> const& others, char const* kind,
+             std::string const& row) {
+  auto const found = others.find(row);
+  if (found == others.end() || found->second <= 0) throw_missing(kind, row);
 }
 
 // The lexicon types that "lexicon_info" counts. Nothing for a row that is
@@ -47,44 +55,66 @@ std::vector<std::string> counted_lexicon_types(sqlite3* db) {
 }
 
 // A rule is its rule row and its pre-filter row, under one rule id.
-void require_rule_pairs(sqlite3* db) {
-  std::string const rule_prefix = keys::kRulePrefix;
-  std::string const bitset_prefix = keys::kBitsetPrefix;
+void require_rule_pairs(std::vector<std::pair<std::string, std::int64_t>> const& rule_rows,
+                        std::vector<std::pair<std::string, std::int64_t>> const& bitset_rows) {
   std::set<std::string> rules;
-  store::foreach_data_length(db, rule_prefix + "%", [&](std::string_view uri, std::int64_t length) {
-    if (uri.substr(0, rule_prefix.size()) != rule_prefix) return;
-    if (length <= 0) throw_missing("network", std::string(uri));
-    rules.emplace(uri.substr(rule_prefix.size()));
-  });
-  store::foreach_data_length(
-      db, bitset_prefix + "%", [&](std::string_view uri, std::int64_t length) {
-        if (uri.substr(0, bitset_prefix.size()) != bitset_prefix) return;
-        if (length <= 0) throw_missing("network", std::string(uri));
-        std::string const id(uri.substr(bitset_prefix.size()));
-        if (rules.erase(id) == 0) throw_missing("network", rule_prefix + id);
-      });
-  if (!rules.empty()) throw_missing("network", bitset_prefix + *rules.begin());
+  for (auto const& [id, length] : rule_rows) {
+    if (length <= 0) throw_missing("network", keys::kRulePrefix + id);
+    rules.insert(id);
+  }
+  for (auto const& [id, length] : bitset_rows) {
+    if (length <= 0) throw_missing("network", keys::kBitsetPrefix + id);
+    if (rules.erase(id) == 0) throw_missing("network", keys::kRulePrefix + id);
+  }
+  if (!rules.empty()) throw_missing("network", keys::kBitsetPrefix + *rules.begin());
 }
 
 }  // namespace
 
+DomainRows::DomainRows(sqlite3* db) {
+  store::foreach_data_length(db, "%", [&](std::string_view uri, std::int64_t length) {
+    if (starts_with(uri, keys::kRulePrefix)) {
+      rules_.emplace_back(uri.substr(std::string_view(keys::kRulePrefix).size()), length);
+    } else if (starts_with(uri, keys::kBitsetPrefix)) {
+      bitsets_.emplace_back(uri.substr(std::string_view(keys::kBitsetPrefix).size()), length);
+    } else {
+      others_.emplace(uri, length);
+    }
+  });
+}
+
+bool DomainRows::has(std::string const& key) const { return others_.count(key) != 0; }
+
 void require_domain_parts(std::shared_ptr<sqlite3> const& db) {
+  require_domain_parts(db, DomainRows(db.get()));
+}
+
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows) {
+  auto const& others = rows.others_;
+  // Only the version, which a build's database holds before the build
+  // writes anything: what a syntax check of the sources once left.
+  if (rows.rules_.empty() && rows.bitsets_.empty() && others.size() == 1 &&
+      others.count(keys::kSdkVersion) == 1) {
+    return;
+  }
   for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
                             keys::kUniqConceptDefinitions}) {
-    if (!store::has_nonempty_data(db.get(), table)) throw_missing("table", table);
+    require(others, "table", table);
   }
+  // Written only with something in it.
+  if (others.count(keys::kLexiconInfo) != 0) require(others, "table", keys::kLexiconInfo);
   // The encoder holds a path for every token but the one that matches any
   // token, whose identity text is empty.
   for (auto const& token : load_token_ids(db)) {
     if (!token.second.empty()) {
-      require_network(db.get(), keys::kTokenEncoder);
+      require(others, "network", keys::kTokenEncoder);
       break;
     }
   }
   for (std::string const& type : counted_lexicon_types(db.get())) {
-    require_network(db.get(), keys::kEntitiesPrefix + type);
+    require(others, "network", keys::kEntitiesPrefix + type);
   }
-  require_rule_pairs(db.get());
+  require_rule_pairs(rows.rules_, rows.bitsets_);
 }
 
 }  // namespace core

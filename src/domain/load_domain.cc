@@ -87,6 +87,18 @@ void load_rules(DomainFacade& facade, std::shared_ptr<sqlite3> const& db,
   }
 }
 
+// load_lexicons() over the rows of `db` as `rows` lists them.
+void load_listed_lexicons(DomainFacade& facade, std::shared_ptr<sqlite3> const& db,
+                          core::DomainRows const& rows) {
+  for (auto const& stream : stream_types) {
+    // Of synonyms the first loaded wins; a later one is not even read.
+    if (facade.lexicons.count(stream.second) != 0) continue;
+    std::string const object = keys::kEntitiesPrefix + stream.first;
+    if (!rows.has(object)) continue;
+    facade.lexicons.emplace(stream.second, std::make_shared<core::LexiconFacade>(db, object));
+  }
+}
+
 void load_all_rules(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
   std::set<std::string> loaded;
   for (std::string const& name_space : rule_cluster()) {
@@ -137,19 +149,20 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   // build's rules.
   std::shared_ptr<sqlite3> const db = store::open_existing_file(file);
   if (db == nullptr) return false;
+  core::DomainRows const rows(db.get());
   // A build that died while it wrote the file in place left its mark.
-  if (store::has_binary_data(db.get(), keys::kBusy)) {
+  if (rows.has(keys::kBusy)) {
     throw Exception("Unfinished domain file, its build did not complete: " +
                     pipeline::quoted(file));
   }
-  core::require_domain_parts(db);
+  core::require_domain_parts(db, rows);
   facade.set_build_version(on_file);
 
   facade.exported_concepts = core::get_dom_info_concepts(facade.info);
   if (facade.exported_concepts->empty()) {
     facade.exported_concepts = core::get_output_filter(db, file);
   }
-  load_lexicons(facade, db);
+  load_listed_lexicons(facade, db, rows);
   load_lexicon_info(facade, db);
   facade.encoder = std::make_unique<EncoderFacade>(db, keys::kTokenEncoder);
   load_all_rules(facade, db);
@@ -158,7 +171,6 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.concept_names = core::reverse_map(facade.concept_ids);
   facade.concept_definitions = core::load_concept_definitions(db);
   facade.namespace_actions = dispatch_concept_definitions(facade.concept_definitions);
-  facade.rule_sources = read_rule_source_files(facade.sqlite_filename, on_file);
 
   std::string const version = core::require_sdk_version(db, file);
   json& info = (*facade.info)[domain_info::kDom];
@@ -189,22 +201,18 @@ void set_domain_flags_configfile(DomainFacade& facade) {
 }
 
 void load_lexicons(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
-  for (auto const& stream : stream_types) {
-    // Of synonyms the first loaded wins; a later one is not even read.
-    if (facade.lexicons.count(stream.second) != 0) continue;
-    std::string const object = keys::kEntitiesPrefix + stream.first;
-    if (!store::has_binary_data(db.get(), object)) continue;
-    facade.lexicons.emplace(stream.second, std::make_shared<core::LexiconFacade>(db, object));
-  }
+  load_listed_lexicons(facade, db, core::DomainRows(db.get()));
 }
 
 void load_lexicon_info(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
-  if (!store::has_binary_data(db.get(), keys::kLexiconInfo)) return;
-  std::vector<char> const data = store::get_binary_data(db.get(), keys::kLexiconInfo).second;
-  json lexicons = json_nested_deeper(std::string_view(data.data(), data.size()),
-                                     core::kMaxDomInfoNesting)
-                      ? json(json::value_t::discarded)
-                      : json::parse(data.begin(), data.end(), nullptr, false);
+  json lexicons;
+  bool const recorded =
+      store::read_binary_data(db.get(), keys::kLexiconInfo, [&](std::string_view, std::string_view data) {
+        lexicons = json_nested_deeper(data, core::kMaxDomInfoNesting)
+                       ? json(json::value_t::discarded)
+                       : json::parse(data.begin(), data.end(), nullptr, false);
+      });
+  if (!recorded) return;
   if (lexicons.is_discarded()) throw Exception("Invalid json lexicon info recorded");
   if (facade.info == nullptr) facade.info = std::make_shared<json>();
   (*facade.info)[domain_info::kDom][domain_info::kLexicons] = std::move(lexicons);

@@ -1,9 +1,9 @@
 // The source files of a domain's rules, by the source ids that rule names
 // begin with, as the domain's side file names them (its row
 // "uniq_id_2_filename_map"; the side file is the domain file with the
-// extension ".dom_inc"). Read when the domain loads, with the domain file:
-// a domain held while another build replaces both files keeps naming its
-// rules after its own sources.
+// extension ".dom_inc"). Read only while the domain file is still the build
+// held: a domain held while another build replaces both files never names
+// its rules after the other build's sources.
 
 #ifndef ZENTAK_DOMAIN_RULE_SOURCE_FILES_H_
 #define ZENTAK_DOMAIN_RULE_SOURCE_FILES_H_

@@ -410,9 +410,11 @@ TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
 }
 
 // A domain held while it is rebuilt by force from a source of the same name
-// in another folder names its rules, under "rule_info" and in the profile,
-// after its own source: the side file the rebuild wrote lists the other one
-// under the same source id.
+// in another folder never names its rules, under "rule_info" or in the
+// profile, after the other source, which the side file the rebuild wrote
+// lists under the same source id: one that named them before the rebuild
+// keeps its own source, one first asked after it keeps the names its own
+// rows give.
 TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
   zentak_test::CApiRoot root;
   zentak_test::TempDir tmp;
@@ -422,13 +424,6 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
     force_compile(tmp.write(std::string(folder) + "/t.zek", "rule: { \"John\" } = First;\n"),
                   target);
   };
-  qor_object* const engine = root.engine();
-  compile("held_build");
-  qor_exception error = sentinel_record();
-  qor_object* const held = qor_api_load_domain(engine, "t", "{}", 0, &error);
-  ASSERT_NE(held, nullptr) << error.message;
-  compile("next_build");
-
   // The debug flag is the analyzer's, the profiler the document's.
   struct Output {
     char const* analyzer;
@@ -438,25 +433,103 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
       {R"({"language":"tiny","dbg":"rule_info"})", "{}", qor_api_get_result_json_buffer},
       {R"({"language":"tiny"})", R"({"profiler":"true"})", qor_api_get_profiling_json_buffer},
   };
-  for (Output const& output : outputs) {
-    SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
+  // The text of `output` after the domain `held` of `engine` ran.
+  auto named = [](qor_object* engine, qor_object* held, Output const& output) {
+    qor_exception error = sentinel_record();
     qor_object* const analyzer = qor_api_get_analyzer(engine, output.analyzer, 0, &error);
-    ASSERT_NE(analyzer, nullptr) << error.message;
+    EXPECT_NE(analyzer, nullptr) << error.message;
     qor_object* const result = qor_api_analyze_document(
         analyzer, zentak_test::kTinyPersonAndCity, std::strlen(zentak_test::kTinyPersonAndCity),
         output.document, 0, &error);
-    ASSERT_NE(result, nullptr) << error.message;
+    EXPECT_NE(result, nullptr) << error.message;
     EXPECT_EQ(qor_api_domain_process(held, result, &error), result) << error.message;
     std::size_t length = 0;
     char const* const buffer = output.text(result, &length, &error);
-    ASSERT_NE(buffer, nullptr) << error.message;
-    std::string const json(buffer, length);
-    EXPECT_NE(json.find("held_build/t.zek"), std::string::npos) << json;
-    EXPECT_EQ(json.find("next_build"), std::string::npos) << json;
+    EXPECT_NE(buffer, nullptr) << error.message;
+    std::string const json = buffer == nullptr ? "" : std::string(buffer, length);
     qor_api_dec_ref(result, nullptr);
     qor_api_dec_ref(analyzer, nullptr);
+    return json;
+  };
+
+  // Each engine holds its own load of the first build.
+  qor_object* const asked_engine = root.engine();
+  qor_object* const unasked_engine = root.engine();
+  compile("held_build");
+  qor_exception error = sentinel_record();
+  qor_object* const asked = qor_api_load_domain(asked_engine, "t", "{}", 0, &error);
+  ASSERT_NE(asked, nullptr) << error.message;
+  qor_object* const unasked = qor_api_load_domain(unasked_engine, "t", "{}", 0, &error);
+  ASSERT_NE(unasked, nullptr) << error.message;
+  for (Output const& output : outputs) {
+    SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
+    std::string const json = named(asked_engine, asked, output);
+    EXPECT_NE(json.find("held_build/t.zek"), std::string::npos) << json;
   }
-  qor_api_dec_ref(held, nullptr);
+  compile("next_build");
+
+  for (Output const& output : outputs) {
+    SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
+    std::string const kept = named(asked_engine, asked, output);
+    EXPECT_NE(kept.find("held_build/t.zek"), std::string::npos) << kept;
+    EXPECT_EQ(kept.find("next_build"), std::string::npos) << kept;
+    std::string const own_names = named(unasked_engine, unasked, output);
+    EXPECT_NE(own_names.find("t.zek"), std::string::npos) << own_names;
+    EXPECT_EQ(own_names.find("next_build"), std::string::npos) << own_names;
+  }
+  for (qor_object* handle : {asked, unasked, asked_engine, unasked_engine}) {
+    qor_api_dec_ref(handle, nullptr);
+  }
+}
+
+// A syntax check ("parse_only") builds nothing: it reports success, makes no
+// domain file where there was none and leaves the one there, and its side
+// file, byte for byte as they were, by force too.
+TEST(CApiCompileTest, AParseOnlyCheckWritesNoDomain) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  std::string const source =
+      tmp.write("po.zek", "lexicon:{ dog } = Animal; rule:{ <\"the\"> Animal } = TheAnimal;\n");
+  std::string const target = root.plugins().tiny().file("po.dom");
+  std::string const side_file = target + "_inc";
+  auto check = [&](bool force) {
+    nlohmann::json options{{"input_files", source}, {"output_file", target}, {"parse_only", "true"}};
+    if (force) options["force"] = "true";
+    std::string const text = options.dump();
+    qor_exception error = sentinel_record();
+    char const* const checked = qor_api_compile_domain(text.data(), text.size(), &error);
+    EXPECT_NE(checked, nullptr) << error.message;
+    if (checked != nullptr) {
+      EXPECT_EQ(nlohmann::json::parse(checked)["return"], true) << checked;
+    }
+  };
+  auto bytes = [](std::string const& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "force" : "incremental");
+    check(force);
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(side_file));
+  }
+  force_compile(source, target);
+  std::string const domain = bytes(target);
+  std::string const side = bytes(side_file);
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force ? "force" : "incremental");
+    check(force);
+    EXPECT_EQ(bytes(target), domain);
+    EXPECT_EQ(bytes(side_file), side);
+  }
+  qor_object* const engine = root.engine();
+  qor_exception error = sentinel_record();
+  qor_object* const loaded = qor_api_load_domain(engine, "po", "{}", 0, &error);
+  ASSERT_NE(loaded, nullptr) << error.message;
+  char const* const info = qor_api_domain_info(loaded, &error);
+  EXPECT_EQ(nlohmann::json::parse(info)["dom"]["rules"], 1) << info;
+  qor_api_dec_ref(loaded, nullptr);
   qor_api_dec_ref(engine, nullptr);
 }
 

@@ -148,13 +148,12 @@ class RuleFilesTest : public BlackboardTest {
     return document("{}", R"({"dbg":"rule_info"})");
   }
 
-  // A facade of the domain file `file_name` (not there) that has read its
-  // side file as a load does.
+  // A facade of the domain file `file_name` (not there), as a load leaves
+  // it: its side file is read when the document first asks.
   std::shared_ptr<qor::DomainFacade> domain(std::string const& file_name) {
     auto facade = std::make_shared<qor::DomainFacade>("news");
     facade->sqlite_filename = dir_.file(file_name);
-    facade->rule_sources =
-        qor::read_rule_source_files(facade->sqlite_filename, qor::file_version(facade->sqlite_filename));
+    facade->set_build_version(qor::file_version(facade->sqlite_filename));
     return facade;
   }
 

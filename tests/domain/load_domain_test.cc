@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "afst/fsm_store.h"
@@ -31,6 +32,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Pair;
@@ -272,6 +274,58 @@ TEST_F(LoadDomainTest, TablesAndDefinitions) {
   ASSERT_EQ(facade_.concept_definitions.count("City"), 1u);
   EXPECT_EQ(facade_.concept_definitions.at("City").attributes.size(), 1u);  // scope taken out
   EXPECT_THAT(facade_.namespace_actions.at("entities").concept_names, ElementsAre("City"));
+}
+
+// The builder's version and nothing else: no build, as a syntax check of
+// the sources once left it. It loads as a domain without rules or concepts,
+// while a file that lost only some of the tables a build writes is refused.
+TEST_F(LoadDomainTest, AFileThatHoldsNoBuild) {
+  domfix::DomainLayout no_build;
+  no_build.concepts.reset();
+  no_build.captures.reset();
+  no_build.tokens.reset();
+  no_build.definitions.reset();
+  no_build.side_file = false;
+  ASSERT_TRUE(load(no_build));
+  EXPECT_EQ(qor::count_rule(facade_), 0u);
+  EXPECT_THAT(facade_.concept_ids, IsEmpty());
+  EXPECT_EQ((*facade_.info)["dom"]["sdk_version"], "3.1.2");
+  EXPECT_EQ((*facade_.info)["dom"]["concepts"], json::array());
+
+  domfix::DomainLayout lost_tables = no_build;
+  lost_tables.concepts.emplace();
+  qor::DomainFacade other{"geo"};
+  domfix::write_domain(lost_tables, d_.file("lost.dom"));
+  EXPECT_EQ(error_of([&] { qor::load_domain(other, {d_.path().string()}, "lost"); }),
+            "Corrupt Domain file, missing table \"uniq_token_map\"");
+}
+
+// The side file is read when the rules are first named, once for every
+// thread that names them, and only while the domain file is the build
+// loaded: once another build is there, its side file names other sources.
+using LoadDomainThreadsTest = LoadDomainTest;
+
+TEST_F(LoadDomainThreadsTest, OneReadOfTheSideFileForAllThreads) {
+  domfix::DomainLayout layout;
+  layout.rules = {rule({"grammar"}, 1)};
+  layout.rules.front().file = "rules/held.zek";
+  ASSERT_TRUE(load(layout));
+  std::vector<qor::RuleSourceFiles const*> seen(8, nullptr);
+  std::vector<std::thread> threads;
+  for (auto& sources : seen) {
+    threads.emplace_back([&] { sources = &facade_.rule_source_files(); });
+  }
+  for (auto& thread : threads) thread.join();
+  for (auto const* sources : seen) EXPECT_EQ(sources, seen.front());
+  EXPECT_EQ(seen.front()->error, "");
+  EXPECT_THAT(seen.front()->files, Contains(Pair(::testing::_, "rules/held.zek")));
+
+  qor::DomainFacade replaced{"geo"};
+  ASSERT_TRUE(qor::load_domain(replaced, {d_.path().string()}, "geo"));
+  layout.rules.front().file = "rules/next.zek";
+  domfix::write_domain(layout, d_.file("geo.dom"));
+  ASSERT_NE(qor::file_version(d_.file("geo.dom")), replaced.build_version());
+  EXPECT_THAT(replaced.rule_source_files().files, IsEmpty());
 }
 
 TEST_F(LoadDomainTest, FailuresOfTheFile) {

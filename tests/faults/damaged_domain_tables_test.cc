@@ -155,6 +155,7 @@ TEST(DamagedDomainTablesTest, EachDamagedRowIsRefusedByName) {
       {"entities_literal", kEmptyData, nullptr, "missing network"},
       {rule_row, kDelete, nullptr, "missing network"},
       {rule_prefilter, kDelete, nullptr, "missing network"},
+      {"lexicon_info", kEmptyData, nullptr, "missing table"},
       {"lexicon_info", kDelete, nullptr, ""},
   };
   int made = 0;

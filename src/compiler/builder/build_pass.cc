@@ -272,9 +272,11 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
   // The saved domain must not carry the open database's busy row.
   detector.reset();
   blackboard.domain_database.reset();
-  // A full pass gives its domain even when it built nothing (no sources, or
-  // "parse_only"), as a pass that wrote the target in place did.
-  if ((full || walked != 0) && fs::exists(work)) guard.save();
+  // A full pass gives its domain even when it built nothing (no sources),
+  // as a pass that wrote the target in place did. A syntax check
+  // ("parse_only") builds nothing to give: it makes no domain file where
+  // there was none and leaves the one there as it was.
+  if (!parse_only && (full || walked != 0) && fs::exists(work)) guard.save();
   if (!fs::exists(guard.dom())) return false;
   return run_unit_test_if_requested(blackboard, guard, pool);
 }

@@ -82,7 +82,9 @@ class SourceVisitor {
 // versions, taken before it reads them, in the side file. The domain
 // database is released before the guard saves, so that the saved domain
 // carries no busy row. A full pass saves also when it built nothing (no
-// sources, or "parse_only"): its domain is then empty.
+// sources): its domain is then empty. A "parse_only" pass never saves, so
+// it leaves the target as it was, or none where there was none (and then
+// returns false, with no error diagnostic of its own).
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
                        std::int64_t timestamp, bool full);
 

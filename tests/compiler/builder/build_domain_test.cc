@@ -325,7 +325,7 @@ TEST(BuildDomainTest, ParseOnlyAndForce) {
   auto parse_only = qor::convert_string_to_api_options(
       json{{"input_files", source}, {"output_file", target}, {"parse_only", "true"}}.dump());
   EXPECT_EQ(json::parse(compiler::build_domain_(parse_only))["return"], true);
-  EXPECT_TRUE(rule_keys(target).empty());
+  EXPECT_FALSE(std::filesystem::exists(target));
   EXPECT_EQ(parse_only->get("update_lexicons", ""), "none");
 
   auto force = qor::convert_string_to_api_options(
