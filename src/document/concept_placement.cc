@@ -1,5 +1,6 @@
 #include "document/concept_placement.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -48,6 +49,68 @@ void join_in_slot(EndAnnotation* marker, Concept* concept) {
   closed.insert(at, concept);
   concept->end_annotation = marker;
   reach(marker, concept->end_offset);
+}
+
+// Takes `concept` out of the marker in a slot that closes it. The marker
+// goes when it closes nothing more (true), else stands where the widest of
+// the rest ends.
+bool leave_marker(AnnotationList& list, Concept* concept) {
+  auto* const marker = static_cast<EndAnnotation*>(concept->end_annotation);
+  std::vector<Annotation*>& closed = marker->concepts;
+  closed.erase(std::find(closed.begin(), closed.end(), concept));
+  if (closed.empty()) {
+    list.unlink(marker);
+    delete marker;
+    return true;
+  }
+  std::uint32_t widest = 0;
+  for (Annotation const* rest : closed) widest = std::max(widest, rest->end_offset);
+  marker->begin_offset = widest;
+  marker->end_offset = widest;
+  return false;
+}
+
+// Makes room for a node of [begin, end) before `position` in its slot: the
+// concepts of the slot that are open there (their node before it, their
+// marker at or after it) and do not enclose the span close just before it,
+// as each closes before the first node that it does not enclose. Returns
+// where the node goes: `position`, or what follows it when it was a marker
+// left closing nothing.
+Annotation* close_open_before(AnnotationList& list, Annotation* position, std::uint32_t begin,
+                              std::uint32_t end) {
+  Annotation* const before = position != nullptr ? position->prev : list.tail;
+  std::vector<Annotation*> later_markers;
+  for (Annotation* a = position; is_concept(a) || is_marker(a); a = a->next) {
+    if (is_marker(a)) later_markers.push_back(a);
+  }
+  if (later_markers.empty()) return position;
+  // From the innermost out.
+  std::vector<Concept*> open;
+  for (Annotation* a = before; is_concept(a) || is_marker(a); a = a->prev) {
+    Concept* const c = as_concept(a);
+    if (c == nullptr || (c->begin_offset <= begin && c->end_offset >= end)) continue;
+    if (std::find(later_markers.begin(), later_markers.end(), c->end_annotation) !=
+        later_markers.end()) {
+      open.push_back(c);
+    }
+  }
+  if (open.empty()) return position;
+  // What closes just before `position` is enclosed by what is open across
+  // it: the open concepts join that marker, after its concepts.
+  EndAnnotation* marker = is_marker(before) ? static_cast<EndAnnotation*>(before) : nullptr;
+  if (marker == nullptr) {
+    marker = new EndAnnotation(open.front()->end_offset);
+    list.insert(position, marker);
+  }
+  for (Concept* c : open) {
+    Annotation* const left = c->end_annotation;
+    Annotation* const after_left = left->next;
+    if (leave_marker(list, c) && left == position) position = after_left;
+    marker->concepts.push_back(c);
+    c->end_annotation = marker;
+    reach(marker, c->end_offset);
+  }
+  return position;
 }
 
 // Closes `concept`, a concept that covers no token, linked before
@@ -182,6 +245,7 @@ Annotation* last_covered_token(Annotation const* after, Concept const* concept) 
 
 void link_concept(AnnotationList& list, Annotation* position, Concept* concept,
                   Annotation* last_token) {
+  position = close_open_before(list, position, concept->begin_offset, concept->end_offset);
   if (last_token == nullptr) {
     close_in_slot(list, position, concept);
     return;

@@ -88,7 +88,8 @@ Annotation* last_covered_token(Annotation const* after, Concept const* concept);
 // the slot's last) and closes it: after `last_token` when it covers tokens
 // (the last it covers), else in the slot, before the first node after it
 // that it does not enclose, taking over the closing of the concepts of the
-// slot that enclose it. The concept's end_annotation becomes the marker
+// slot that enclose it. The concepts of the slot open across `position`
+// that do not enclose it close just before it. The concept's end_annotation becomes the marker
 // joined or made. A marker after a token keeps its entries in decreasing
 // order of begin offset, the latest added first among equal ones; one in a
 // slot lists the innermost first.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -454,7 +455,9 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
                                         "rule:{ Lead Xa } = LeadXa;\n"
                                         "rule:{ Both <\"walked\"> } = BothWalked;\n"
                                         "rule:{ Both Wen } = BothWen;\n"
-                                        "rule:{ Wen <\"walked\"> } = WenWalked;\n");
+                                        "rule:{ Wen <\"walked\"> } = WenWalked;\n"
+                                        "rule:{ Qb Qa } = Pba;\n"
+                                        "rule:{ Qb Qb } = Pbb;\n");
   ASSERT_NE(domain, nullptr);
   // The results JSON after the domain ran on "the dog walked": `listed` read
   // from JSON with the tokens (the text analysed when there are none), then
@@ -527,6 +530,10 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
         "OverAfterThe (0,14)", "XX (4,7)", "XXB (4,7)"},
        {"XX (4,4)", "XXB (4,4)"},
        {}},
+      // Between "dog" and "walked" (Qb), without width at the start of
+      // "walked" (Qa) and over it (Qb): the one that covers no token closes
+      // before the node of the one over "walked".
+      {{{"Qb", 7, 8}, {"Qa", 8, 8}, {"Qb", 8, 14}}, {"Pba (7,7)", "Pbb (7,14)"}, {}, {}},
   };
   std::size_t lexicon_domains = 0;
   for (Case const& c : cases) {
@@ -617,6 +624,71 @@ TEST_F(CApiAnalysisTest, GivenConceptsMatchAlikeInEveryOrderAndWayIn) {
     } while (std::next_permutation(lexicons.begin(), lexicons.end()));
     for (qor_object* lexicon : lexicons) qor_api_dec_ref(lexicon, nullptr);
   }
+  qor_api_dec_ref(domain, nullptr);
+  EXPECT_EQ(error_.code, 0) << error_.message;
+}
+
+// Random sets of concepts over "the dog walked" (without width at and
+// inside tokens, between tokens, nested, crossing, two of one URI at one
+// place) match alike whatever order their records are listed in: forward
+// with the tokens after them, backward with the tokens before them, and
+// shuffled among the tokens. The rules are over each URI and each pair of
+// URIs, forward and backtracking. The seed is fixed: a failure names its
+// document.
+TEST_F(CApiAnalysisTest, RandomConceptSetsMatchAlikeInEveryListedOrder) {
+  char const* const uris[] = {"Qa", "Qb", "Qc"};
+  std::string rules;
+  for (char const* first : uris) {
+    rules += std::string("rule:{ ") + first + " } = P" + first + ";\n";
+    for (char const* second : uris) {
+      std::string const pair = std::string(first) + second;
+      rules += std::string("rule:{ ") + first + " " + second + " } = P" + pair + ";\n";
+      rules += std::string("rule:{ ( ") + first + " ) ( " + second + " ) } = B" + pair + ";\n";
+    }
+  }
+  qor_object* const domain = load_rules("pairs", rules.c_str());
+  ASSERT_NE(domain, nullptr);
+  // The edges of the tokens, a place inside each, and the sentence's edges.
+  unsigned const places[] = {0, 1, 3, 4, 5, 7, 8, 10, 14};
+  std::size_t const place_count = sizeof(places) / sizeof(places[0]);
+  std::mt19937 random(103);
+  auto const pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::size_t differing = 0;
+  for (int set = 0; set < 3000; ++set) {
+    std::vector<std::string> concepts;
+    for (std::size_t n = 2 + pick(4); n > 0; --n) {
+      std::size_t const begin = pick(place_count);
+      // One in three without width.
+      std::size_t const end = pick(3) == 0 ? begin : begin + pick(place_count - begin);
+      concepts.push_back(record_of({uris[pick(3)], places[begin], places[end]}));
+    }
+    std::vector<std::string> forward = concepts;
+    forward.insert(forward.end(), kTokens.begin(), kTokens.end());
+    std::vector<std::string> backward = kTokens;
+    backward.insert(backward.end(), concepts.rbegin(), concepts.rend());
+    // Shuffled, then the tokens put back in their order where tokens fell.
+    std::vector<std::string> shuffled = forward;
+    for (std::size_t i = shuffled.size(); i > 1; --i) std::swap(shuffled[i - 1], shuffled[pick(i)]);
+    auto token = kTokens.begin();
+    for (std::string& record : shuffled) {
+      if (record.rfind("[3,", 0) == 0) record = *token++;
+    }
+    std::vector<std::string> const reference =
+        concepts_of(processed(sentence_document(forward), {domain}));
+    bool differs = false;
+    for (auto const* order : {&backward, &shuffled}) {
+      std::string const document = sentence_document(*order);
+      std::vector<std::string> const found = concepts_of(processed(document, {domain}));
+      if (found == reference) continue;
+      differs = true;
+      if (differing < 3) {
+        ADD_FAILURE() << document << "\nmatches otherwise than\n"
+                      << sentence_document(forward);
+      }
+    }
+    differing += differs;
+  }
+  EXPECT_EQ(differing, 0u);
   qor_api_dec_ref(domain, nullptr);
   EXPECT_EQ(error_.code, 0) << error_.message;
 }
