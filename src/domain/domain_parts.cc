@@ -66,25 +66,51 @@ void require_rule_pairs(sqlite3* db) {
   if (!rules.empty()) throw_missing("network", bitset_prefix + *rules.begin());
 }
 
+void require_tables(sqlite3* db) {
+  for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
+                            keys::kUniqConceptDefinitions}) {
+    if (!store::has_nonempty_data(db, table)) throw_missing("table", table);
+  }
+}
+
+// Whether the token map holds a token that constrains anything: every one
+// but the token that matches any token, whose identity text is empty.
+bool holds_constraining_token(IdMap const& tokens) {
+  for (auto const& token : tokens) {
+    if (!token.second.empty()) return true;
+  }
+  return false;
+}
+
+// The same for the stored form, seen as load_token_ids sees it: an id that
+// the empty text shares is the empty text's, which comes first in byte order.
+bool holds_constraining_token(compiler::Id2Info const& tokens) {
+  auto const any = tokens.find("");
+  for (auto const& [text, info] : tokens) {
+    if (!text.empty() && (any == tokens.end() || info.id != any->second.id)) return true;
+  }
+  return false;
+}
+
+// The networks: the encoder holds a path for every constraining token.
+void require_networks(sqlite3* db, bool constraining_token) {
+  if (constraining_token) require_network(db, keys::kTokenEncoder);
+  for (std::string const& type : counted_lexicon_types(db)) {
+    require_network(db, keys::kEntitiesPrefix + type);
+  }
+  require_rule_pairs(db);
+}
+
 }  // namespace
 
 void require_domain_parts(std::shared_ptr<sqlite3> const& db) {
-  for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
-                            keys::kUniqConceptDefinitions}) {
-    if (!store::has_nonempty_data(db.get(), table)) throw_missing("table", table);
-  }
-  // The encoder holds a path for every token but the one that matches any
-  // token, whose identity text is empty.
-  for (auto const& token : load_token_ids(db)) {
-    if (!token.second.empty()) {
-      require_network(db.get(), keys::kTokenEncoder);
-      break;
-    }
-  }
-  for (std::string const& type : counted_lexicon_types(db.get())) {
-    require_network(db.get(), keys::kEntitiesPrefix + type);
-  }
-  require_rule_pairs(db.get());
+  require_tables(db.get());
+  require_networks(db.get(), holds_constraining_token(load_token_ids(db)));
+}
+
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, compiler::Id2Info const& tokens) {
+  require_tables(db.get());
+  require_networks(db.get(), holds_constraining_token(tokens));
 }
 
 }  // namespace core

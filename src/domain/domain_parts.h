@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include "format/id_tables.h"
+
 struct sqlite3;
 
 namespace qor {
@@ -28,6 +30,9 @@ namespace core {
 // the length of the other rows, the small "lexicon_info" apart. Store
 // errors propagate.
 void require_domain_parts(std::shared_ptr<sqlite3> const& db);
+// The same for a reader that has read the token map `tokens` already
+// (domain_tables.h load_id_table), which is not read again.
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, compiler::Id2Info const& tokens);
 
 }  // namespace core
 }  // namespace qor
