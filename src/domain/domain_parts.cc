@@ -69,6 +69,44 @@ void require_rule_pairs(std::vector<std::pair<std::string, std::int64_t>> const&
   if (!rules.empty()) throw_missing("network", keys::kBitsetPrefix + *rules.begin());
 }
 
+// Whether the token map holds a token that constrains anything: every one
+// but the token that matches any token, whose identity text is empty.
+bool holds_constraining_token(IdMap const& tokens) {
+  for (auto const& token : tokens) {
+    if (!token.second.empty()) return true;
+  }
+  return false;
+}
+
+// The same for the stored form, seen as load_token_ids sees it: an id that
+// the empty text shares is the empty text's, which comes first in byte order.
+bool holds_constraining_token(compiler::Id2Info const& tokens) {
+  auto const any = tokens.find("");
+  for (auto const& [text, info] : tokens) {
+    if (!text.empty() && (any == tokens.end() || info.id != any->second.id)) return true;
+  }
+  return false;
+}
+
+// The tables every build writes and the networks they call for; the encoder
+// holds a path for every constraining token.
+void require_parts(sqlite3* db, std::map<std::string, std::int64_t, std::less<>> const& others,
+                   std::vector<std::pair<std::string, std::int64_t>> const& rule_rows,
+                   std::vector<std::pair<std::string, std::int64_t>> const& bitset_rows,
+                   bool constraining_token) {
+  for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
+                            keys::kUniqConceptDefinitions}) {
+    require(others, "table", table);
+  }
+  // Written only with something in it.
+  if (others.count(keys::kLexiconInfo) != 0) require(others, "table", keys::kLexiconInfo);
+  if (constraining_token) require(others, "network", keys::kTokenEncoder);
+  for (std::string const& type : counted_lexicon_types(db)) {
+    require(others, "network", keys::kEntitiesPrefix + type);
+  }
+  require_rule_pairs(rule_rows, bitset_rows);
+}
+
 }  // namespace
 
 DomainRows::DomainRows(sqlite3* db) {
@@ -90,31 +128,20 @@ void require_domain_parts(std::shared_ptr<sqlite3> const& db) {
 }
 
 void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows) {
-  auto const& others = rows.others_;
   // Only the version, which a build's database holds before the build
   // writes anything: what a syntax check of the sources once left.
-  if (rows.rules_.empty() && rows.bitsets_.empty() && others.size() == 1 &&
-      others.count(keys::kSdkVersion) == 1) {
+  if (rows.rules_.empty() && rows.bitsets_.empty() && rows.others_.size() == 1 &&
+      rows.others_.count(keys::kSdkVersion) == 1) {
     return;
   }
-  for (char const* table : {keys::kUniqTokenMap, keys::kUniqConceptMap, keys::kUniqCaptureMap,
-                            keys::kUniqConceptDefinitions}) {
-    require(others, "table", table);
-  }
-  // Written only with something in it.
-  if (others.count(keys::kLexiconInfo) != 0) require(others, "table", keys::kLexiconInfo);
-  // The encoder holds a path for every token but the one that matches any
-  // token, whose identity text is empty.
-  for (auto const& token : load_token_ids(db)) {
-    if (!token.second.empty()) {
-      require(others, "network", keys::kTokenEncoder);
-      break;
-    }
-  }
-  for (std::string const& type : counted_lexicon_types(db.get())) {
-    require(others, "network", keys::kEntitiesPrefix + type);
-  }
-  require_rule_pairs(rows.rules_, rows.bitsets_);
+  require_parts(db.get(), rows.others_, rows.rules_, rows.bitsets_,
+                holds_constraining_token(load_token_ids(db)));
+}
+
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, compiler::Id2Info const& tokens) {
+  DomainRows const rows(db.get());
+  require_parts(db.get(), rows.others_, rows.rules_, rows.bitsets_,
+                holds_constraining_token(tokens));
 }
 
 }  // namespace core

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "format/id_tables.h"
+
 struct sqlite3;
 
 namespace qor {
@@ -33,6 +35,8 @@ class DomainRows {
 
  private:
   friend void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows);
+  friend void require_domain_parts(std::shared_ptr<sqlite3> const& db,
+                                   compiler::Id2Info const& tokens);
 
   // Rule and pre-filter rows by rule id, in byte order; every other row by
   // name.
@@ -61,6 +65,9 @@ class DomainRows {
 void require_domain_parts(std::shared_ptr<sqlite3> const& db);
 // The same with the rows of `db` already listed.
 void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows);
+// The same for a reader that has read the token map `tokens` already
+// (domain_tables.h load_id_table), which is not read again.
+void require_domain_parts(std::shared_ptr<sqlite3> const& db, compiler::Id2Info const& tokens);
 
 }  // namespace core
 }  // namespace qor

@@ -35,13 +35,7 @@ Table load_table(std::shared_ptr<sqlite3> const& db, char const* row) {
 
 IdMap load_ids(std::shared_ptr<sqlite3> const& db, char const* row, bool all) {
   IdMap ids;
-  for (auto const& entry : load_table<compiler::Id2Info>(db, row)) {
-    // Its low bits could be another name's id, which would then stand for
-    // both.
-    if (entry.second.id > std::numeric_limits<std::uint32_t>::max()) {
-      throw Exception("Corrupt Domain file, id out of range in \"" + std::string(row) +
-                      "\": " + std::to_string(entry.second.id));
-    }
+  for (auto const& entry : load_id_table(db, row)) {
     if (!all && !entry.first.empty() && entry.first[0] == '$') continue;
     ids.emplace(static_cast<std::uint32_t>(entry.second.id), entry.first);
   }
@@ -94,6 +88,19 @@ IdMap load_token_ids(std::shared_ptr<sqlite3> const& db) {
   return load_ids(db, keys::kUniqTokenMap, true);
 }
 
+compiler::Id2Info load_id_table(std::shared_ptr<sqlite3> const& db, char const* row) {
+  compiler::Id2Info table = load_table<compiler::Id2Info>(db, row);
+  for (auto const& entry : table) {
+    // Its low bits could be another name's id, which would then stand for
+    // both.
+    if (entry.second.id > std::numeric_limits<std::uint32_t>::max()) {
+      throw Exception("Corrupt Domain file, id out of range in \"" + std::string(row) +
+                      "\": " + std::to_string(entry.second.id));
+    }
+  }
+  return table;
+}
+
 ReverseIdMap reverse_map(IdMap const& ids) {
   ReverseIdMap names;
   for (auto const& entry : ids) names.emplace(entry.second, entry.first);
@@ -112,15 +119,18 @@ std::vector<std::string> get_dom_db_annotations(std::shared_ptr<sqlite3> const& 
 std::map<std::string, ConceptDefinition> load_concept_definitions(
     std::shared_ptr<sqlite3> const& db) {
   std::map<std::string, ConceptDefinition> definitions;
-  auto const stored =
-      load_table<compiler::AttributeCollectionMap>(db, keys::kUniqConceptDefinitions);
-  for (auto const& concept : stored) {
+  for (auto const& concept : load_concept_definition_table(db)) {
     ConceptDefinition& definition = definitions[concept.first];
     for (auto const& pair : concept.second) {
       std::visit(AddToDefinition{pair.first, definition}, pair.second);
     }
   }
   return definitions;
+}
+
+compiler::AttributeCollectionMap load_concept_definition_table(
+    std::shared_ptr<sqlite3> const& db) {
+  return load_table<compiler::AttributeCollectionMap>(db, keys::kUniqConceptDefinitions);
 }
 
 }  // namespace core

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "domain/concept_definition.h"
+#include "format/id_tables.h"
 
 struct sqlite3;
 
@@ -49,6 +50,12 @@ IdMap load_capture_groups_pairs(std::shared_ptr<sqlite3> const& db, bool all);
 // Id to token identity text from "uniq_token_map", read and refused alike.
 IdMap load_token_ids(std::shared_ptr<sqlite3> const& db);
 
+// The table "uniq_token_map", "uniq_concept_map" or "uniq_capture_map"
+// (`row`) in its stored form, read and refused as the readers above read
+// and refuse it: for a reader that keeps it as stored, such as a build that
+// extends it.
+compiler::Id2Info load_id_table(std::shared_ptr<sqlite3> const& db, char const* row);
+
 // Name to id; a name under several ids keeps the smallest.
 ReverseIdMap reverse_map(IdMap const& ids);
 
@@ -62,6 +69,8 @@ std::vector<std::string> get_dom_db_annotations(std::shared_ptr<sqlite3> const& 
 // not kept); each function target becomes a placeholder, in stored order.
 std::map<std::string, ConceptDefinition> load_concept_definitions(
     std::shared_ptr<sqlite3> const& db);
+// The same table in its stored form, read and refused alike.
+compiler::AttributeCollectionMap load_concept_definition_table(std::shared_ptr<sqlite3> const& db);
 
 }  // namespace core
 }  // namespace qor

@@ -7,8 +7,9 @@
 namespace qor {
 
 bool FileVersion::operator==(FileVersion const& other) const {
-  return std::tie(device, inode, seconds, nanoseconds, size) ==
-         std::tie(other.device, other.inode, other.seconds, other.nanoseconds, other.size);
+  return std::tie(device, inode, seconds, nanoseconds, size, change_seconds, change_nanoseconds) ==
+         std::tie(other.device, other.inode, other.seconds, other.nanoseconds, other.size,
+                  other.change_seconds, other.change_nanoseconds);
 }
 
 FileVersion file_version(std::string const& path) {
@@ -24,6 +25,8 @@ FileVersion file_version(struct stat const& status) {
   version.seconds = static_cast<std::int64_t>(status.st_mtim.tv_sec);
   version.nanoseconds = static_cast<std::int64_t>(status.st_mtim.tv_nsec);
   version.size = static_cast<std::int64_t>(status.st_size);
+  version.change_seconds = static_cast<std::int64_t>(status.st_ctim.tv_sec);
+  version.change_nanoseconds = static_cast<std::int64_t>(status.st_ctim.tv_nsec);
   return version;
 }
 

@@ -12,9 +12,11 @@ struct stat;
 namespace qor {
 
 // What the file system says of a file: a file replaced by rename has a new
-// inode, and one rewritten in place a new modification time, to the
-// nanosecond where the file system keeps it, or a new size. Two builds
-// within one second differ in the first at least.
+// inode, and one rewritten in place a new change time, which every write
+// moves and no call sets back: copies that keep times (cp -p) write into the
+// file and set its modification time back. Times are to the nanosecond
+// where the file system keeps them. Two builds within one second differ in
+// the inode at least.
 struct FileVersion {
   std::uint64_t device = 0;
   std::uint64_t inode = 0;
@@ -22,6 +24,9 @@ struct FileVersion {
   std::int64_t seconds = -1;
   std::int64_t nanoseconds = 0;
   std::int64_t size = 0;
+  // The inode's change time.
+  std::int64_t change_seconds = 0;
+  std::int64_t change_nanoseconds = 0;
 
   bool exists() const { return seconds != -1; }
   bool operator==(FileVersion const& other) const;

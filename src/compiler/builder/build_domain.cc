@@ -1,7 +1,5 @@
 #include "compiler/builder/build_domain.h"
 
-#include <sqlite3.h>
-
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -22,8 +20,6 @@
 #include "compiler/frontend/diagnostics.h"
 #include "compiler/frontend/grammar_context.h"
 #include "compiler/frontend/results.h"
-#include "domain/domain_parts.h"
-#include "domain/domain_tables.h"
 #include "format/domain_file_keys.h"
 #include "format/id_tables.h"
 #include "format/table_rows.h"
@@ -152,20 +148,6 @@ bool side_file_lists_sources(fs::path const& target, InputPool const& pool) {
   return listed == sources;
 }
 
-// An incremental build adds what changed to the target and keeps the rest:
-// over a target that lost a part (domain/domain_parts.h) or holds a table
-// that does not read, it would keep the loss and report success. Throws the
-// load's corruption error (qor::Exception) for such a target, which a retry
-// builds anew, and the store's errors for one that is no store.
-void require_whole_domain_file(fs::path const& target) {
-  std::shared_ptr<sqlite3> const db = store::open_shared_db(target.c_str(), SQLITE_OPEN_READONLY);
-  core::require_sdk_version(db, target);
-  core::require_domain_parts(db);
-  core::load_concept_groups_pairs(db, true);
-  core::load_capture_groups_pairs(db, true);
-  core::load_concept_definitions(db);
-}
-
 // The full build's pass writes fresh work files beside the target, which
 // replace it only when the pass succeeds, so the previous domain survives a
 // compile that fails or is killed at any point. A request that names no
@@ -228,7 +210,6 @@ char const* incremental_build(Blackboard& blackboard, std::string const& request
   log(wlog::kDebug, [&](std::ostream& out) { out << "Incremental build:" << target; });
   std::string reason;
   try {
-    require_whole_domain_file(target);
     TempFileGuard guard(target, TempFileGuard::kCopyOfTarget, &lock);
     std::int64_t const timestamp = file_time_seconds(blackboard.output_file);
     log(wlog::kTrace, [&](std::ostream& out) {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
 #include <utf8.h>
 
 #include "afst/afst_file.h"
@@ -16,6 +17,7 @@
 #include "compiler/builder/file_guard.h"
 #include "compiler/builder/lexicon_change_detector.h"
 #include "compiler/builder/result_store.h"
+#include "compiler/builder/stored_tables.h"
 #include "compiler/builder/text_hash.h"
 #include "compiler/frontend/blackboard.h"
 #include "compiler/frontend/diagnostics.h"
@@ -93,6 +95,14 @@ void store_variables_hash(Blackboard const& blackboard) {
                                          hash.size());
 }
 
+// The work copy of the target, opened to be read: it is this pass's own
+// file (the target is never opened), and a connection that may write
+// removes the journal files it made when it closes.
+std::shared_ptr<sqlite3> open_work_copy(fs::path const& work) {
+  return afst::serialization::open_shared_db(work.c_str(),
+                                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW);
+}
+
 // Parses the sources of `pool` not older than the visitor's timestamp, hands
 // each to `consumer` and keeps it in the visitor; stops at the first source
 // that does not resolve or parse.
@@ -132,7 +142,7 @@ void parse_sources(SourceVisitor& visitor, InputPool& pool,
     consumer->open(canonical);
     consumer->collect(parsed.root);
     consumer->close(canonical);
-    visitor.sources().push_back(ASTRootDescrption{provider, std::move(parsed.root)});
+    visitor.keep(canonical, ASTRootDescrption{provider, std::move(parsed.root)});
   }
 }
 
@@ -188,6 +198,16 @@ std::int64_t SourceVisitor::visit_ast(std::shared_ptr<DomainBuilderInterface> co
   return static_cast<std::int64_t>(sources_.size());
 }
 
+SourceVersions SourceVisitor::vouched(SourceVersions const& found) const {
+  SourceVersions vouched;
+  for (auto const& [canonical, version] : found) {
+    if (parsed_.count(canonical) != 0 || changes_.recorded_unchanged(canonical)) {
+      vouched.emplace(canonical, version);
+    }
+  }
+  return vouched;
+}
+
 void check_sources(Blackboard& blackboard, InputPool const& pool) {
   get_ctx().set_blackboard(&blackboard);
   for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
@@ -211,6 +231,10 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
     ~DatabaseRelease() { blackboard.domain_database.reset(); }
   } const release{blackboard};
   fs::path const work = guard.copy_to_work_on();
+  // An incremental pass extends the tables of its copy of the target, which
+  // must hold a whole domain.
+  StoredTables stored;
+  if (!full) stored = read_whole_domain_tables(open_work_copy(work), guard.dom());
   // Taken before the sources are read: one replaced while the pass runs is
   // seen by the next.
   SourceVersions const versions = versions_of(pool);
@@ -253,7 +277,8 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
   std::int64_t walked = 0;
   if (!parse_only) {
     get_ctx().set_blackboard(&blackboard);
-    std::shared_ptr<DomainBuilderInterface> const store = get_visitor_builder(blackboard);
+    std::shared_ptr<DomainBuilderInterface> const store =
+        get_visitor_builder(blackboard, std::move(stored));
     walked = visitor->visit_ast(store, "Build", false, true);
     // The store holds what it needs of the sources; their syntax trees,
     // as large as the lexicons they list, go before the lexicons are built.
@@ -265,7 +290,7 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
       store->finalize();
       if (detector != nullptr) detector->finalize();
       store_variables_hash(blackboard);
-      record_versions(blackboard.domain_database->db_inc.get(), versions);
+      record_versions(blackboard.domain_database->db_inc.get(), visitor->vouched(versions));
       if (results::has_errors()) return false;
     }
   }

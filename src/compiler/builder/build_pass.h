@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,12 +62,23 @@ class SourceVisitor {
     return timestamp_ < 0 || changes_.parses(canonical, stamp >= timestamp_);
   }
   std::vector<ASTRootDescrption>& sources() { return sources_; }
+  // Keeps the parsed `source`, whose canonical path is `canonical`.
+  void keep(std::string canonical, ASTRootDescrption source) {
+    parsed_.insert(std::move(canonical));
+    sources_.push_back(std::move(source));
+  }
+  // Of the versions `found` (built_source_versions.h), those that a build
+  // over this walk vouches for: of the sources it parsed, and of those whose
+  // recorded version did not change.
+  SourceVersions vouched(SourceVersions const& found) const;
 
  private:
   Blackboard* blackboard_;
   std::int64_t timestamp_;
   SourceChanges changes_;
   std::vector<ASTRootDescrption> sources_;
+  // The canonical paths of the sources kept, also once they are cleared.
+  std::set<std::string> parsed_;
 };
 
 // The build pass. True when no error diagnostic was filed, the target
@@ -78,8 +90,9 @@ class SourceVisitor {
 // versions, those whose timestamp is not older than `timestamp`, so that an
 // edit made in the same second as the last build is compiled. Every source
 // is parsed when the define variables differ from those of the build that
-// wrote the side file. The pass stores the variables' hash and the sources'
-// versions, taken before it reads them, in the side file. The domain
+// wrote the side file. The pass stores the variables' hash and the versions
+// of the sources it vouches for (SourceVisitor::vouched), taken before it
+// reads them, in the side file. The domain
 // database is released before the guard saves, so that the saved domain
 // carries no busy row. A full pass saves also when it built nothing (no
 // sources): its domain is then empty. A "parse_only" pass never saves, so

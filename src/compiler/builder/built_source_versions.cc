@@ -1,5 +1,6 @@
 #include "compiler/builder/built_source_versions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -27,16 +28,20 @@ using nlohmann::json;
 // An object of arrays of numbers.
 constexpr int kNesting = 2;
 
-// A version as stored: [device, inode, seconds, nanoseconds, size].
+// A version as stored: [device, inode, seconds, nanoseconds, size,
+// change seconds, change nanoseconds]. Earlier builds stored the first
+// five: such a version reads as none, and its source is parsed again.
+constexpr std::size_t kStoredFields = 7;
+
 json stored_form(FileVersion const& version) {
-  return json::array(
-      {version.device, version.inode, version.seconds, version.nanoseconds, version.size});
+  return json::array({version.device, version.inode, version.seconds, version.nanoseconds,
+                      version.size, version.change_seconds, version.change_nanoseconds});
 }
 
 // The version that `stored` holds in stored_form; none when it holds
 // anything else.
 std::optional<FileVersion> read_version(json const& stored) {
-  if (!stored.is_array() || stored.size() != 5) return std::nullopt;
+  if (!stored.is_array() || stored.size() != kStoredFields) return std::nullopt;
   for (json const& field : stored) {
     if (!field.is_number_integer()) return std::nullopt;
   }
@@ -47,6 +52,8 @@ std::optional<FileVersion> read_version(json const& stored) {
   version.seconds = stored[2].get<std::int64_t>();
   version.nanoseconds = stored[3].get<std::int64_t>();
   version.size = stored[4].get<std::int64_t>();
+  version.change_seconds = stored[5].get<std::int64_t>();
+  version.change_nanoseconds = stored[6].get<std::int64_t>();
   return version;
 }
 
@@ -94,6 +101,10 @@ SourceChanges::SourceChanges(SourceVersions found, std::string const& side)
         recorded != table.end() ? read_version(*recorded) : std::nullopt;
     if (!was || *was != version) replaced_.insert(path);
   }
+}
+
+bool SourceChanges::recorded_unchanged(std::string const& canonical) const {
+  return recorded_ && found_.count(canonical) != 0 && replaced_.count(canonical) == 0;
 }
 
 bool SourceChanges::parses(std::string const& canonical, bool newer) const {

@@ -5,7 +5,9 @@
 //   SourceVersions const found = versions_of(pool);  // before any is read
 //   SourceChanges const changes(found, side_file);   // what the last build recorded
 //   if (changes.parses(canonical, newer_than_domain)) ...
-//   record_versions(side_db, found);                 // for the next build
+//   record_versions(side_db, vouched);  // for the next build: the versions
+//                                       // found of the sources parsed and
+//                                       // of those recorded_unchanged
 
 #ifndef ZENTAK_COMPILER_BUILDER_BUILT_SOURCE_VERSIONS_H_
 #define ZENTAK_COMPILER_BUILDER_BUILT_SOURCE_VERSIONS_H_
@@ -28,7 +30,10 @@ namespace compiler {
 SourceVersions versions_of(InputPool const& pool);
 
 // Stores `versions` in the side file `side` (row "uniq_source_versions"),
-// replacing the row. Throws the store's errors.
+// replacing the row. Throws the store's errors. A build records only the
+// versions of sources whose domain rows it vouches for: a source it skipped
+// by its time alone may have been replaced by one with an older time, and
+// recorded, it would never be parsed again.
 void record_versions(sqlite3* side, SourceVersions const& versions);
 
 // Which sources an incremental build parses again.
@@ -49,6 +54,9 @@ class SourceChanges {
   // Whether the source at `canonical`, `newer` when its time in whole
   // seconds is not older than the domain file's, is parsed again.
   bool parses(std::string const& canonical, bool newer) const;
+  // Whether the side file recorded the version found of the source at
+  // `canonical`: what the last build made of it still holds.
+  bool recorded_unchanged(std::string const& canonical) const;
 
  private:
   bool recorded_ = false;

@@ -95,13 +95,35 @@ std::optional<std::uint32_t> listed_index(std::string const& key, std::string co
   return static_cast<std::uint32_t>(std::stoul(key.substr(0, separator), nullptr, 16));
 }
 
+std::shared_ptr<DomainDatabase> const& database_of(Blackboard const& blackboard) {
+  if (blackboard.domain_database == nullptr) {
+    throw FatalException("no domain database to build into");
+  }
+  return blackboard.domain_database;
+}
+
+StoredTables read_tables(DomainDatabase const& database) {
+  StoredTables tables;
+  tables.concept_definitions =
+      read_table<AttributeCollectionMap>(database.db, keys::kUniqConceptDefinitions);
+  tables.token_ids = read_table<Id2Info>(database.db, keys::kUniqTokenMap);
+  tables.concept_ids = read_table<Id2Info>(database.db, keys::kUniqConceptMap);
+  tables.capture_ids = read_table<Id2Info>(database.db, keys::kUniqCaptureMap);
+  return tables;
+}
+
 }  // namespace
 
 ResultStore::ResultStore(Blackboard& blackboard)
+    : ResultStore(blackboard, read_tables(*database_of(blackboard))) {}
+
+ResultStore::ResultStore(Blackboard& blackboard, StoredTables tables)
     : blackboard_(blackboard),
-      database_(blackboard.domain_database),
-      encoder_(std::make_shared<afst::Builder>()) {
-  if (database_ == nullptr) throw FatalException("no domain database to build into");
+      database_(database_of(blackboard)),
+      encoder_(std::make_shared<afst::Builder>()),
+      token_ids_(std::move(tables.token_ids)),
+      concept_ids_(std::move(tables.concept_ids)),
+      capture_ids_(std::move(tables.capture_ids)) {
   update_types_ = read_update_types(blackboard_.options.get());
   if (auto stored = store::get_fsm(database_->db, keys::kTokenEncoder)) {
     encoder_->push_network(std::move(stored));
@@ -110,12 +132,8 @@ ResultStore::ResultStore(Blackboard& blackboard)
   // definitions are rebuilt from them: extending the stored ones would keep
   // removed and edited pairs in force.
   if (update_types_.count(keys::kOnStatementsType) == 0) {
-    concept_definitions_ =
-        read_table<AttributeCollectionMap>(database_->db, keys::kUniqConceptDefinitions);
+    concept_definitions_ = std::move(tables.concept_definitions);
   }
-  token_ids_ = read_table<Id2Info>(database_->db, keys::kUniqTokenMap);
-  concept_ids_ = read_table<Id2Info>(database_->db, keys::kUniqConceptMap);
-  capture_ids_ = read_table<Id2Info>(database_->db, keys::kUniqCaptureMap);
   source_files_ = read_table<StringStringMap>(database_->db_inc, keys::kUniqId2FilenameMap);
 }
 
@@ -270,8 +288,9 @@ void DomainParserChecker::collect(ast::node::Root const& /*root*/) {}
 void DomainParserChecker::close(std::string const& /*path*/) {}
 void DomainParserChecker::finalize() {}
 
-std::shared_ptr<DomainBuilderInterface> get_visitor_builder(Blackboard& blackboard) {
-  return std::make_shared<ResultStore>(blackboard);
+std::shared_ptr<DomainBuilderInterface> get_visitor_builder(Blackboard& blackboard,
+                                                            StoredTables tables) {
+  return std::make_shared<ResultStore>(blackboard, std::move(tables));
 }
 
 std::shared_ptr<DomainBuilderInterface> get_visitor_syntax(Blackboard& /*blackboard*/) {

@@ -5,6 +5,7 @@
 // and captures, and in the side file the table of source files.
 //
 //   auto store = std::make_shared<ResultStore>(blackboard);  // or get_visitor_builder
+//                                                            // with the tables read
 //   for (each source) { store->open(path); store->collect(root); store->close(path); }
 //   store->finalize();
 //
@@ -31,6 +32,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "compiler/builder/rule_ids.h"
+#include "compiler/builder/stored_tables.h"
 #include "compiler/frontend/domain_builder_interface.h"
 #include "format/entry_info.h"
 #include "format/id_tables.h"
@@ -60,6 +62,10 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // numbered anew; text that is not JSON throws the JSON library's parse
   // error, a damaged encoder afst::serialization::FileFormatException.
   explicit ResultStore(Blackboard& blackboard);
+  // The same over `tables`, read from the domain database before
+  // (stored_tables.h), in place of the stored id tables and concept
+  // definitions; a full build gives empty ones.
+  ResultStore(Blackboard& blackboard, StoredTables tables);
   ~ResultStore() override;
 
   ResultStore(ResultStore const&) = delete;
@@ -246,8 +252,10 @@ class DomainParserChecker : public DomainBuilderInterface {
   void finalize() override;
 };
 
-// A new result store over the blackboard (see ResultStore's constructor).
-std::shared_ptr<DomainBuilderInterface> get_visitor_builder(Blackboard& blackboard);
+// A new result store over the blackboard and the `tables` read before (see
+// ResultStore's constructors).
+std::shared_ptr<DomainBuilderInterface> get_visitor_builder(Blackboard& blackboard,
+                                                            StoredTables tables);
 // A new syntax-only consumer.
 std::shared_ptr<DomainBuilderInterface> get_visitor_syntax(Blackboard& blackboard);
 

@@ -1,7 +1,7 @@
 // The consumer of parsed sources that a build pass drives: for each source
 // in order open, collect, close, then finalize once after the last one.
 //
-//   std::shared_ptr<DomainBuilderInterface> builder = get_visitor_builder(blackboard);
+//   std::shared_ptr<DomainBuilderInterface> builder = get_visitor_builder(blackboard, tables);
 //   builder->open(path);
 //   builder->collect(root);
 //   builder->close(path);

@@ -1,5 +1,6 @@
 #include "compiler/builder/build_domain.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
@@ -244,15 +245,18 @@ TEST(BuildDomainTest, AnUnreadableRecordOfVersionsParsesEverySource) {
   ASSERT_EQ(::stat(source.c_str(), &status), 0);
   std::string const canonical = fs::canonical(source).string();
   // The version as recorded but for one field, a number of another form.
-  std::string const fields = std::to_string(status.st_dev) + "," +
-                             std::to_string(status.st_ino) + "," +
-                             std::to_string(status.st_mtim.tv_sec) + "," +
-                             std::to_string(status.st_mtim.tv_nsec) + ",";
-  std::string const size = std::to_string(status.st_size);
+  std::string const fields =
+      std::to_string(status.st_dev) + "," + std::to_string(status.st_ino) + "," +
+      std::to_string(status.st_mtim.tv_sec) + "," + std::to_string(status.st_mtim.tv_nsec) + "," +
+      std::to_string(status.st_size) + "," + std::to_string(status.st_ctim.tv_sec) + ",";
+  std::string const last = std::to_string(status.st_ctim.tv_nsec);
+  // As an earlier build recorded it, without the change time.
+  std::string const earlier = fields.substr(0, fields.rfind(',', fields.size() - 2));
   for (std::string const& record :
        {std::string("x"), std::string("{}"), json{{canonical, "1"}}.dump(),
-        "{" + json(canonical).dump() + ":[" + fields + size + ".0]}",
-        "{" + json(canonical).dump() + ":[" + fields + size + "," + size + "]}"}) {
+        "{" + json(canonical).dump() + ":[" + earlier + "]}",
+        "{" + json(canonical).dump() + ":[" + fields + last + ".0]}",
+        "{" + json(canonical).dump() + ":[" + fields + last + "," + last + "]}"}) {
     SCOPED_TRACE(record);
     qor::afst::serialization::store_binary_data(
         qor::afst::serialization::open_file(target + "_inc").get(), "uniq_source_versions", "",
@@ -349,6 +353,43 @@ TEST(BuildDomainTest, IncrementalFailureRetriesOnlyWhenAsked) {
   options["retry"] = "true";
   EXPECT_EQ(compile(options)["return"], true);
   EXPECT_EQ(rule_keys(target).size(), 1u);
+}
+
+// A target that links to a domain file elsewhere, kept in WAL mode by
+// another tool: an incremental build reads only its own copy, and makes
+// nothing beside the file the link leads to, which keeps its bytes.
+TEST(BuildDomainTest, AnIncrementalBuildLeavesTheFileALinkLeadsTo) {
+  TempDir dir;
+  TempDir elsewhere;
+  std::string const source = dir.write("s.zek", kRuleA);
+  set_age(source, std::chrono::hours(2));
+  std::string const linked = elsewhere.file("real.dom");
+  ASSERT_EQ(compile({{"input_files", source}, {"output_file", linked}})["return"], true);
+  {
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(linked.c_str(), &raw), SQLITE_OK);
+    std::unique_ptr<sqlite3, int (*)(sqlite3*)> const db(raw, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(db.get(), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  std::string const target = dir.file("t.dom");
+  fs::copy_file(linked + "_inc", target + "_inc");
+  fs::create_symlink(linked, target);
+  std::vector<std::string> const names = zentak_test::file_names(elsewhere.path());
+  std::string const before = bytes(linked);
+
+  json const options{{"input_files", source}, {"output_file", target}};
+  zentak_test::LogCapture log(qor::wlog::kCompiler);
+  EXPECT_EQ(compile(options)["return"], true);
+  EXPECT_EQ(log.count(qor::wlog::kDebug, "Nothing to update"), 1);
+  EXPECT_EQ(zentak_test::file_names(elsewhere.path()), names);
+  EXPECT_EQ(bytes(linked), before);
+
+  dir.write("s.zek", kRuleA + kRuleB);
+  EXPECT_EQ(compile(options)["return"], true);
+  EXPECT_EQ(rule_keys(target).size(), 2u);
+  EXPECT_EQ(zentak_test::file_names(elsewhere.path()), names);
+  EXPECT_EQ(bytes(linked), before);
 }
 
 TEST(BuildDomainTest, IgnoreCodesSetTheMask) {

@@ -3,6 +3,9 @@
 // the full one does, in the rows the runtime reads and in what the domain
 // finds in a document.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -179,6 +182,30 @@ class IncrementalScenarioTest : public ::testing::Test {
     return path;
   }
 
+  // Sets both times of `path` to `seconds` since the epoch.
+  static void set_time(std::string const& path, std::int64_t seconds) {
+    timespec const times[2] = {{seconds, 0}, {seconds, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+  }
+
+  // Waits until the file system stamps a change later than the change time
+  // of `path`: where its clock is coarser than a build, a write just after
+  // the build could keep the change time that the build saw.
+  static void wait_for_a_later_change_time(std::string const& path) {
+    struct stat seen {};
+    ASSERT_EQ(::stat(path.c_str(), &seen), 0);
+    std::string const probe = path + ".probe";
+    for (struct stat now {};;) {
+      std::ofstream(probe) << 'x';
+      ASSERT_EQ(::stat(probe.c_str(), &now), 0);
+      if (std::pair(now.st_ctim.tv_sec, now.st_ctim.tv_nsec) >
+          std::pair(seen.st_ctim.tv_sec, seen.st_ctim.tv_nsec)) {
+        break;
+      }
+    }
+    fs::remove(probe);
+  }
+
   // How many sources the walk `tag` ("Compiling": those changed since the
   // last build; "Parse": all of them again, after a lexicon change) parsed.
   static long parsed(zentak_test::LogCapture const& log, std::string const& tag,
@@ -272,6 +299,59 @@ TEST_F(IncrementalScenarioTest, EditsReachingOtherSourcesEndAsAFullBuild) {
     }
     build_target({a, b});
     expect_as_full({a, b});
+  }
+}
+
+// Copies that keep times write into the existing file and set its old time
+// back (cp -p): the inode, the modification time and, here, the size stay.
+TEST_F(IncrementalScenarioTest, ASourceCopiedInPlaceEndsAsAFullBuild) {
+  constexpr std::int64_t kJune2025 = 1748772000;  // 2025-06-01 10:00:00 UTC
+  std::string const a = source("a.zek", "lexicon:{ dog } = Pet;\n");
+  fs::create_directories(tiny_.tmp() / "other");
+  std::string const other = source("other/a.zek", "lexicon:{ dog } = Cat;\n");
+  set_time(a, kJune2025);
+  set_time(other, kJune2025);
+  build_target({a});
+  std::multiset<std::string> found = expect_as_full({a});
+  EXPECT_EQ(found.count(R"([2,15,18,"Pet",{}])"), 1u) << ::testing::PrintToString(found);
+
+  wait_for_a_later_change_time(a);
+  std::ofstream(a, std::ios::binary | std::ios::trunc) << "lexicon:{ dog } = Cat;\n";
+  set_time(a, kJune2025);
+  build_target({a});
+  found = expect_as_full({a});
+  EXPECT_EQ(found.count(R"([2,15,18,"Cat",{}])"), 1u) << ::testing::PrintToString(found);
+}
+
+// A side file that records no versions (of an earlier build, or whose row
+// is gone) leaves the sources to their times. The build that records them
+// again must not record a source that it skipped by its time: a
+// replacement with an old time would never be parsed.
+TEST_F(IncrementalScenarioTest, ASourceSkippedByItsTimeIsLeftUnrecorded) {
+  constexpr std::int64_t kJanuary2026 = 1767225600;  // 2026-01-01 00:00:00 UTC
+  std::string const a = source("a.zek", "lexicon:{ dog } = Animal;\n");
+  std::string const b = source("b.zek", "lexicon:{ the } = Art;\n");
+  set_time(a, kJanuary2026);
+  set_time(b, kJanuary2026);
+  build_target({a, b});
+  ASSERT_TRUE(qor::afst::serialization::delete_binary_data(
+      qor::afst::serialization::open_file(target_ + "_inc").get(), "uniq_source_versions"));
+
+  std::string const replacement = source("a.new", "lexicon:{ walked } = Moved;\n");
+  set_time(replacement, kJanuary2026);
+  fs::rename(replacement, a);
+  {
+    // As documented: without recorded versions, the older time decides.
+    zentak_test::LogCapture log(qor::wlog::kCompiler);
+    build_target({a, b});
+    EXPECT_EQ(parsed(log, "Compiling", a), 0);
+  }
+  fs::last_write_time(b, fs::file_time_type::clock::now());
+  build_target({a, b});
+  build_target({a, b});
+  std::multiset<std::string> const found = expect_as_full({a, b});
+  for (std::string const& record : found) {
+    EXPECT_EQ(record.find("\"Animal\""), std::string::npos) << record;
   }
 }
 
