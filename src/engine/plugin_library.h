@@ -15,10 +15,10 @@
 // loader's names thus grow with the files loaded, not with the loads.
 //
 // A file rewritten in place (the same file, other contents) while the
-// process still holds its earlier contents is the library the loader holds:
-// the loader and the kernel know a library by its file, not its name. What
-// is replaced by a rename, or rewritten once nothing holds the library any
-// more, is mapped anew.
+// process still holds its earlier contents is the library the loader holds,
+// under any name: the loader knows a library by its file. It holds a library
+// that binds a unique symbol (most C++ libraries) until the process ends. A
+// file replaced by a rename is mapped anew.
 
 #ifndef ZENTAK_ENGINE_PLUGIN_LIBRARY_H_
 #define ZENTAK_ENGINE_PLUGIN_LIBRARY_H_

@@ -3,9 +3,7 @@
 // replaced is loaded anew; a plugin finds the libraries beside it.
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <link.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -116,32 +114,6 @@ TEST(PluginLibraryTest, AFileReplacedByRenameIsLoadedAnewAndOnlyOnce) {
   // The engine that loaded the first file keeps it.
   EXPECT_EQ(root.engine->get_plugin("testplug"), first);
   dlclose(library);
-}
-
-// Rewritten in place once no engine holds the library: the loader has let
-// go of it and maps the new contents.
-TEST(PluginLibraryTest, AFileRewrittenInPlaceOnceReleasedIsLoadedAnew) {
-  PluginRoot root;
-  std::string const file = root.plugin_file("testplug.so");
-  ASSERT_NE(root.engine->get_plugin("testplug"), nullptr);
-  root.engine.reset();
-  if (void* const kept = dlopen(file.c_str(), RTLD_NOW | RTLD_NOLOAD)) {
-    dlclose(kept);
-    GTEST_SKIP() << "the loader keeps testplug.so";
-  }
-
-  std::string const other = root.plugin_file("_zentak_plugin.so");
-  std::string const bytes = qor::file::load(other.c_str());
-  struct stat before {};
-  ASSERT_EQ(::stat(file.c_str(), &before), 0);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  struct stat after {};
-  ASSERT_EQ(::stat(file.c_str(), &after), 0);
-  ASSERT_EQ(after.st_ino, before.st_ino);
-
-  auto const plugin = engine_on(root)->get_plugin("testplug");
-  ASSERT_NE(plugin, nullptr);
-  EXPECT_FALSE(is_testplug(plugin));
 }
 
 // needs_helper.so finds libtesthelper.so beside itself through its run path
