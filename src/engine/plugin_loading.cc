@@ -3,20 +3,17 @@
 
 #include <dlfcn.h>
 
-#include <atomic>
-#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <system_error>
 
 #include "document/plugin_calls.h"
 #include "document/plugins.h"
 #include "engine/engine.h"
+#include "engine/plugin_library.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
-#include "foundation/regular_file.h"
 #include "zentak/exception.h"
 
 namespace qor {
@@ -26,49 +23,11 @@ void trace(std::string const& text) {
   wlog::log(wlog::kRuntime, wlog::kTrace, [&](std::ostream& out) { out << "[PLUGIN]:" << text; });
 }
 
-// A name of the open file `descriptor` for the dynamic loader, which the
-// kernel reads as "/proc/self/fd/<descriptor>". The loader hands a library
-// it holds to every later request of a name it was loaded or asked for
-// under, and descriptor numbers are given out again once closed: each load
-// gets a name of its own, the count of loads spelled in "./" and "/" steps
-// that the kernel passes over.
-std::string descriptor_path(int descriptor) {
-  static std::atomic<std::uint64_t> loads{0};
-  std::string path = "/proc/self/fd/";
-  for (std::uint64_t count = ++loads; count != 0; count >>= 1) {
-    path += (count & 1) != 0 ? "./" : "/";
-  }
-  return path + std::to_string(descriptor);
-}
-
-// The loader's message, naming `file` where it names the descriptor's path.
-std::string loader_error(std::string const& loaded, std::string const& file) {
-  char const* const text = dlerror();
-  std::string message = text != nullptr ? text : "";
-  for (std::size_t at = message.find(loaded); at != std::string::npos;
-       at = message.find(loaded, at + file.size())) {
-    message.replace(at, loaded.size(), file);
-  }
-  return message;
-}
-
 // The library's object "plugin", sharing ownership with the loaded library.
-// Only a regular file is loaded (links followed), checked on the descriptor
-// that the loader then maps: the loader would wait on a FIFO for good.
 std::shared_ptr<zentak::plugins::API> open_library(std::string const& file) {
-  std::error_code error;
-  qor::file::RegularFile const opened =
-      qor::file::RegularFile::open(file.c_str(), qor::file::RegularFile::kRead, error);
-  if (!opened.is_open()) {
-    throw std::runtime_error(file + ": cannot open shared object file: " + error.message());
-  }
-  std::string const loaded = descriptor_path(opened.descriptor());
-  // Global visibility: plugins loaded later may use this one's symbols.
-  void* const handle = dlopen(loaded.c_str(), RTLD_NOW | RTLD_GLOBAL);
-  if (handle == nullptr) throw std::runtime_error(loader_error(loaded, file));
-  std::shared_ptr<void> const library(handle, [](void* unloaded) { dlclose(unloaded); });
-  void* const symbol = dlsym(handle, "plugin");
-  if (symbol == nullptr) throw std::runtime_error(loader_error(loaded, file));
+  std::shared_ptr<void> const library = load_plugin_library(file);
+  void* const symbol = dlsym(library.get(), "plugin");
+  if (symbol == nullptr) throw std::runtime_error(file + ": undefined symbol: plugin");
   return std::shared_ptr<zentak::plugins::API>(library, static_cast<zentak::plugins::API*>(symbol));
 }
 

@@ -1,5 +1,7 @@
 // The C API's engine functions over the tiny installation.
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "foundation/logging.h"
@@ -218,6 +221,25 @@ TEST_F(CApiEngineTest, InitPluginsWarmsThePythonPluginUpOnce) {
   EXPECT_EQ(error.code, 0) << error.message;
   auto const journal = root_.plugins().journal("_zentak_plugin.so");
   EXPECT_EQ(zentak_test::PluginRoot::count(journal, "call zentak.plugin::warmup()"), 1);
+  qor_api_dec_ref(engine, nullptr);
+}
+
+// A plugin "python" whose run path "$ORIGIN" names a library that is not
+// beside it: code 3, naming the plugin file and the library.
+TEST_F(CApiEngineTest, InitPluginsNamesThePluginAndTheLibraryItMisses) {
+  if (void* const loaded = dlopen("libtesthelper.so", RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(loaded);
+    GTEST_SKIP() << "libtesthelper.so is loaded";
+  }
+  std::filesystem::path const lib = root_.plugins().tiny().lib();
+  std::filesystem::create_symlink(lib / "needs_helper.so", lib / "_zentak.so");
+  std::filesystem::remove(lib / "libtesthelper.so");
+  qor_object* const engine = root_.engine();
+  qor_exception error = sentinel_record();
+  qor_api_engine_init_plugins(engine, &error);
+  EXPECT_EQ(error.code, 3);
+  EXPECT_THAT(error.message, ::testing::StartsWith((lib / "_zentak.so").string() + ": "));
+  EXPECT_THAT(error.message, ::testing::HasSubstr("libtesthelper.so: cannot open shared object"));
   qor_api_dec_ref(engine, nullptr);
 }
 

@@ -39,6 +39,10 @@
 // Defined only by the library built with TESTPLUG_DEFINES_SYMBOL.
 extern "C" int testplug_symbol();
 #endif
+#ifdef TESTPLUG_NEEDS_HELPER
+// Defined by libtesthelper.so (test_helper.cc).
+extern "C" int testhelper_value();
+#endif
 
 namespace {
 
@@ -127,6 +131,9 @@ class TestPlugin : public zentak::plugins::API {
     options_seen = options;
 #ifdef TESTPLUG_NEEDS_SYMBOL
     if (testplug_symbol() != 42) return false;
+#endif
+#ifdef TESTPLUG_NEEDS_HELPER
+    if (testhelper_value() != 42) return false;
 #endif
     if (option_is("testplug_init", "error")) report(error, 5, "bad");
     return !option_is("testplug_init", "false");

@@ -1,0 +1,182 @@
+// Plugin libraries as the dynamic loader holds them: one per file, known by
+// a number of names that does not grow with the engines that load it; a file
+// replaced is loaded anew; a plugin finds the libraries beside it.
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "engine/engine.h"
+#include "foundation/file.h"
+#include "support/plugin_root.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+using zentak_test::PluginRoot;
+
+// The library of the loaded `plugin`, held until dlclose: asked for by the
+// name the loader gave it, which adds none.
+void* library_of(zentak::plugins::API const* plugin) {
+  Dl_info found{};
+  if (plugin == nullptr || dladdr(plugin, &found) == 0 || found.dli_fname == nullptr) return nullptr;
+  return dlopen(found.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+}
+
+// How many names the dynamic loader knows `library` by, read from its own
+// record of the library, which follows the public struct link_map with the
+// record itself, its namespace and the list of names (glibc's layout); -1
+// where the record does not have that shape.
+long loader_names(void* library) {
+  struct Names {
+    char const* name;
+    Names* next;
+    int dont_free;
+  };
+  struct Record {
+    link_map shown;
+    link_map* real;
+    Lmid_t space;
+    Names* names;
+  };
+  link_map* map = nullptr;
+  if (dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || map == nullptr) return -1;
+  Record const* const record = reinterpret_cast<Record const*>(map);
+  if (record->real != map || record->space != LM_ID_BASE) return -1;
+  long count = 0;
+  for (Names const* at = record->names; at != nullptr; at = at->next) ++count;
+  return count;
+}
+
+// Whether the library of `plugin` is a build of testplug.so (only that build
+// defines testplug_symbol).
+bool is_testplug(std::shared_ptr<zentak::plugins::API> const& plugin) {
+  void* const library = library_of(plugin.get());
+  if (library == nullptr) return false;
+  bool const found = dlsym(library, "testplug_symbol") != nullptr;
+  dlclose(library);
+  return found;
+}
+
+std::shared_ptr<qor::Engine> engine_on(PluginRoot const& root) {
+  return std::make_shared<qor::Engine>(root.tiny().options());
+}
+
+TEST(PluginLibraryTest, EnginesMadeInARowAddNoNamesToTheLoadedLibrary) {
+  PluginRoot root;
+  auto const plugin = root.engine->get_plugin("testplug");
+  ASSERT_NE(plugin, nullptr);
+  void* const library = library_of(plugin.get());
+  ASSERT_NE(library, nullptr);
+  long const names = loader_names(library);
+  if (names < 0) GTEST_SKIP() << "the loader's record of a library is not glibc's";
+  for (int made = 0; made < 20; ++made) {
+    EXPECT_EQ(engine_on(root)->get_plugin("testplug"), plugin);
+  }
+  EXPECT_EQ(loader_names(library), names);
+  dlclose(library);
+}
+
+TEST(PluginLibraryTest, AFileReplacedByRenameIsLoadedAnewAndOnlyOnce) {
+  PluginRoot root;
+  std::string const file = root.plugin_file("testplug.so");
+  auto const first = root.engine->get_plugin("testplug");
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(is_testplug(first));
+
+  // Another build of the plugin, as an installer puts it in place.
+  std::string const other = root.plugin_file("_zentak_plugin.so");
+  std::string const staged = file + ".new";
+  std::ofstream(staged, std::ios::binary) << qor::file::load(other.c_str());
+  fs::rename(staged, file);
+
+  auto const second = engine_on(root)->get_plugin("testplug");
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(is_testplug(second));
+  void* const library = library_of(second.get());
+  ASSERT_NE(library, nullptr);
+  long const names = loader_names(library);
+  EXPECT_EQ(engine_on(root)->get_plugin("testplug"), second);
+  EXPECT_EQ(loader_names(library), names);
+  // The engine that loaded the first file keeps it.
+  EXPECT_EQ(root.engine->get_plugin("testplug"), first);
+  dlclose(library);
+}
+
+// needs_helper.so finds libtesthelper.so beside itself through its run path
+// "$ORIGIN"; without it, the error names the plugin and what it misses.
+TEST(PluginLibraryTest, APluginFindsTheLibrariesBesideIt) {
+  // A library loaded before serves every later plugin that needs it.
+  if (void* const loaded = dlopen("libtesthelper.so", RTLD_NOW | RTLD_NOLOAD)) {
+    dlclose(loaded);
+    GTEST_SKIP() << "libtesthelper.so is loaded";
+  }
+  PluginRoot root;
+  fs::path const helper = root.tiny().lib() / "libtesthelper.so";
+  fs::path const away = root.tiny().tmp() / "libtesthelper.so";
+  fs::rename(helper, away);
+  try {
+    root.engine->get_plugin("needs_helper");
+    ADD_FAILURE() << "no exception";
+  } catch (std::runtime_error const& error) {
+    EXPECT_THAT(error.what(), StartsWith(root.plugin_file("needs_helper.so") + ": "));
+    EXPECT_THAT(error.what(), HasSubstr("libtesthelper.so: cannot open shared object file"));
+  }
+  EXPECT_TRUE(root.engine->get_plugins()->plugins.empty());
+
+  fs::rename(away, helper);
+  EXPECT_NE(root.engine->get_plugin("needs_helper"), nullptr);
+}
+
+// Engines on many threads load the plugin of two installations (two paths,
+// two files): each file is one library, and its names stay as they were.
+TEST(PluginLibraryThreadsTest, EnginesOnManyThreadsShareOneLibraryPerFile) {
+  PluginRoot const roots[2];
+  std::shared_ptr<zentak::plugins::API> plugins[2];
+  void* libraries[2];
+  long names[2];
+  for (int at = 0; at < 2; ++at) {
+    plugins[at] = roots[at].engine->get_plugin("testplug");
+    ASSERT_NE(plugins[at], nullptr);
+    libraries[at] = library_of(plugins[at].get());
+    ASSERT_NE(libraries[at], nullptr);
+    names[at] = loader_names(libraries[at]);
+  }
+  EXPECT_NE(plugins[0], plugins[1]);
+
+  constexpr int kThreads = 4;
+  constexpr int kEngines = 10;
+  std::vector<zentak::plugins::API*> seen(kThreads * kEngines, nullptr);
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int made = 0; made < kEngines; ++made) {
+        int const slot = thread * kEngines + made;
+        seen[slot] = engine_on(roots[slot % 2])->get_plugin("testplug").get();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (std::size_t slot = 0; slot < seen.size(); ++slot) {
+    EXPECT_EQ(seen[slot], plugins[slot % 2].get()) << slot;
+  }
+  for (int at = 0; at < 2; ++at) {
+    EXPECT_EQ(loader_names(libraries[at]), names[at]);
+    dlclose(libraries[at]);
+  }
+}
+
+}  // namespace
