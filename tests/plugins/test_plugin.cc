@@ -165,6 +165,8 @@ class TestPlugin : public zentak::plugins::API {
   }
   void shutdown(qor_exception* error) noexcept override {
     note("shutdown");
+    // Engines on other threads may be starting, and init writes the options.
+    std::lock_guard<std::mutex> const lock(journal_mutex);
     if (option_is("testplug_shutdown", "error")) report(error, 1, "cannot shut down");
   }
   void set_plugin_context(zentak::plugins::PluginContext const* context) noexcept override {
