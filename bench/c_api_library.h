@@ -16,6 +16,8 @@
 
 #include <dlfcn.h>
 
+#include <benchmark/benchmark.h>
+
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -70,6 +72,15 @@ inline std::vector<CApiLibrary> take_libraries(int* argc, char** argv) {
   argv[kept] = nullptr;
   if (libraries.empty()) libraries.emplace_back("this", ZENTAK_LIBRARY_FILE);
   return libraries;
+}
+
+// Runs the benchmarks registered for the libraries, as BENCHMARK_MAIN would.
+inline int run_registered_benchmarks(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
 }
 
 #endif  // ZENTAK_BENCH_C_API_LIBRARY_H_
