@@ -119,7 +119,8 @@ std::vector<std::string> get_dom_db_annotations(std::shared_ptr<sqlite3> const& 
 std::map<std::string, ConceptDefinition> load_concept_definitions(
     std::shared_ptr<sqlite3> const& db) {
   std::map<std::string, ConceptDefinition> definitions;
-  for (auto const& concept : load_concept_definition_table(db)) {
+  for (auto const& concept :
+       load_table<compiler::AttributeCollectionMap>(db, keys::kUniqConceptDefinitions)) {
     ConceptDefinition& definition = definitions[concept.first];
     for (auto const& pair : concept.second) {
       std::visit(AddToDefinition{pair.first, definition}, pair.second);
@@ -130,7 +131,7 @@ std::map<std::string, ConceptDefinition> load_concept_definitions(
 
 compiler::AttributeCollectionMap load_concept_definition_table(
     std::shared_ptr<sqlite3> const& db) {
-  return load_table<compiler::AttributeCollectionMap>(db, keys::kUniqConceptDefinitions);
+  return load_table<compiler::ConceptDefinitionsToExtend>(db, keys::kUniqConceptDefinitions);
 }
 
 }  // namespace core

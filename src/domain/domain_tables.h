@@ -69,7 +69,9 @@ std::vector<std::string> get_dom_db_annotations(std::shared_ptr<sqlite3> const& 
 // not kept); each function target becomes a placeholder, in stored order.
 std::map<std::string, ConceptDefinition> load_concept_definitions(
     std::shared_ptr<sqlite3> const& db);
-// The same table in its stored form, read and refused alike.
+// The same table in its stored form, read and refused alike, as a build
+// reads it to extend it: each list of targets stays one value
+// (format/id_tables.h, ConceptDefinitionsToExtend).
 compiler::AttributeCollectionMap load_concept_definition_table(std::shared_ptr<sqlite3> const& db);
 
 }  // namespace core

@@ -88,6 +88,9 @@ void istream(HashInfoType& table, std::istream& in) { read_reporting(table, in, 
 void istream_strict(StringStringMap& table, std::istream& in) { read_strict(table, in); }
 void istream_strict(Id2Info& table, std::istream& in) { read_strict(table, in); }
 void istream_strict(AttributeCollectionMap& table, std::istream& in) { read_strict(table, in); }
+void istream_strict(ConceptDefinitionsToExtend& table, std::istream& in) {
+  read_strict(table, in);
+}
 void istream_strict(IDCollection& table, std::istream& in) { read_strict(table, in); }
 void istream_strict(HashInfoType& table, std::istream& in) { read_strict(table, in); }
 

@@ -69,6 +69,14 @@ using DefinitionValue = std::variant<std::string, ast::node::AssignCaptureGroup,
 using AttributeCollectionMap =
     std::map<std::string, std::vector<std::pair<std::string, DefinitionValue>>>;
 
+// The concept definitions as a build reads them back to extend them: the
+// table and stored form above, but a list of targets reads back as the one
+// value it was written as, where AttributeCollectionMap's reading gives each
+// of its targets a pair of its own (which the runtime applies alike). So a
+// stored definition compares equal to the statement parsed again, and the
+// build's merge finds it known.
+struct ConceptDefinitionsToExtend : AttributeCollectionMap {};
+
 // Ids in the order they were added, with a text beside them. Stored as a
 // JSON array of unsigned integers, [3,1] ("[]" when empty); `text` is not
 // stored and reads back empty.
@@ -117,6 +125,8 @@ void ostream(HashInfoType const& table, std::ostream& out);
 // add nothing. An object without "type", a target without "function", a
 // list of pairs without "array", a list of targets whose "array" is no
 // array and a pair of fewer than two strings are conversion errors.
+// ConceptDefinitionsToExtend reads alike, and fails alike, but for the list
+// of targets that it keeps whole when all its elements are targets.
 void istream(StringStringMap& table, std::istream& in);
 void istream(Id2Info& table, std::istream& in);
 void istream(AttributeCollectionMap& table, std::istream& in);
@@ -130,6 +140,7 @@ void istream(HashInfoType& table, std::istream& in);
 void istream_strict(StringStringMap& table, std::istream& in);
 void istream_strict(Id2Info& table, std::istream& in);
 void istream_strict(AttributeCollectionMap& table, std::istream& in);
+void istream_strict(ConceptDefinitionsToExtend& table, std::istream& in);
 void istream_strict(IDCollection& table, std::istream& in);
 void istream_strict(HashInfoType& table, std::istream& in);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <stdexcept>
 #include <variant>
 
@@ -114,6 +115,53 @@ json const* add_one(std::string const& name, json const& value, DefinitionPairs&
   return nullptr;
 }
 
+// The targets of the value form of a list of targets, when `value` is one
+// whose elements are all targets (an empty list among them); none for any
+// other value.
+std::optional<std::vector<AssignCaptureGroup>> target_list(json const& value) {
+  if (!value.is_object() || form_type(value) != kTargetList) return std::nullopt;
+  std::vector<AssignCaptureGroup> targets;
+  auto const array = value.find("array");
+  if (array == value.end()) return targets;  // the writer's empty list
+  if (!array->is_array()) return std::nullopt;
+  targets.reserve(array->size());
+  for (json const& element : *array) {
+    if (!element.is_object() || form_type(element) != kTarget) return std::nullopt;
+    compiler::from_json(element, targets.emplace_back());
+  }
+  return targets;
+}
+
+// Reads the definitions, keeping a list of targets whole when
+// `keep_target_lists` (ConceptDefinitionsToExtend), else giving each of its
+// targets a pair of its own.
+void read_definitions(json const& stored, AttributeCollectionMap& table, bool keep_target_lists) {
+  AttributeCollectionMap read;
+  if (!stored.is_null()) {
+    require_object(stored);
+    for (auto const& concept : stored.items()) {
+      json const& list = concept.value();
+      if (!list.is_null()) require_array(list);
+      DefinitionPairs pairs;
+      for (json const& pair : list) {
+        if (!pair.is_array() || pair.size() < 2) {
+          form_error("a definition pair must be an array of two, not ", pair);
+        }
+        std::string const& name = text(pair[0]);
+        if (keep_target_lists) {
+          if (auto targets = target_list(pair[1])) {
+            pairs.emplace_back(name, std::move(*targets));
+            continue;
+          }
+        }
+        add_attribute_object(name, pair[1], pairs);
+      }
+      read.emplace(concept.key(), std::move(pairs));
+    }
+  }
+  table = std::move(read);
+}
+
 }  // namespace
 
 void to_json(json& stored, StringStringMap const& table) {
@@ -170,23 +218,11 @@ void to_json(json& stored, AttributeCollectionMap const& table) {
 }
 
 void from_json(json const& stored, AttributeCollectionMap& table) {
-  AttributeCollectionMap read;
-  if (!stored.is_null()) {
-    require_object(stored);
-    for (auto const& concept : stored.items()) {
-      json const& list = concept.value();
-      if (!list.is_null()) require_array(list);
-      DefinitionPairs pairs;
-      for (json const& pair : list) {
-        if (!pair.is_array() || pair.size() < 2) {
-          form_error("a definition pair must be an array of two, not ", pair);
-        }
-        add_attribute_object(text(pair[0]), pair[1], pairs);
-      }
-      read.emplace(concept.key(), std::move(pairs));
-    }
-  }
-  table = std::move(read);
+  read_definitions(stored, table, false);
+}
+
+void from_json(json const& stored, ConceptDefinitionsToExtend& table) {
+  read_definitions(stored, table, true);
 }
 
 void to_json(json& stored, IDCollection const& table) {

@@ -38,6 +38,7 @@ void to_json(nlohmann::json& stored, Id2Info const& table);
 void from_json(nlohmann::json const& stored, Id2Info& table);
 void to_json(nlohmann::json& stored, AttributeCollectionMap const& table);
 void from_json(nlohmann::json const& stored, AttributeCollectionMap& table);
+void from_json(nlohmann::json const& stored, ConceptDefinitionsToExtend& table);
 void to_json(nlohmann::json& stored, IDCollection const& table);
 void from_json(nlohmann::json const& stored, IDCollection& table);
 void to_json(nlohmann::json& stored, HashInfoType const& table);

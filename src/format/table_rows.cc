@@ -64,6 +64,9 @@ ZENTAK_TABLE_ROWS(compiler::IDCollection)
 ZENTAK_TABLE_ROWS(compiler::HashInfoType)
 #undef ZENTAK_TABLE_ROWS
 
+template compiler::ConceptDefinitionsToExtend
+get_object_strict<compiler::ConceptDefinitionsToExtend>(sqlite3*, std::string const&);
+
 template compiler::StreamObjectInfo<std::string>
 get_object<compiler::StreamObjectInfo<std::string>>(sqlite3*, std::string const&);
 

@@ -4,7 +4,8 @@
 // back when it loads a domain or names the source files of its rules.
 //
 // Defined for qor::compiler::StringStringMap, Id2Info,
-// AttributeCollectionMap, IDCollection and HashInfoType; get_object also for
+// AttributeCollectionMap, IDCollection and HashInfoType; get_object_strict
+// also for ConceptDefinitionsToExtend; get_object also for
 // StreamObjectInfo<std::string>, the first word of a row (a domain file's
 // "sdk_version").
 

@@ -44,6 +44,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/docs_blocks.h"
 #include "support/scoped_env.h"
 #include "support/temp_dir.h"
 #include "support/tiny_dapset_copy.h"
@@ -58,60 +59,8 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-struct Block {
-  std::string kind;
-  // The info string's words after the kind, "key=value".
-  std::vector<std::string> arguments;
-  std::string text;
-  int line = 0;
-};
-
-std::vector<std::string> words(std::string const& text) {
-  std::istringstream in(text);
-  std::vector<std::string> result;
-  for (std::string word; in >> word;) result.push_back(word);
-  return result;
-}
-
-std::vector<Block> recognised_blocks(fs::path const& page) {
-  static char const* const kKinds[] = {"file",    "run",    "zek",     "compile",
-                                       "analyse", "tokens", "identify"};
-  std::ifstream in(page);
-  std::vector<Block> blocks;
-  Block current;
-  bool inside = false;
-  bool taken = false;
-  int number = 0;
-  for (std::string line; std::getline(in, line);) {
-    ++number;
-    if (line.rfind("```", 0) != 0) {
-      if (inside && taken) current.text += line + "\n";
-      continue;
-    }
-    if (inside) {
-      if (taken) blocks.push_back(current);
-      inside = false;
-      continue;
-    }
-    inside = true;
-    std::vector<std::string> info = words(line.substr(3));
-    taken = !info.empty() && std::find(std::begin(kKinds), std::end(kKinds), info[0]) != std::end(kKinds);
-    if (!taken) continue;
-    current = Block();
-    current.kind = info[0];
-    current.arguments.assign(info.begin() + 1, info.end());
-    current.line = number;
-  }
-  EXPECT_FALSE(inside) << page << ": a fenced block is not closed";
-  return blocks;
-}
-
-std::string argument(Block const& block, std::string const& key, std::string fallback) {
-  for (std::string const& word : block.arguments) {
-    if (word.rfind(key + "=", 0) == 0) return word.substr(key.size() + 1);
-  }
-  return fallback;
-}
+using Block = zentak_test::DocsBlock;
+using zentak_test::docs_argument;
 
 struct DocsHandleRelease {
   void operator()(qor_object* handle) const {
@@ -176,12 +125,12 @@ class PageRun {
   }
 
   void check_example(Block const& block, std::string const& where) {
-    std::string const name = argument(block, "file", "example.zek");
+    std::string const name = docs_argument(block, "file", "example.zek");
     std::string const source = (work() / name).string();
     std::ofstream(source, std::ios::binary) << block.text;
     json const result = compile({{"input_files", source},
                                  {"output_file", (work() / "example.dom").string()},
-                                 {"language", argument(block, "language", "tiny")},
+                                 {"language", docs_argument(block, "language", "tiny")},
                                  {"unit_test", "true"},
                                  {"force", "true"}});
     std::string const shown = "\n" + block.text + result.dump(1);
@@ -226,7 +175,7 @@ class PageRun {
       }
     }
     std::string const analyzer_options =
-        json{{"language", argument(block, "language", "tiny")}}.dump();
+        json{{"language", docs_argument(block, "language", "tiny")}}.dump();
     std::string const options = document_options.dump();
     DocsHandle const engine = page_engine(where);
     if (!engine) return;
@@ -245,7 +194,7 @@ class PageRun {
   }
 
   void identify(Block const& block, std::string const& where) {
-    std::string const expected = argument(block, "answer", "");
+    std::string const expected = docs_argument(block, "answer", "");
     ASSERT_FALSE(expected.empty()) << where << ": ```identify answer=<language>";
     DocsHandle const engine = page_engine(where);
     if (!engine) return;
@@ -301,21 +250,12 @@ class PageRun {
   std::string unchecked_analysis_;
 };
 
-std::vector<fs::path> pages() {
-  std::vector<fs::path> result;
-  for (auto const& entry : fs::directory_iterator(ZENTAK_DOCS)) {
-    if (entry.path().extension() == ".md") result.push_back(entry.path());
-  }
-  std::sort(result.begin(), result.end());
-  return result;
-}
-
 TEST(DocsExamplesTest, EveryExampleOfEveryPageRuns) {
   std::size_t examples = 0;
-  for (fs::path const& page : pages()) {
+  for (fs::path const& page : zentak_test::docs_pages(ZENTAK_DOCS)) {
     SCOPED_TRACE(page.string());
     PageRun run(page);
-    for (Block const& block : recognised_blocks(page)) {
+    for (Block const& block : zentak_test::docs_blocks(page)) {
       run.run(block);
       if (block.kind == "zek") ++examples;
     }

@@ -124,6 +124,41 @@ TEST(TableJsonTest, AddAttributeObjectAppendsInOrder) {
                          {"p", std::string("b")}}));
 }
 
+// A build reads its definitions back to extend them: each list of targets
+// as the one value it was written as, where the runtime's reading splits it.
+TEST(TableJsonTest, DefinitionsToExtendKeepTheirListsOfTargets) {
+  std::string const stored =
+      R"({"C":[["trigger",{"array":[{"function":"U","type":"AssignCaptureGroup"},)"
+      R"({"attributes":[["k","v"]],"function":"V","type":"AssignCaptureGroup"}],)"
+      R"("type":"vector<AssignCaptureGroup>"}],)"
+      R"(["map",{"type":"vector<AssignCaptureGroup>"}],["scope","s"]]})";
+  compiler::ConceptDefinitionsToExtend kept;
+  compiler::from_json(json::parse(stored), kept);
+  EXPECT_EQ(kept.at("C"), (Pairs{{"trigger", Targets{Target("U", {}), Target("V", {{"k", "v"}})}},
+                                 {"map", Targets{}},
+                                 {"scope", std::string("s")}}));
+  json written;
+  compiler::to_json(written, static_cast<AttributeCollectionMap const&>(kept));
+  EXPECT_EQ(written.dump(), stored);
+  AttributeCollectionMap split;
+  compiler::from_json(json::parse(stored), split);
+  EXPECT_EQ(split.at("C").size(), 3u);
+
+  // A list that holds other than targets reads as the runtime reads it.
+  compiler::from_json(
+      json::parse(R"({"C":[["map",{"array":["a",{"function":"W","type":"AssignCaptureGroup"}],)"
+                  R"("type":"vector<AssignCaptureGroup>"}]]})"),
+      kept);
+  EXPECT_EQ(kept.at("C"), (Pairs{{"map", std::string("a")}, {"map", Target("W", {})}}));
+  // A target without a uri fails both readings alike.
+  json const damaged = json::parse(
+      R"({"C":[["map",{"array":[{"type":"AssignCaptureGroup"}],)"
+      R"("type":"vector<AssignCaptureGroup>"}]]})");
+  std::string const error = conversion_error([&] { compiler::from_json(damaged, kept); });
+  EXPECT_NE(error, "");
+  EXPECT_EQ(error, conversion_error([&] { compiler::from_json(damaged, split); }));
+}
+
 TEST(TableJsonTest, DeepNestingDoesNotExhaustTheStack) {
   int const depth = 200000;
   std::string const text = std::string(depth, '[') + "\"x\"" + std::string(depth, ']');

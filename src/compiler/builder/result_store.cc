@@ -105,7 +105,7 @@ std::shared_ptr<DomainDatabase> const& database_of(Blackboard const& blackboard)
 StoredTables read_tables(DomainDatabase const& database) {
   StoredTables tables;
   tables.concept_definitions =
-      read_table<AttributeCollectionMap>(database.db, keys::kUniqConceptDefinitions);
+      read_table<ConceptDefinitionsToExtend>(database.db, keys::kUniqConceptDefinitions);
   tables.token_ids = read_table<Id2Info>(database.db, keys::kUniqTokenMap);
   tables.concept_ids = read_table<Id2Info>(database.db, keys::kUniqConceptMap);
   tables.capture_ids = read_table<Id2Info>(database.db, keys::kUniqCaptureMap);
@@ -175,10 +175,12 @@ void ResultStore::close(std::string const& /*path*/) { file_id_.clear(); }
 void ResultStore::finalize() {
   store::WriteBatch batch(database_->db.get());
   if (!update_types_.empty()) build_lexicons();
-  auto& paths = encoder_->roots.front()->children;
-  if (!paths.empty()) {
+  // An encoder that gained no path stays as stored: built again, it could
+  // come out in other bytes than the build that stored it wrote.
+  if (encoder_grew_) {
     // The paths are built one by one and united once here: nothing reads
     // the encoder before, and uniting after every token is quadratic.
+    auto& paths = encoder_->roots.front()->children;
     encoder_->current = paths.back().get();
     encoder_->applyUnion(0);
     store::store_fsm(encoder_, database_->db, keys::kTokenEncoder, "");
@@ -198,7 +200,7 @@ std::uint64_t ResultStore::add_token(ast::node::RuleToken const& token) {
   auto const known = token_ids_.find(key);
   if (known != token_ids_.end()) return known->second.id;
   std::uint64_t const id = add_key(token_ids_, key);
-  push_token_path(*encoder_, token, id);
+  if (push_token_path(*encoder_, token, id)) encoder_grew_ = true;
   return id;
 }
 

@@ -86,7 +86,8 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // Ends the current source; `path` is not used.
   void close(std::string const& path) override;
   // Builds the lexicons when the build updates any input type
-  // (build_lexicons); then stores the encoder when it holds a path, the
+  // (build_lexicons); then stores the encoder when this build added a
+  // path to it (else the stored one stays as it is), the
   // token ids, the concept definitions; registers the uris the definitions
   // name (add_concept_definition_to_capture_groups); stores the concept and
   // capture ids, and in the side file the source files.
@@ -215,6 +216,8 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   std::shared_ptr<DomainDatabase> database_;
   std::string group_id_;
   std::shared_ptr<afst::Builder> encoder_;
+  // Whether this build added a token path to the encoder.
+  bool encoder_grew_ = false;
   LexiconCache lexicon_cache_;
   Id2Info token_ids_;
   Id2Info concept_ids_;

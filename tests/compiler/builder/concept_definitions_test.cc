@@ -163,4 +163,25 @@ TEST(ConceptDefinitionsTest, StoredRowAndRegisteredUris) {
   EXPECT_EQ(row_data(dom, "uniq_concept_map"), R"({"::p::m::f":2,"entities":1})");
 }
 
+// A build that collects a source again extends the definitions it stored:
+// they read back equal to the statements parsed again, which add nothing.
+TEST(ConceptDefinitionsTest, CollectingASourceAgainAddsNothing) {
+  Source const source(
+      "on City : { attributes = @(kind=\"place\"), map = [ Place ] };\n"
+      "on Person, City : { scope = \"sentence\", attributes = @( kind=\"x\" ), "
+      "triggers = [ Xx::Yy, Zz ] };\n"
+      "on Town : { map = Place };\n");
+  TempDir const dir;
+  std::string const dom = dir.file("d.dom");
+  std::vector<std::string> stored;
+  for (bool const full : {true, false, false}) {
+    StoreBuild build(dom, full);
+    build.source("a.zek", source.root());
+    build.finish();
+    stored.push_back(row_data(dom, "uniq_concept_definitions"));
+  }
+  EXPECT_THAT(stored, ElementsAre(stored[0], stored[0], stored[0]));
+  EXPECT_NE(stored[0].find(R"("type":"vector<AssignCaptureGroup>")"), std::string::npos);
+}
+
 }  // namespace
