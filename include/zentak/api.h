@@ -228,14 +228,17 @@ ZENTAK_EXPORT void qor_api_remove_pos(qor_object* result, uint32_t begin, uint32
  * beginning "Corrupt Domain file, " that names what is wrong: "missing table
  * \"<row>\"" or "missing network \"<row>\"" for a part every build writes,
  * or one its own tables name, that is missing or empty ("lexicon_info" too,
- * when it is there but empty); "unreadable table \"<row>\": " and the reason
+ * when it is there but empty, or missing while a lexicon network
+ * "entities_<type>" is there); "unreadable table \"<row>\": " and the reason
  * for a table of another form (an id that is no whole number, or beyond 32
  * bits, among them); "Could not find version nr. " and the quoted file for a
  * file without the builder's version. A "lexicon_info" that holds no JSON
- * fails with code 1 "Invalid json lexicon info recorded". A file that holds
- * the builder's version and nothing else holds no build (a "parse_only"
- * compile of earlier versions left such files): it loads as a domain
- * without rules or concepts. */
+ * fails with code 1 "Invalid json lexicon info recorded", a file that still
+ * carries the mark of a build that died while writing it with code 1
+ * "Unfinished domain file, its build did not complete: " and the quoted
+ * file. A file that holds the builder's version and nothing else holds no
+ * build (a "parse_only" compile of earlier versions left such files): it
+ * loads as a domain without rules or concepts. */
 ZENTAK_EXPORT qor_object* qor_api_load_domain(qor_object* engine, char const* name,
                                               char const* options, size_t options_length,
                                               qor_exception* error);
@@ -271,9 +274,10 @@ ZENTAK_EXPORT int qor_api_get_domain_concepts(char const* domains, char* buffer,
  * (per-thread until the next compilation), whose "return" tells whether it
  * succeeded and which lists the diagnostics of the sources. Null on a failure
  * of the build itself (code 3 for a fatal one). An incremental compile over a
- * domain file that qor_api_load_domain would refuse as corrupt fails with
- * that error, code 1, and leaves the file as it was; with "retry": "true" it
- * builds the file anew from all the sources. */
+ * domain file that qor_api_load_domain would refuse (by the checks listed
+ * there, all of them) fails with that error, code 1, also when no source
+ * changed, and leaves the file as it was; with "retry": "true" it builds the
+ * file anew from all the sources. */
 ZENTAK_EXPORT char const* qor_api_compile_domain(char const* options, size_t options_length,
                                                  qor_exception* error);
 /* Expands a pipeline description over the search `paths` (folders joined

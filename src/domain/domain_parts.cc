@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "afst/store.h"
+#include "domain/component_splitter.h"
 #include "domain/domain_info.h"
 #include "domain/domain_tables.h"
 #include "format/domain_file_keys.h"
@@ -20,6 +22,7 @@ namespace qor {
 namespace core {
 namespace {
 
+namespace fs = std::filesystem;
 namespace keys = compiler::domain_file;
 namespace store = afst::serialization;
 using nlohmann::json;
@@ -39,19 +42,20 @@ void require(std::map<std::string, std::int64_t, std::less<>> const& others, cha
 }
 
 // The lexicon types that "lexicon_info" counts. Nothing for a row that is
-// missing, no JSON or of another form: its own reader refuses such a row
-// when the domain loads.
+// missing or of another form.
 std::vector<std::string> counted_lexicon_types(sqlite3* db) {
   std::vector<std::string> types;
-  store::read_binary_data(db, keys::kLexiconInfo, [&](std::string_view, std::string_view data) {
-    if (json_nested_deeper(data, kMaxDomInfoNesting)) return;
-    json const info = json::parse(data.begin(), data.end(), nullptr, false);
-    if (!info.is_object()) return;
-    for (auto const& [type, count] : info.items()) {
-      if (type != "entries" && count.is_number() && count > 0) types.push_back(type);
-    }
-  });
+  std::optional<json> const info = read_lexicon_info(db);
+  if (!info || !info->is_object()) return types;
+  for (auto const& [type, count] : info->items()) {
+    if (type != "entries" && count.is_number() && count > 0) types.push_back(type);
+  }
   return types;
+}
+
+bool holds_lexicon_network(std::map<std::string, std::int64_t, std::less<>> const& others) {
+  auto const first = others.lower_bound(std::string_view(keys::kEntitiesPrefix));
+  return first != others.end() && starts_with(first->first, keys::kEntitiesPrefix);
 }
 
 // A rule is its rule row and its pre-filter row, under one rule id.
@@ -98,13 +102,24 @@ void require_parts(sqlite3* db, std::map<std::string, std::int64_t, std::less<>>
                             keys::kUniqConceptDefinitions}) {
     require(others, "table", table);
   }
-  // Written only with something in it.
-  if (others.count(keys::kLexiconInfo) != 0) require(others, "table", keys::kLexiconInfo);
+  // Written only with something in it, and whenever a lexicon is built: a
+  // domain without lexicons has neither.
+  if (others.count(keys::kLexiconInfo) != 0 || holds_lexicon_network(others)) {
+    require(others, "table", keys::kLexiconInfo);
+  }
+  std::vector<std::string> const lexicon_types = counted_lexicon_types(db);
   if (constraining_token) require(others, "network", keys::kTokenEncoder);
-  for (std::string const& type : counted_lexicon_types(db)) {
+  for (std::string const& type : lexicon_types) {
     require(others, "network", keys::kEntitiesPrefix + type);
   }
   require_rule_pairs(rule_rows, bitset_rows);
+}
+
+void require_finished(DomainRows const& rows, fs::path const& file) {
+  if (rows.has(keys::kBusy)) {
+    throw Exception("Unfinished domain file, its build did not complete: " +
+                    pipeline::quoted(file));
+  }
 }
 
 }  // namespace
@@ -123,25 +138,38 @@ DomainRows::DomainRows(sqlite3* db) {
 
 bool DomainRows::has(std::string const& key) const { return others_.count(key) != 0; }
 
-void require_domain_parts(std::shared_ptr<sqlite3> const& db) {
-  require_domain_parts(db, DomainRows(db.get()));
-}
-
-void require_domain_parts(std::shared_ptr<sqlite3> const& db, DomainRows const& rows) {
+std::string require_loadable_domain(std::shared_ptr<sqlite3> const& db, fs::path const& file,
+                                    DomainRows const& rows) {
+  require_finished(rows, file);
   // Only the version, which a build's database holds before the build
   // writes anything: what a syntax check of the sources once left.
   if (rows.rules_.empty() && rows.bitsets_.empty() && rows.others_.size() == 1 &&
       rows.others_.count(keys::kSdkVersion) == 1) {
-    return;
+    return require_sdk_version(db, file);
   }
   require_parts(db.get(), rows.others_, rows.rules_, rows.bitsets_,
                 holds_constraining_token(load_token_ids(db)));
+  return require_sdk_version(db, file);
 }
 
-void require_domain_parts(std::shared_ptr<sqlite3> const& db, compiler::Id2Info const& tokens) {
+std::string require_extendable_domain(std::shared_ptr<sqlite3> const& db, fs::path const& file,
+                                      compiler::Id2Info const& tokens) {
   DomainRows const rows(db.get());
+  require_finished(rows, file);
   require_parts(db.get(), rows.others_, rows.rules_, rows.bitsets_,
                 holds_constraining_token(tokens));
+  return require_sdk_version(db, file);
+}
+
+std::optional<json> read_lexicon_info(sqlite3* db) {
+  std::optional<json> info;
+  store::read_binary_data(db, keys::kLexiconInfo, [&](std::string_view, std::string_view data) {
+    info = json_nested_deeper(data, kMaxDomInfoNesting)
+               ? json(json::value_t::discarded)
+               : json::parse(data.begin(), data.end(), nullptr, false);
+  });
+  if (info && info->is_discarded()) throw Exception("Invalid json lexicon info recorded");
+  return info;
 }
 
 }  // namespace core

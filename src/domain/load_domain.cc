@@ -1,7 +1,7 @@
 #include "domain/load_domain.h"
 
+#include <optional>
 #include <set>
-#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -21,7 +21,6 @@
 #include "format/domain_file_keys.h"
 #include "foundation/exception.h"
 #include "foundation/file_version.h"
-#include "foundation/json_limits.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
 #include "foundation/split_join.h"
@@ -150,12 +149,7 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   std::shared_ptr<sqlite3> const db = store::open_existing_file(file);
   if (db == nullptr) return false;
   core::DomainRows const rows(db.get());
-  // A build that died while it wrote the file in place left its mark.
-  if (rows.has(keys::kBusy)) {
-    throw Exception("Unfinished domain file, its build did not complete: " +
-                    pipeline::quoted(file));
-  }
-  core::require_domain_parts(db, rows);
+  std::string const version = core::require_loadable_domain(db, file, rows);
   facade.set_build_version(on_file);
 
   facade.exported_concepts = core::get_dom_info_concepts(facade.info);
@@ -172,7 +166,6 @@ bool load_domain_with_paths(DomainFacade& facade, std::vector<fs::path> const& p
   facade.concept_definitions = core::load_concept_definitions(db);
   facade.namespace_actions = dispatch_concept_definitions(facade.concept_definitions);
 
-  std::string const version = core::require_sdk_version(db, file);
   json& info = (*facade.info)[domain_info::kDom];
   info[domain_info::kSdkVersion] = version;
   info[domain_info::kRules] = static_cast<std::int64_t>(count_rule(facade));
@@ -205,17 +198,10 @@ void load_lexicons(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
 }
 
 void load_lexicon_info(DomainFacade& facade, std::shared_ptr<sqlite3> const& db) {
-  json lexicons;
-  bool const recorded =
-      store::read_binary_data(db.get(), keys::kLexiconInfo, [&](std::string_view, std::string_view data) {
-        lexicons = json_nested_deeper(data, core::kMaxDomInfoNesting)
-                       ? json(json::value_t::discarded)
-                       : json::parse(data.begin(), data.end(), nullptr, false);
-      });
-  if (!recorded) return;
-  if (lexicons.is_discarded()) throw Exception("Invalid json lexicon info recorded");
+  std::optional<json> lexicons = core::read_lexicon_info(db.get());
+  if (!lexicons) return;
   if (facade.info == nullptr) facade.info = std::make_shared<json>();
-  (*facade.info)[domain_info::kDom][domain_info::kLexicons] = std::move(lexicons);
+  (*facade.info)[domain_info::kDom][domain_info::kLexicons] = std::move(*lexicons);
 }
 
 int check_domain_file(std::string const& options, std::string& message) {

@@ -43,14 +43,13 @@ bool load_domain(DomainFacade& facade, std::vector<std::string> const& folders,
 //                                                  build; "no resource
 //                                                  folder" as the report
 //                                                  when `paths` is empty
-//   "Unfinished domain file, its build did not complete: \"<path>\""
-//                                                  the busy mark of a build
-//                                                  that died is still set
+//   "Unfinished domain file, its build did not complete: \"<path>\"",
 //   "Corrupt Domain file, missing table \"<row>\"" or "..., missing network
-//   \"<row>\""                                   a part of the build is missing
-//                                                  or empty (domain_parts.h)
-//   "Corrupt Domain file, Could not find version nr. \"<path>\""
-//   "Invalid json lexicon info recorded"
+//   \"<row>\"", "Invalid json lexicon info recorded", "Corrupt Domain file,
+//   Could not find version nr. \"<path>\""
+//                            the checks of the file before it is read
+//                            (domain_parts.h require_loadable_domain), which
+//                            an incremental compile makes too
 // and passes on the errors of domain_info.h, of the table readers, of the
 // rules and of the store; wrongly typed ".dom_info" values raise the JSON
 // library's type error.

@@ -70,9 +70,13 @@ std::string file_bytes(std::string const& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+constexpr char kInvalidLexiconInfo[] = "Invalid json lexicon info recorded";
+constexpr char kUnfinished[] = "Unfinished domain file, its build did not complete: ";
+
 constexpr char kSetData[] = "UPDATE FILES SET DATA=?2 WHERE URI=?1;";
 constexpr char kEmptyData[] = "UPDATE FILES SET DATA=x'' WHERE URI=?1;";
 constexpr char kDelete[] = "DELETE FROM FILES WHERE URI=?1;";
+constexpr char kInsert[] = "INSERT INTO FILES (URI, ATTRIBUTES, DATA) VALUES (?1, '', ?2);";
 
 // The JSON of the tiny sentence run through domain `name` by a fresh engine
 // over `root`; empty when the run fails (which the test is told).
@@ -156,7 +160,11 @@ TEST(DamagedDomainTablesTest, EachDamagedRowIsRefusedByName) {
       {rule_row, kDelete, nullptr, "missing network"},
       {rule_prefilter, kDelete, nullptr, "missing network"},
       {"lexicon_info", kEmptyData, nullptr, "missing table"},
-      {"lexicon_info", kDelete, nullptr, ""},
+      // The lexicon's network without the description of the lexicons.
+      {"lexicon_info", kDelete, nullptr, "missing table"},
+      {"lexicon_info", kSetData, "{", kInvalidLexiconInfo},
+      // The mark of a build that died while it wrote the file in place.
+      {"_BUSY_", kInsert, "{}", kUnfinished},
   };
   int made = 0;
   for (Case const& c : cases) {
@@ -189,9 +197,15 @@ TEST(DamagedDomainTablesTest, EachDamagedRowIsRefusedByName) {
     }
     EXPECT_EQ(loaded, nullptr);
     EXPECT_EQ(error.code, 1);
-    EXPECT_THAT(error.message, StartsWith("Corrupt Domain file, "));
-    EXPECT_THAT(error.message, HasSubstr("\"" + c.row + "\""));
-    EXPECT_THAT(error.message, HasSubstr(c.fault));
+    if (c.fault == kInvalidLexiconInfo) {
+      EXPECT_STREQ(error.message, kInvalidLexiconInfo);
+    } else if (c.fault == kUnfinished) {
+      EXPECT_EQ(std::string(error.message), kUnfinished + ("\"" + damaged + "\""));
+    } else {
+      EXPECT_THAT(error.message, StartsWith("Corrupt Domain file, "));
+      EXPECT_THAT(error.message, HasSubstr("\"" + c.row + "\""));
+      EXPECT_THAT(error.message, HasSubstr(c.fault));
+    }
 
     // An incremental compile would keep the loss: it fails with the load's
     // error and leaves the file; asked to retry, it builds the file anew.
@@ -205,7 +219,10 @@ TEST(DamagedDomainTablesTest, EachDamagedRowIsRefusedByName) {
     auto const [rebuilt, retry_failure] = compile();
     ASSERT_FALSE(rebuilt.empty()) << retry_failure.message;
     EXPECT_EQ(nlohmann::json::parse(rebuilt)["return"], true) << rebuilt;
-    EXPECT_THAT(rebuilt, HasSubstr("Switching off incremental build :Corrupt Domain file, "));
+    EXPECT_THAT(nlohmann::json::parse(rebuilt)["sink"]["app"].dump(),
+                HasSubstr(nlohmann::json("Switching off incremental build :" +
+                                         std::string(error.message))
+                              .dump()));
     EXPECT_EQ(fresh_run(tiny.root(), name.c_str()), sound);
   }
   qor_api_dec_ref(engine, nullptr);

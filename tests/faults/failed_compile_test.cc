@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -184,6 +185,61 @@ TEST_F(FailedCompileTest, RetryAfterADamagedDomain) {
   EXPECT_EQ(loaded_concepts(), all_concepts({concepts_of("Alpha", kRules), {"Large", "Name"}}));
   EXPECT_EQ(leftovers(), std::vector<std::string>{});
   EXPECT_EQ(names_in(temp_folder()), std::vector<std::string>{});
+}
+
+// A compile that fails over a damaged domain file, or over a folder at the
+// name of the domain file or of its side file, names the files its caller
+// named, never the work files it made beside them, and keeps its code:
+// 3 for a failure of the build itself, 1 for the full build of a retry
+// that fails in its turn, and for a full build an application error in the
+// result.
+TEST_F(FailedCompileTest, ErrorsNameTheCallersFiles) {
+  std::string const side = target() + "_inc";
+  std::string const built = read_file(target());
+  fs::file_time_type const time = fs::last_write_time(target());
+  auto const write = [](std::string const& path, std::string const& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  };
+  auto const folder_at = [](std::string const& path) {
+    fs::remove(path);
+    fs::create_directory(path);
+  };
+  std::mt19937 random(7);
+  std::string noise(4096, '\0');
+  for (char& byte : noise) byte = static_cast<char>(random());
+  struct Case {
+    char const* damage;
+    std::function<void()> make;
+    bool retry;
+    int code;  // 0: the call succeeds, and its result holds the error
+    std::string names;
+  } const cases[] = {
+      {"random bytes", [&] { write(target(), noise); }, false, 3,
+       "Damaged database " + target() + ":"},
+      {"a cut file", [&] { write(target(), built.substr(0, built.size() / 2)); }, false, 3,
+       "Damaged database " + target() + ":"},
+      {"a folder at the domain file", [&] { folder_at(target()); }, false, 3,
+       "cannot copy the domain file: not a regular file [" + target() + "]"},
+      {"a folder at the domain file", [&] { folder_at(target()); }, true, 1,
+       "cannot rename: Is a directory [" + target() + "]"},
+      {"a folder at the side file", [&] { folder_at(side); }, false, 0,
+       "cannot rename: Is a directory [" + side + "]"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.damage) + (c.retry ? ", retried" : ""));
+    c.make();
+    json request = json::parse(options({alpha_}, false));
+    if (c.retry) request["retry"] = "true";
+    std::string const text = request.dump();
+    qor_exception error{};
+    char const* const result = qor_api_compile_domain(text.data(), text.size(), &error);
+    std::string const message = result == nullptr ? error.message : app_messages(json::parse(result));
+    EXPECT_EQ(result == nullptr ? error.code : 0, c.code) << message;
+    EXPECT_NE(message.find(c.names), std::string::npos) << message;
+    EXPECT_EQ(message.find(".building"), std::string::npos) << message;
+    for (std::string const& path : {target(), side, side + ".outdated"}) fs::remove_all(path);
+    restore(previous_, time);
+  }
 }
 
 // A tidy-up removes the lock file while a compile holds it: a second

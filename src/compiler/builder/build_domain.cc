@@ -44,6 +44,7 @@ constexpr char kForce[] = "force";
 constexpr char kIgnoreCodes[] = "ignore_codes";
 constexpr char kDisablePluginCalls[] = "disable_plugin_calls";
 constexpr char kRetry[] = "retry";
+constexpr char kParseOnly[] = "parse_only";
 
 // Binds a blackboard to the calling thread for one compilation and gives
 // the thread its earlier one back afterwards.
@@ -242,6 +243,10 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
   Blackboard& blackboard = bound.blackboard();
   set_options(blackboard);
   bool const force = options->get_bool(kForce, false);
+  // A syntax check answers for the sources alone: whatever is at the
+  // target's name, damaged or no file at all, it neither reads nor judges
+  // it, and builds nothing to put there.
+  bool const parse_only = options->get_bool(kParseOnly, false);
   blackboard.plugin_calls_disabled = options->get_bool(kDisablePluginCalls, false);
 
   if (!options->has(kDomains) && !options->has(kInputFiles) && !options->has(kZekBase64)) {
@@ -299,10 +304,11 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
   if (!target.empty()) {
     // SQLite opens a journal it finds beside a store; a FIFO or the like at
     // such a name of the target or its side file makes every later read of
-    // them fail (it is never opened), so the build is refused up front.
+    // them fail (it is never opened), so a build that reads them is refused
+    // up front; a syntax check reads neither.
     for (fs::path const& built : {target, fs::path(target.string() + keys::kSideFileSuffix)}) {
       std::string const special = store::special_companion_file(built.string());
-      if (!special.empty()) {
+      if (!special.empty() && !parse_only) {
         application_error("Can't open database " + built.string() + ":" + special +
                           " is not a regular file");
         return results::to_string(blackboard);
@@ -312,13 +318,16 @@ char const* build_domain_(std::shared_ptr<IOptions> const& options) {
   }
 
   ZekCachFiles temporary_sources;
-  bool full = force;
+  // A full build starts from nothing of the target.
+  bool full = force || parse_only;
   if (options->has(kZekBase64)) {
     // A full build; the target stays until its result replaces it.
     blackboard.inputs.add_file(temporary_sources.add_base64(options->get(kZekBase64)));
     full = true;
   }
-  if (!fs::exists(target)) {
+  if (parse_only) {
+    log(wlog::kDebug, [&](std::ostream& out) { out << "syntax check only :" << target; });
+  } else if (!fs::exists(target)) {
     log(wlog::kDebug, [&](std::ostream& out) { out << "output file does not exists :" << target; });
     full = true;
   } else if (!full && side_file_outdated(target)) {

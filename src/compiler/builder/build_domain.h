@@ -29,7 +29,10 @@ class Blackboard;
 // Options: "domains" (a folder whose ".zek" files are compiled into its
 // "domain.dom"), "input_files" (paths separated by ","), "zek_base64" (one
 // source as base64 text), "output_file", "force", "unit_test", "retry",
-// "ignore_codes", "disable_plugin_calls", and what the build pass reads.
+// "ignore_codes", "disable_plugin_calls", "parse_only" (the sources are
+// checked as a full build checks them, and nothing at the target's names is
+// read or written; only the rule tests, when asked for, read the domain
+// file), and what the build pass reads.
 //
 // Returns the result text, held in the calling thread's buffer until its
 // next compilation. The thread's own binding to a blackboard, if any, is

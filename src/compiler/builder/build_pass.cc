@@ -222,8 +222,10 @@ void check_sources(Blackboard& blackboard, InputPool const& pool) {
   }
 }
 
-bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
-                       std::int64_t timestamp, bool full) {
+namespace {
+
+bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
+                    std::int64_t timestamp, bool full) {
   // However the pass ends, its database is closed before the guard saves or
   // removes the work files (and lets their locks go).
   struct DatabaseRelease {
@@ -304,6 +306,17 @@ bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool
   if (!parse_only && (full || walked != 0) && fs::exists(work)) guard.save();
   if (!fs::exists(guard.dom())) return false;
   return run_unit_test_if_requested(blackboard, guard, pool);
+}
+
+}  // namespace
+
+bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
+                       std::int64_t timestamp, bool full) {
+  try {
+    return run_build_pass(blackboard, guard, pool, timestamp, full);
+  } catch (...) {
+    guard.rethrow_naming_targets();
+  }
 }
 
 bool can_execute_unit_test(Blackboard const& blackboard) {

@@ -97,7 +97,9 @@ class SourceVisitor {
 // carries no busy row. A full pass saves also when it built nothing (no
 // sources): its domain is then empty. A "parse_only" pass never saves, so
 // it leaves the target as it was, or none where there was none (and then
-// returns false, with no error diagnostic of its own).
+// returns false, with no error diagnostic of its own). A failure leaves as
+// an exception that names the target files where it named the guard's work
+// files (FileGuard::rethrow_naming_targets).
 bool build_domain_file(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
                        std::int64_t timestamp, bool full);
 

@@ -8,13 +8,17 @@
 #include <cerrno>
 #include <cstddef>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <typeinfo>
 #include <vector>
 
+#include "afst/store.h"
 #include "compiler/builder/compile_lock.h"
 #include "format/domain_file_keys.h"
+#include "foundation/exception.h"
 #include "foundation/regular_file.h"
 #include "foundation/temp_files.h"
 
@@ -71,25 +75,43 @@ std::string work_prefix(fs::path const& dom) {
   return name + "-";
 }
 
-[[noreturn]] void throw_copy_failure(fs::path const& from, fs::path const& to,
-                                     std::error_code const& error) {
-  throw fs::filesystem_error("cannot copy the domain file", from, to, error);
+// Names the target file `from` only: the caller named no work file.
+[[noreturn]] void throw_copy_failure(fs::path const& from, std::error_code const& error) {
+  throw fs::filesystem_error("cannot copy the domain file", from, error);
 }
 
 // The target file `from` opened for copying; not open when nothing is at
 // its name. Only a regular file is copied: opening anything else (a FIFO
 // would wait for a writer) fails the copy.
-file::RegularFile open_to_copy(fs::path const& from, fs::path const& to) {
+file::RegularFile open_to_copy(fs::path const& from) {
   std::error_code error;
   file::RegularFile opened = file::RegularFile::open(from.c_str(), file::RegularFile::kRead, error);
-  if (error && error != std::errc::no_such_file_or_directory) throw_copy_failure(from, to, error);
+  if (error && error != std::errc::no_such_file_or_directory) throw_copy_failure(from, error);
   return opened;
 }
 
-void copy_into(file::RegularFile const& from, file::RegularFile& to, fs::path const& from_path,
-               fs::path const& to_path) {
+void copy_into(file::RegularFile const& from, file::RegularFile& to, fs::path const& from_path) {
   std::error_code const error = file::copy(from, to);
-  if (error) throw_copy_failure(from_path, to_path, error);
+  if (error) throw_copy_failure(from_path, error);
+}
+
+// Renames the work file `from` over the target file `to`; a failure names
+// the target only.
+void rename_over(fs::path const& from, fs::path const& to) {
+  std::error_code error;
+  fs::rename(from, to, error);
+  if (error) throw fs::filesystem_error("cannot rename", to, error);
+}
+
+// Replaces every `from` in `text` by `to`; whether there was one.
+bool replace_all(std::string& text, std::string const& from, std::string const& to) {
+  bool replaced = false;
+  for (std::size_t at = text.find(from); at != std::string::npos;
+       at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+    replaced = true;
+  }
+  return replaced;
 }
 
 bool same_file(int fd, fs::path const& path) {
@@ -154,6 +176,27 @@ FileGuard::~FileGuard() = default;
 
 fs::path const& FileGuard::dom() const { return dom_; }
 
+void FileGuard::rethrow_naming_targets() const {
+  // The work side file's name begins with the work file's, as the target's
+  // side file's with the target's.
+  std::string const work = copy_to_work_on().filename().string();
+  std::string const target = dom().filename().string();
+  try {
+    throw;
+  } catch (std::runtime_error const& error) {
+    std::string message = error.what();
+    if (work == target || !replace_all(message, work, target)) throw;
+    std::type_info const& type = typeid(error);
+    if (type == typeid(FatalException)) throw FatalException(message);
+    if (type == typeid(Exception)) throw Exception(message);
+    if (type == typeid(afst::serialization::FileFormatException)) {
+      throw afst::serialization::FileFormatException(message);
+    }
+    if (type == typeid(std::runtime_error)) throw std::runtime_error(message);
+    throw;
+  }
+}
+
 OriginalFileGuard::OriginalFileGuard(fs::path const& dom) : FileGuard(dom) {}
 
 void OriginalFileGuard::save() {}
@@ -168,15 +211,15 @@ TempFileGuard::TempFileGuard(fs::path const& dom, Start start, CompileLock* lock
   if (start == kEmpty) return;
   try {
     // Into the existing work file, which keeps the work file's lock.
-    file::RegularFile const target = open_to_copy(this->dom(), work_);
-    if (target.is_open()) copy_into(target, owner_, this->dom(), work_);
-    file::RegularFile const side = open_to_copy(dom_inc(), work_inc_);
+    file::RegularFile const target = open_to_copy(this->dom());
+    if (target.is_open()) copy_into(target, owner_, this->dom());
+    file::RegularFile const side = open_to_copy(dom_inc());
     if (side.is_open()) {
       std::error_code error;
       file::RegularFile copy =
           file::RegularFile::open(work_inc_.c_str(), file::RegularFile::kCreateNew, error);
-      if (!copy.is_open()) throw_copy_failure(dom_inc(), work_inc_, error);
-      copy_into(side, copy, dom_inc(), work_inc_);
+      if (!copy.is_open()) throw_copy_failure(dom_inc(), error);
+      copy_into(side, copy, dom_inc());
     }
   } catch (...) {
     remove_work_files();
@@ -190,12 +233,12 @@ void TempFileGuard::claim_work_file() {
     work_inc_ = side_file_of(work_);
     std::error_code error;
     owner_ = file::RegularFile::open(work_.c_str(), file::RegularFile::kCreateNew, error);
-    if (!owner_.is_open()) throw fs::filesystem_error("cannot create the work file", work_, error);
+    if (!owner_.is_open()) throw fs::filesystem_error("cannot create the work file", dom(), error);
     int const locked = ::flock(owner_.descriptor(), LOCK_EX | LOCK_NB);
     if (locked != 0 && errno != EWOULDBLOCK) {
       error.assign(errno, std::generic_category());
       remove_work_files();
-      throw fs::filesystem_error("cannot lock the work file", work_, error);
+      throw fs::filesystem_error("cannot lock the work file", dom(), error);
     }
     // A clean-up that found the file before it was locked holds its lock or
     // has removed it: then another name.
@@ -211,7 +254,7 @@ void TempFileGuard::save() {
   std::error_code error;
   if (fs::file_size(work_, error) == 0 || error) {
     throw fs::filesystem_error(
-        "the work file holds no domain", work_,
+        "the work file holds no domain", dom(),
         error ? error : std::make_error_code(std::errc::no_such_file_or_directory));
   }
   fs::path const mark = outdated_mark_of(dom());
@@ -219,12 +262,12 @@ void TempFileGuard::save() {
       file::RegularFile::open(mark.c_str(), file::RegularFile::kCreate, error);
   if (!made.is_open()) throw fs::filesystem_error("cannot write the side-file mark", mark, error);
   try {
-    fs::rename(work_, dom());
+    rename_over(work_, dom());
   } catch (...) {
     file::remove_regular_file(mark.c_str());
     throw;
   }
-  fs::rename(work_inc_, dom_inc());
+  rename_over(work_inc_, dom_inc());
   // A mark that stays only makes the next build a full one.
   file::remove_regular_file(mark.c_str());
   // The work file is the target now: its lock has nothing left to guard,

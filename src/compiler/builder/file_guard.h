@@ -43,6 +43,16 @@ class FileGuard {
   virtual std::filesystem::path const& copy_to_work_on() const = 0;
   virtual std::filesystem::path const& copy_inc_to_work_on() const = 0;
 
+  // Rethrows the exception being handled; call it only while one is. The
+  // caller of a compile named the target files, never the work files: a
+  // runtime error whose message names a work file (as the store's errors
+  // name the file they read) is thrown again, of the same type, with the
+  // target file named in its place. The types kept are std::runtime_error,
+  // qor::Exception, qor::FatalException and the store's
+  // FileFormatException; an exception of any other type, one derived from
+  // these included, is rethrown as it is.
+  [[noreturn]] void rethrow_naming_targets() const;
+
  protected:
   explicit FileGuard(std::filesystem::path const& dom);
 
@@ -77,9 +87,10 @@ class OriginalFileGuard : public FileGuard {
 // is alive. With kCopyOfTarget construction copies the target and its side
 // file there, each when it exists (links followed, as readers do); a
 // missing side file is left for the build to create. Throws
-// std::filesystem::filesystem_error when the work file cannot be made or a
-// copy fails, a target or side file that is no regular file included (a
-// FIFO is never waited on), and leaves no work file behind. Every file is
+// std::filesystem::filesystem_error, which names the target file or its
+// side file, when the work file cannot be made or a copy fails, a target or
+// side file that is no regular file included (a FIFO is never waited on),
+// and leaves no work file behind. Every file is
 // opened and removed through foundation/regular_file.h.
 //
 // The database the build opens on the work files must be closed before the
@@ -105,8 +116,9 @@ class TempFileGuard : public FileGuard {
   // that has the old file open keeps reading it. Between the two renames the
   // target's side file belongs to the earlier build: the side-file mark
   // (side_file_outdated) says so until the second rename is done. Throws
-  // std::filesystem::filesystem_error when the work file holds nothing or a
-  // work file is missing or a rename fails, or the mark cannot be made (a
+  // std::filesystem::filesystem_error, naming the target file or its side
+  // file, when the work file holds nothing or a work file is missing or a
+  // rename fails ("cannot rename"), or the mark cannot be made (a
   // link at its name is not followed, anything else that is no regular file
   // there stays), and what CompileLock::reassert throws; when the side file
   // fails, the target is already replaced and the mark stays.

@@ -9,10 +9,9 @@ namespace compiler {
 
 StoredTables read_whole_domain_tables(std::shared_ptr<sqlite3> const& db,
                                       std::filesystem::path const& file) {
-  core::require_sdk_version(db, file);
   StoredTables tables;
   tables.token_ids = core::load_id_table(db, domain_file::kUniqTokenMap);
-  core::require_domain_parts(db, tables.token_ids);
+  core::require_extendable_domain(db, file, tables.token_ids);
   tables.concept_ids = core::load_id_table(db, domain_file::kUniqConceptMap);
   tables.capture_ids = core::load_id_table(db, domain_file::kUniqCaptureMap);
   tables.concept_definitions = core::load_concept_definition_table(db);

@@ -3,8 +3,8 @@
 // (format/id_tables.h). An incremental build adds what changed to the
 // domain and keeps the rest, so over a domain file that lost a part or
 // holds a table that does not read it would keep the loss and report
-// success: it reads them once, checked as a domain load checks them, and
-// hands them to its result store (result_store.h).
+// success: it reads them once, checks the file with the load's own checks,
+// and hands them to its result store (result_store.h).
 //
 //   StoredTables tables = read_whole_domain_tables(work_db, target);
 //   auto store = std::make_shared<ResultStore>(blackboard, std::move(tables));
@@ -30,11 +30,10 @@ struct StoredTables {
 };
 
 // The tables of the open domain file `db`, the domain `file`, which the
-// errors name. Throws the load's corruption errors (qor::Exception
-// "Corrupt Domain file, ...": domain/domain_tables.h for the builder's
-// version and the tables, domain/domain_parts.h for a missing or empty
-// part), in the order a load meets them, and the store's errors for a file
-// that is no store.
+// errors name. Throws the errors with which a load refuses the file
+// (qor::Exception: domain/domain_parts.h require_extendable_domain for the
+// file, domain/domain_tables.h for the tables), and the store's errors for
+// a file that is no store.
 StoredTables read_whole_domain_tables(std::shared_ptr<sqlite3> const& db,
                                       std::filesystem::path const& file);
 

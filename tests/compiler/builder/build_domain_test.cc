@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -337,6 +338,61 @@ TEST(BuildDomainTest, ParseOnlyAndForce) {
   EXPECT_EQ(json::parse(compiler::build_domain_(force))["return"], true);
   EXPECT_EQ(rule_keys(target).size(), 1u);
   EXPECT_FALSE(force->has("update_lexicons"));
+}
+
+// A syntax check answers for the sources alone: whatever is at the domain
+// file's name (a file that is no database, a domain the load refuses, a
+// folder), it neither reads nor changes it, and its answer is the one it
+// gives without a domain file.
+TEST(BuildDomainTest, AParseOnlyCheckLeavesTheTargetUnread) {
+  TempDir dir;
+  std::string const source = dir.write("s.zek", kRuleA + "lexicon: { London } = City;\n");
+  std::string const broken = dir.write("broken.zek", "rule: { <\"a\"> = Aa;\n");
+  std::string const target = dir.file("d.dom");
+  json const build{{"input_files", source}, {"output_file", target}};
+  json forced = build;
+  forced["force"] = "true";
+  struct Case {
+    char const* damage;
+    void (*make)(std::string const& target);
+  } const cases[] = {
+      {"random bytes",
+       [](std::string const& target) {
+         std::ofstream(target, std::ios::binary | std::ios::trunc) << std::string(4096, '\x9c');
+       }},
+      {"an empty lexicon_info",
+       [](std::string const& target) {
+         sqlite3* raw = nullptr;
+         ASSERT_EQ(sqlite3_open(target.c_str(), &raw), SQLITE_OK);
+         std::unique_ptr<sqlite3, int (*)(sqlite3*)> const db(raw, sqlite3_close);
+         ASSERT_EQ(sqlite3_exec(db.get(), "UPDATE FILES SET DATA=x'' WHERE URI='lexicon_info';",
+                                nullptr, nullptr, nullptr),
+                   SQLITE_OK);
+         ASSERT_EQ(sqlite3_changes(db.get()), 1);
+       }},
+      {"a folder",
+       [](std::string const& target) {
+         fs::remove(target);
+         fs::create_directory(target);
+       }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.damage);
+    ASSERT_EQ(compile(forced)["return"], true);
+    std::string const side = bytes(target + "_inc");
+    c.make(target);
+    std::string const before = fs::is_directory(target) ? "" : bytes(target);
+    for (auto const& [sources, sound] : {std::pair(source, true), std::pair(broken, false)}) {
+      json result;
+      ASSERT_NO_THROW(result = compile({{"input_files", sources},
+                                        {"output_file", target},
+                                        {"parse_only", "true"}}));
+      EXPECT_EQ(result["return"], sound) << result;
+      EXPECT_EQ(fs::is_directory(target) ? "" : bytes(target), before);
+      EXPECT_EQ(bytes(target + "_inc"), side);
+    }
+    fs::remove_all(target);
+  }
 }
 
 // A target that is no domain file fails the incremental build: thrown on,
