@@ -148,10 +148,9 @@ class Blackboard : public api::BlackboardInterface {
 
   // Makes `domain` the domain file being applied. With the debug flag
   // "rule_info" on, also learns the source files of its rules as the
-  // domain's side file named them when the domain loaded
-  // (domain/rule_source_files.h): source ids not known yet are added to
-  // rule_files. A missing side file adds nothing; one that could not be
-  // opened or was damaged throws afst::serialization::FileFormatException.
+  // domain's side file names them (DomainFacade::rule_source_files): source
+  // ids not known yet are added to rule_files. A side file that is missing,
+  // cannot be read or may be another build's adds nothing.
   void set_current_domain(std::shared_ptr<DomainFacade> const& domain);
   // "file:/<source file>:<rest>" for a rule name "<id>:<rest>" whose source
   // id is known; the name unchanged otherwise and with the debug flag

@@ -99,7 +99,7 @@ class DomainFacade : public DomainInterface {
   // Read from the side file when first asked for (thread-safe), and only
   // while the domain file is still build_version(): once another build has
   // replaced it, the side file at its name is that build's, and the rules
-  // keep their short names.
+  // keep their short names, as they do when the side file cannot be read.
   RuleSourceFiles const& rule_source_files() const override;
 
   // Stores the current time (seconds since the Unix epoch) as the last

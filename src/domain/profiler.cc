@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "afst/store.h"
 #include "document/annotation.h"
 #include "document/annotation_string.h"
 #include "document/attributes.h"
@@ -47,7 +46,6 @@ Info& entry(std::map<std::string, Info>& infos, std::string const& key) {
 void Profiler::init(DomainInterface* domain, RuleCollectionBase const& collection) {
   if (domain != nullptr) {
     RuleSourceFiles const& sources = domain->rule_source_files();
-    if (!sources.error.empty()) throw afst::serialization::FileFormatException(sources.error);
     file_names_.insert(sources.files.begin(), sources.files.end());
   }
   for (auto const& rule : collection.rules) {

@@ -12,6 +12,7 @@
 #include "format/domain_file_keys.h"
 #include "format/id_tables.h"
 #include "format/table_rows.h"
+#include "foundation/logging.h"
 
 namespace qor {
 namespace {
@@ -35,6 +36,9 @@ RuleSourceFiles read_rule_source_files(std::string const& domain_file, FileVersi
   // second, under this mark: a side file read while the mark is there, or
   // a domain file replaced since it was opened, may pair two builds.
   if (file_version(side_file.string() + keys::kSideFileMarkSuffix).exists()) return sources;
+  // Names are a debugging aid: a side file that cannot be read costs them,
+  // not the run.
+  std::string unreadable;
   try {
     // Never created: installed domains may sit in folders that are not
     // ours to write.
@@ -43,12 +47,19 @@ RuleSourceFiles read_rule_source_files(std::string const& domain_file, FileVersi
     sources.files =
         store::get_object<compiler::StringStringMap>(db.get(), keys::kUniqId2FilenameMap);
   } catch (nlohmann::json::parse_error const& error) {
-    sources.error = "Damaged database " + side_file.string() + ": " +
-                    keys::kUniqId2FilenameMap + ": " + error.what();
+    unreadable = "Damaged database " + side_file.string() + ": " + keys::kUniqId2FilenameMap +
+                 ": " + error.what();
   } catch (std::exception const& error) {
-    sources.error = error.what();
+    unreadable = error.what();
   }
   if (file_version(domain_file) != build) return RuleSourceFiles();
+  if (!unreadable.empty()) {
+    // The store's open errors end in a line feed.
+    if (unreadable.back() == '\n') unreadable.pop_back();
+    wlog::log_runtime(wlog::kWarning, [&](std::ostream& out) {
+      out << "Rules keep their short names: " << unreadable;
+    });
+  }
   return sources;
 }
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -409,6 +410,38 @@ TEST(CApiCompileTest, ARebuildIsSeenWhateverItsTime) {
   qor_api_dec_ref(engine, nullptr);
 }
 
+// The outputs that name rules after their sources: the debug flag
+// "rule_info" is the analyzer's, the profiler the document's.
+struct RuleNameOutput {
+  char const* analyzer;
+  char const* document;
+  char const* (*text)(qor_object*, std::size_t*, qor_exception*);
+};
+
+RuleNameOutput const kRuleNameOutputs[] = {
+    {R"({"language":"tiny","dbg":"rule_info"})", "{}", qor_api_get_result_json_buffer},
+    {R"({"language":"tiny"})", R"({"profiler":"true"})", qor_api_get_profiling_json_buffer},
+};
+
+// The text of `output` after the domain `held` of `engine` ran.
+std::string rule_names_text(qor_object* engine, qor_object* held, RuleNameOutput const& output) {
+  qor_exception error = sentinel_record();
+  qor_object* const analyzer = qor_api_get_analyzer(engine, output.analyzer, 0, &error);
+  EXPECT_NE(analyzer, nullptr) << error.message;
+  qor_object* const result = qor_api_analyze_document(
+      analyzer, zentak_test::kTinyPersonAndCity, std::strlen(zentak_test::kTinyPersonAndCity),
+      output.document, 0, &error);
+  EXPECT_NE(result, nullptr) << error.message;
+  EXPECT_EQ(qor_api_domain_process(held, result, &error), result) << error.message;
+  std::size_t length = 0;
+  char const* const buffer = output.text(result, &length, &error);
+  EXPECT_NE(buffer, nullptr) << error.message;
+  std::string const json = buffer == nullptr ? "" : std::string(buffer, length);
+  qor_api_dec_ref(result, nullptr);
+  qor_api_dec_ref(analyzer, nullptr);
+  return json;
+}
+
 // A domain held while it is rebuilt by force from a source of the same name
 // in another folder never names its rules, under "rule_info" or in the
 // profile, after the other source, which the side file the rebuild wrote
@@ -424,34 +457,6 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
     force_compile(tmp.write(std::string(folder) + "/t.zek", "rule: { \"John\" } = First;\n"),
                   target);
   };
-  // The debug flag is the analyzer's, the profiler the document's.
-  struct Output {
-    char const* analyzer;
-    char const* document;
-    char const* (*text)(qor_object*, std::size_t*, qor_exception*);
-  } const outputs[] = {
-      {R"({"language":"tiny","dbg":"rule_info"})", "{}", qor_api_get_result_json_buffer},
-      {R"({"language":"tiny"})", R"({"profiler":"true"})", qor_api_get_profiling_json_buffer},
-  };
-  // The text of `output` after the domain `held` of `engine` ran.
-  auto named = [](qor_object* engine, qor_object* held, Output const& output) {
-    qor_exception error = sentinel_record();
-    qor_object* const analyzer = qor_api_get_analyzer(engine, output.analyzer, 0, &error);
-    EXPECT_NE(analyzer, nullptr) << error.message;
-    qor_object* const result = qor_api_analyze_document(
-        analyzer, zentak_test::kTinyPersonAndCity, std::strlen(zentak_test::kTinyPersonAndCity),
-        output.document, 0, &error);
-    EXPECT_NE(result, nullptr) << error.message;
-    EXPECT_EQ(qor_api_domain_process(held, result, &error), result) << error.message;
-    std::size_t length = 0;
-    char const* const buffer = output.text(result, &length, &error);
-    EXPECT_NE(buffer, nullptr) << error.message;
-    std::string const json = buffer == nullptr ? "" : std::string(buffer, length);
-    qor_api_dec_ref(result, nullptr);
-    qor_api_dec_ref(analyzer, nullptr);
-    return json;
-  };
-
   // Each engine holds its own load of the first build.
   qor_object* const asked_engine = root.engine();
   qor_object* const unasked_engine = root.engine();
@@ -461,25 +466,89 @@ TEST(CApiCompileTest, AHeldDomainNamesItsOwnSources) {
   ASSERT_NE(asked, nullptr) << error.message;
   qor_object* const unasked = qor_api_load_domain(unasked_engine, "t", "{}", 0, &error);
   ASSERT_NE(unasked, nullptr) << error.message;
-  for (Output const& output : outputs) {
+  for (RuleNameOutput const& output : kRuleNameOutputs) {
     SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
-    std::string const json = named(asked_engine, asked, output);
+    std::string const json = rule_names_text(asked_engine, asked, output);
     EXPECT_NE(json.find("held_build/t.zek"), std::string::npos) << json;
   }
   compile("next_build");
 
-  for (Output const& output : outputs) {
+  for (RuleNameOutput const& output : kRuleNameOutputs) {
     SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
-    std::string const kept = named(asked_engine, asked, output);
+    std::string const kept = rule_names_text(asked_engine, asked, output);
     EXPECT_NE(kept.find("held_build/t.zek"), std::string::npos) << kept;
     EXPECT_EQ(kept.find("next_build"), std::string::npos) << kept;
-    std::string const own_names = named(unasked_engine, unasked, output);
+    std::string const own_names = rule_names_text(unasked_engine, unasked, output);
     EXPECT_NE(own_names.find("t.zek"), std::string::npos) << own_names;
     EXPECT_EQ(own_names.find("next_build"), std::string::npos) << own_names;
   }
   for (qor_object* handle : {asked, unasked, asked_engine, unasked_engine}) {
     qor_api_dec_ref(handle, nullptr);
   }
+}
+
+// Rules are named after their sources only by a side file that can be read:
+// one that cannot (a FIFO, which is never waited on, a file that holds no
+// database, a folder) counts as none, and the run goes on with the short
+// names, which do not hold the source's whole path.
+TEST(CApiCompileTest, AnUnreadableSideFileLeavesShortRuleNames) {
+  zentak_test::CApiRoot root;
+  zentak_test::TempDir tmp;
+  std::string const target = root.plugins().tiny().file("t.dom");
+  std::string const side_file = target + "_inc";
+  std::filesystem::create_directories(tmp.path() / "a" / "b");
+  std::string const source = tmp.write("a/b/t.zek", "rule: { \"John\" } = First;\n");
+  force_compile(source, target);
+  std::filesystem::rename(side_file, tmp.file("built.dom_inc"));
+
+  struct Case {
+    char const* name;
+    void (*plant)(std::string const& side_file, std::string const& built);
+    bool full_names;
+  } const cases[] = {
+      {"as built",
+       [](std::string const& side, std::string const& built) {
+         std::filesystem::copy_file(built, side);
+       },
+       true},
+      {"none", [](std::string const&, std::string const&) {}, false},
+      {"a FIFO",
+       [](std::string const& side, std::string const&) {
+         ASSERT_EQ(::mkfifo(side.c_str(), 0600), 0) << std::strerror(errno);
+       },
+       false},
+      {"no database",
+       [](std::string const& side, std::string const&) {
+         std::ofstream(side, std::ios::binary) << std::string(4096, 'x');
+       },
+       false},
+      {"a folder",
+       [](std::string const& side, std::string const&) {
+         std::filesystem::create_directory(side);
+       },
+       false},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(side_file);
+    c.plant(side_file, tmp.file("built.dom_inc"));
+    // A new engine each time: a load reads its side file once.
+    qor_object* const engine = root.engine();
+    qor_exception error = sentinel_record();
+    qor_object* const domain = qor_api_load_domain(engine, "t", "{}", 0, &error);
+    ASSERT_NE(domain, nullptr) << error.message;
+    for (RuleNameOutput const& output : kRuleNameOutputs) {
+      SCOPED_TRACE(output.analyzer + std::string(" ") + output.document);
+      std::string const json = rule_names_text(engine, domain, output);
+      EXPECT_NE(json.find("t.zek"), std::string::npos) << json;
+      EXPECT_EQ(json.find(std::filesystem::canonical(source).string()) != std::string::npos,
+                c.full_names)
+          << json;
+    }
+    qor_api_dec_ref(domain, nullptr);
+    qor_api_dec_ref(engine, nullptr);
+  }
+  std::filesystem::remove_all(side_file);
 }
 
 // A syntax check ("parse_only") builds nothing: it reports success, makes no

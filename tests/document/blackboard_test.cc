@@ -1,7 +1,11 @@
 #include "document/blackboard.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -202,7 +206,9 @@ TEST_F(RuleFilesTest, NoSideFileNoNames) {
   EXPECT_EQ(doc->rule_files, (std::map<std::string, std::string>{{"7", "rules/old.txt"}}));
 }
 
-TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
+// A side file that cannot be read names no source, as none would: the rules
+// keep their short names, and the runtime's log says why.
+TEST_F(RuleFilesTest, UnreadableSideFileNamesNothing) {
   dir_.write("text.dom_inc", std::string(600, 'x'));
   write_side_file("json.dom_inc", {});
   std::string const broken = R"({"12":"rules/per)";
@@ -210,25 +216,34 @@ TEST_F(RuleFilesTest, DamagedSideFileIsAnError) {
   qor::afst::serialization::store_binary_data(db.get(), "uniq_id_2_filename_map", "", broken.data(),
                                               broken.size());
   std::filesystem::create_directory(dir_.file("folder.dom_inc"));
+  ASSERT_EQ(::mkfifo(dir_.file("fifo.dom_inc").c_str(), 0600), 0) << std::strerror(errno);
+  {
+    auto const other = qor::afst::serialization::open_file(dir_.file("table.dom_inc"));
+    ASSERT_TRUE(qor::afst::serialization::sql_exec(other.get(), "CREATE TABLE FILES(x);"));
+  }
 
   struct Case {
     char const* domain_file;
-    char const* message;
+    char const* reason;
   } const cases[] = {
       {"text.dom", "Damaged database "},
       {"json.dom", "uniq_id_2_filename_map: [json.exception.parse_error"},
       {"folder.dom", "Can't open database "},
+      {"fifo.dom", "Can't open database "},
+      {"table.dom", "Can't read database "},
   };
   for (auto const& c : cases) {
+    SCOPED_TRACE(c.domain_file);
     auto const doc = rule_info_document();
-    try {
-      doc->set_current_domain(domain(c.domain_file));
-      ADD_FAILURE() << c.domain_file << " read without an error";
-    } catch (qor::afst::serialization::FileFormatException const& error) {
-      EXPECT_THAT(error.what(), ::testing::HasSubstr(c.message)) << c.domain_file;
-      EXPECT_THAT(error.what(), ::testing::HasSubstr(dir_.path().string())) << c.domain_file;
-    }
-    EXPECT_THAT(doc->rule_files, ::testing::IsEmpty());
+    doc->rule_files["7"] = "rules/old.txt";
+    zentak_test::LogCapture const log;
+    doc->set_current_domain(domain(c.domain_file));
+    EXPECT_EQ(doc->rule_files, (std::map<std::string, std::string>{{"7", "rules/old.txt"}}));
+    EXPECT_EQ(doc->full_rule_name("12:3"), "12:3");
+    std::vector<std::string> const warnings = log.texts(qor::wlog::kWarning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_THAT(warnings.front(), ::testing::HasSubstr(dir_.path().string()));
+    EXPECT_THAT(warnings.front(), ::testing::HasSubstr(c.reason));
   }
 
   // JSON of another shape is reported by the table and names nothing.

@@ -317,7 +317,6 @@ TEST_F(LoadDomainThreadsTest, OneReadOfTheSideFileForAllThreads) {
   }
   for (auto& thread : threads) thread.join();
   for (auto const* sources : seen) EXPECT_EQ(sources, seen.front());
-  EXPECT_EQ(seen.front()->error, "");
   EXPECT_THAT(seen.front()->files, Contains(Pair(::testing::_, "rules/held.zek")));
 
   qor::DomainFacade replaced{"geo"};

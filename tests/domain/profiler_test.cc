@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,14 @@ TEST_F(ProfilerTest, WithoutSideFileKeepsFileIdAndCreatesNothing) {
   EXPECT_TRUE(files_of(profiler_).contains("0_geo.zek"));
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "geo.dom_inc"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+// A side file that holds no database names no file, as none would.
+TEST_F(ProfilerTest, UnreadableSideFileKeepsFileIds) {
+  std::ofstream(dir_.path() / "geo.dom_inc", std::ios::binary) << std::string(600, 'x');
+  domain_.load();
+  profiler_.init(&domain_, collection_);
+  EXPECT_TRUE(files_of(profiler_).contains("0_geo.zek"));
 }
 
 TEST_F(ProfilerTest, TimedKeysCountTriggersAndTiesGoByKey) {

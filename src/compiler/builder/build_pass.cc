@@ -277,6 +277,7 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
   }
 
   std::int64_t walked = 0;
+  bool recorded = false;
   if (!parse_only) {
     get_ctx().set_blackboard(&blackboard);
     std::shared_ptr<DomainBuilderInterface> const store =
@@ -292,9 +293,16 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
       store->finalize();
       if (detector != nullptr) detector->finalize();
       store_variables_hash(blackboard);
-      record_versions(blackboard.domain_database->db_inc.get(), visitor->vouched(versions));
-      if (results::has_errors()) return false;
     }
+    // A pass that built nothing over a side file without versions left the
+    // sources to their times; unrecorded, they would keep to them, and a
+    // rewrite that keeps a source's time would never be built. Its record
+    // vouches for none of them, so the next pass parses them all.
+    if (walked != 0 || visitor->goes_by_time()) {
+      record_versions(blackboard.domain_database->db_inc.get(), visitor->vouched(versions));
+      recorded = true;
+    }
+    if (results::has_errors()) return false;
   }
   // The saved domain must not carry the open database's busy row.
   detector.reset();
@@ -303,7 +311,7 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
   // as a pass that wrote the target in place did. A syntax check
   // ("parse_only") builds nothing to give: it makes no domain file where
   // there was none and leaves the one there as it was.
-  if (!parse_only && (full || walked != 0) && fs::exists(work)) guard.save();
+  if (!parse_only && (full || recorded) && fs::exists(work)) guard.save();
   if (!fs::exists(guard.dom())) return false;
   return run_unit_test_if_requested(blackboard, guard, pool);
 }

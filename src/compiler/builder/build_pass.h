@@ -71,6 +71,9 @@ class SourceVisitor {
   // over this walk vouches for: of the sources it parsed, and of those whose
   // recorded version did not change.
   SourceVersions vouched(SourceVersions const& found) const;
+  // Whether the walk left sources to their times alone: an incremental
+  // walk over a side file that records no versions.
+  bool goes_by_time() const { return timestamp_ >= 0 && !changes_.recorded(); }
 
  private:
   Blackboard* blackboard_;
@@ -92,7 +95,8 @@ class SourceVisitor {
 // is parsed when the define variables differ from those of the build that
 // wrote the side file. The pass stores the variables' hash and the versions
 // of the sources it vouches for (SourceVisitor::vouched), taken before it
-// reads them, in the side file. The domain
+// reads them, in the side file; a pass that builds nothing stores the
+// versions too (and saves) when the side file recorded none. The domain
 // database is released before the guard saves, so that the saved domain
 // carries no busy row. A full pass saves also when it built nothing (no
 // sources): its domain is then empty. A "parse_only" pass never saves, so

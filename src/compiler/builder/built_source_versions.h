@@ -57,6 +57,8 @@ class SourceChanges {
   // Whether the side file recorded the version found of the source at
   // `canonical`: what the last build made of it still holds.
   bool recorded_unchanged(std::string const& canonical) const;
+  // Whether the side file holds a record of versions, readable or not.
+  bool recorded() const { return recorded_; }
 
  private:
   bool recorded_ = false;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -352,6 +353,73 @@ TEST_F(IncrementalScenarioTest, ASourceSkippedByItsTimeIsLeftUnrecorded) {
   std::multiset<std::string> const found = expect_as_full({a, b});
   for (std::string const& record : found) {
     EXPECT_EQ(record.find("\"Animal\""), std::string::npos) << record;
+  }
+}
+
+// A build over a side file whose versions row is gone parses only the
+// sources that are newer than the domain file: here none. It still records
+// what it vouches for, none of the sources it skipped by their time, so the
+// next build parses them all, a rewrite in place that keeps the size and
+// the time included. A row that cannot be read vouches for no source: that
+// build parses them all and records them.
+TEST_F(IncrementalScenarioTest, AVersionsRowThatIsGoneIsRecordedAgain) {
+  constexpr std::int64_t kJanuary2026 = 1767225600;  // 2026-01-01 00:00:00 UTC
+  struct Case {
+    char const* name;
+    void (*spoil)(sqlite3* side);
+    bool parses_all;  // the build after it
+  } const cases[] = {
+      {"gone",
+       [](sqlite3* side) {
+         ASSERT_TRUE(qor::afst::serialization::delete_binary_data(side, "uniq_source_versions"));
+       },
+       false},
+      {"unreadable",
+       [](sqlite3* side) {
+         qor::afst::serialization::store_binary_data(side, "uniq_source_versions", "", "[", 1);
+       },
+       true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(target_);
+    fs::remove(target_ + "_inc");
+    std::string const a = source("a.zek", "lexicon:{ dog } = Pet;\n");
+    std::string const b = source("b.zek", "lexicon:{ the } = Art;\n");
+    set_time(a, kJanuary2026);
+    set_time(b, kJanuary2026);
+    build_target({a, b});
+    c.spoil(qor::afst::serialization::open_file(target_ + "_inc").get());
+    // The sources the versions row records; none without an object there.
+    auto const recorded = [&]() -> std::optional<std::set<std::string>> {
+      auto const side = qor::afst::serialization::open_shared_db_read(target_ + "_inc");
+      std::vector<char> const row =
+          qor::afst::serialization::get_binary_data(side.get(), "uniq_source_versions").second;
+      json const table = json::parse(row.begin(), row.end(), nullptr, false);
+      if (!table.is_object()) return std::nullopt;
+      std::set<std::string> paths;
+      for (auto const& item : table.items()) paths.insert(item.key());
+      return paths;
+    };
+    std::set<std::string> const both{fs::canonical(a).string(), fs::canonical(b).string()};
+    {
+      zentak_test::LogCapture log(qor::wlog::kCompiler);
+      build_target({a, b});
+      EXPECT_EQ(parsed(log, "Compiling", a), c.parses_all ? 1 : 0);
+    }
+    EXPECT_EQ(recorded(), c.parses_all ? both : std::set<std::string>());
+
+    wait_for_a_later_change_time(a);
+    std::ofstream(a, std::ios::binary | std::ios::trunc) << "lexicon:{ dog } = Cat;\n";
+    set_time(a, kJanuary2026);
+    {
+      zentak_test::LogCapture log(qor::wlog::kCompiler);
+      build_target({a, b});
+      EXPECT_EQ(parsed(log, "Compiling", a), 1);
+    }
+    EXPECT_EQ(recorded(), both);
+    std::multiset<std::string> const found = expect_as_full({a, b});
+    EXPECT_EQ(found.count(R"([2,15,18,"Cat",{}])"), 1u) << ::testing::PrintToString(found);
   }
 }
 
