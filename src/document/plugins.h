@@ -19,8 +19,9 @@ class EngineInterface;
 
 namespace plugins {
 
-// Serialises plugin lookup and loading for every engine of the process.
-// Always taken before an engine's mutex.
+// Serialises plugin lookup, initialisation and registration for every
+// engine of the process; a plugin's library is loaded without it. Always
+// taken before an engine's mutex.
 extern ZENTAK_EXPORT std::mutex global_plugin_mutex;
 
 // The handle a lookup returns when there is no plugin; lives for the whole
