@@ -43,8 +43,9 @@ struct PluginCollection {
   std::map<std::string, std::shared_ptr<zentak::plugins::API>> plugins;
 };
 
-// The plugin file for `name` in `folder`: "<folder>/<stem>.so" when it
-// exists (the stem is the name, "_zentak" for "python"), otherwise the last
+// The plugin file for `name` in `folder`: "<folder>/<stem>.so" when
+// anything is at that name, a dangling link included (the stem is the name,
+// "_zentak" for "python"), otherwise the last
 // regular file in listing order named "<stem>_plugin...so", otherwise "".
 // A folder that cannot be listed throws the file-system error.
 std::string generate_plugin_filename(std::string const& folder, std::string const& name);

@@ -65,7 +65,8 @@ std::shared_ptr<zentak::plugins::API> const& Engine::get_plugin(std::string cons
   trace("exists :" + plugin_folder_);
   std::string const file = plugins::generate_plugin_filename(plugin_folder_, name);
   trace("file: " + file);
-  if (file.empty() || !fs::exists(file, ignored)) {
+  // A link is an entry, a dangling one too: loading it says what it is.
+  if (file.empty() || !fs::exists(fs::symlink_status(file, ignored))) {
     trace("cannot find plugin file: " + file);
     return plugins::empty_plugin();
   }
