@@ -16,6 +16,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/plugins.h"
 #include "engine/engine.h"
 #include "foundation/file.h"
 #include "support/plugin_root.h"

@@ -13,6 +13,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/plugins.h"
 #include "engine/engine.h"
 #include "load_hook.h"
 #include "support/plugin_root.h"
