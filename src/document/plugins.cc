@@ -64,7 +64,9 @@ std::string generate_plugin_filename(std::string const& folder, std::string cons
   std::string const stem = name == "python" ? "_zentak" : name;
   fs::path const candidate = fs::path(folder) / (stem + ".so");
   std::error_code ignored;
-  if (fs::exists(candidate, ignored)) return candidate.string();
+  // Whatever is at the name is the plugin's file, a dangling link included,
+  // so that loading it reports what it is.
+  if (fs::exists(fs::symlink_status(candidate, ignored))) return candidate.string();
   std::string const prefix = stem + "_plugin";
   std::string found;
   for (fs::directory_entry const& entry : fs::directory_iterator(folder)) {

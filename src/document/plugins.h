@@ -19,8 +19,9 @@ class EngineInterface;
 
 namespace plugins {
 
-// Serialises plugin lookup and loading for every engine of the process.
-// Always taken before an engine's mutex.
+// Serialises plugin lookup, initialisation and registration for every
+// engine of the process; a plugin's library is loaded without it. Always
+// taken before an engine's mutex.
 extern ZENTAK_EXPORT std::mutex global_plugin_mutex;
 
 // The handle a lookup returns when there is no plugin; lives for the whole
@@ -42,8 +43,9 @@ struct PluginCollection {
   std::map<std::string, std::shared_ptr<zentak::plugins::API>> plugins;
 };
 
-// The plugin file for `name` in `folder`: "<folder>/<stem>.so" when it
-// exists (the stem is the name, "_zentak" for "python"), otherwise the last
+// The plugin file for `name` in `folder`: "<folder>/<stem>.so" when
+// anything is at that name, a dangling link included (the stem is the name,
+// "_zentak" for "python"), otherwise the last
 // regular file in listing order named "<stem>_plugin...so", otherwise "".
 // A folder that cannot be listed throws the file-system error.
 std::string generate_plugin_filename(std::string const& folder, std::string const& name);

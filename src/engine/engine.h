@@ -126,7 +126,10 @@ class Engine : public EngineInterface, public std::enable_shared_from_this<Engin
   void collect_dependencies(std::shared_ptr<DomainFacade> const& facade,
                             std::set<std::string>& dependencies,
                             std::shared_ptr<DomainStore> const& store) const;
-  // Loads the plugin library `file` and registers it as `base_name`. Locks.
+  // Loads the plugin library `file` and registers it as `base_name`. Called
+  // with plugins::global_plugin_mutex held, which it lets go while the
+  // library loads; the plugin is initialised and registered under it and
+  // the engine's mutex.
   void load_plugin(std::string const& file, std::string const& base_name) const;
   // Sets the plugin folder: ZENTAK_PLUGIN_DIR when set, replaced by `folder`
   // when that exists; otherwise the folder stays and a trace line says so.

@@ -3,16 +3,28 @@
 //
 // Only a regular file is loaded (a link is followed): the name is opened
 // without waiting and checked first, so a FIFO, socket, device or folder at
-// the name when the call begins is an error, never a wait. The dynamic
-// loader maps the file that stands at the name when it opens it.
+// the name when the call begins is an error, never a wait.
+//
+// The dynamic loader opens the name again, and maps whatever stands there
+// then. The file it mapped is compared with the one checked (each time the
+// loader may have mapped a file anew, not on every call): a file replaced
+// in between is checked and loaded again, a few times at most, and then the
+// call fails with an error that names the file.
 //
 // The loader keeps the names it was asked for with each library it holds
 // and hands the library to every later request of one of them, so a file
 // replaced at a name that the loader still holds would never be mapped. Each
 // file that the process loads from a path gets a spelling of that path of
 // its own, with "./" and "/" steps before the file name that the kernel
-// passes over; the same file at the same path keeps its spelling. The
-// loader's names thus grow with the files loaded, not with the loads.
+// passes over; the same file at the same path keeps its spelling, and a
+// spelling stands for one file for the life of the process, whatever form
+// of the path it was made from. The loader's names thus grow with the files
+// loaded, not with the loads.
+//
+// A library that some caller still holds for the file checked is handed
+// out again without asking the loader, which holds its own process-wide
+// lock while it loads: a load held up (a FIFO among the libraries a plugin
+// needs) holds up no caller whose file is already loaded.
 //
 // A file rewritten in place (the same file, other contents) while the
 // process still holds its earlier contents is the library the loader holds,
@@ -28,12 +40,13 @@
 
 namespace qor {
 
-// The library at `file`, loaded with global symbol visibility (libraries
-// loaded later may use its symbols) and every symbol bound at once; closed
-// when the last copy of the result goes. Throws std::runtime_error with a
-// text that names `file` and the cause (a library it needs that cannot be
-// found included).
-std::shared_ptr<void> load_plugin_library(std::string const& file);
+// The object `symbol` of the library at `file`, which is loaded with global
+// symbol visibility (libraries loaded later may use its symbols) and every
+// symbol bound at once; the library is closed when the last copy of the
+// result goes. Throws std::runtime_error with a text that names `file` and
+// the cause (a library it needs that cannot be found, or `symbol` missing,
+// included).
+std::shared_ptr<void> load_plugin_library(std::string const& file, char const* symbol);
 
 }  // namespace qor
 

@@ -1,10 +1,9 @@
 // The engine's side of plugin loading: finding a plugin by name in the
 // plugin folder, loading its library and registering its object.
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -25,11 +24,21 @@ void trace(std::string const& text) {
 
 // The library's object "plugin", sharing ownership with the loaded library.
 std::shared_ptr<zentak::plugins::API> open_library(std::string const& file) {
-  std::shared_ptr<void> const library = load_plugin_library(file);
-  void* const symbol = dlsym(library.get(), "plugin");
-  if (symbol == nullptr) throw std::runtime_error(file + ": undefined symbol: plugin");
-  return std::shared_ptr<zentak::plugins::API>(library, static_cast<zentak::plugins::API*>(symbol));
+  return std::static_pointer_cast<zentak::plugins::API>(load_plugin_library(file, "plugin"));
 }
+
+// Lets a mutex that the caller holds go for the life of the object, and
+// takes it again at its end, an exception's included.
+class Unlocked {
+ public:
+  explicit Unlocked(std::mutex& mutex) : mutex_(mutex) { mutex_.unlock(); }
+  ~Unlocked() { mutex_.lock(); }
+  Unlocked(Unlocked const&) = delete;
+  Unlocked& operator=(Unlocked const&) = delete;
+
+ private:
+  std::mutex& mutex_;
+};
 
 }  // namespace
 
@@ -56,7 +65,8 @@ std::shared_ptr<zentak::plugins::API> const& Engine::get_plugin(std::string cons
   trace("exists :" + plugin_folder_);
   std::string const file = plugins::generate_plugin_filename(plugin_folder_, name);
   trace("file: " + file);
-  if (file.empty() || !fs::exists(file, ignored)) {
+  // A link is an entry, a dangling one too: loading it says what it is.
+  if (file.empty() || !fs::exists(fs::symlink_status(file, ignored))) {
     trace("cannot find plugin file: " + file);
     return plugins::empty_plugin();
   }
@@ -79,14 +89,24 @@ std::shared_ptr<zentak::plugins::API> const& Engine::get_plugin(std::string cons
 }
 
 void Engine::load_plugin(std::string const& file, std::string const& base_name) const {
-  std::lock_guard<std::mutex> const lock(get_mutex());
   trace("!!! load_plugin basename:" + base_name + " name:" + file);
   auto& collection = plugins_->plugins;
   if (collection.count(base_name) != 0) return;
   trace("basename:" + base_name);
   trace("Shared Object File:" + file);
   try {
-    std::shared_ptr<zentak::plugins::API> const plugin = open_library(file);
+    // The library is loaded without the process-wide lock: a load held up
+    // in the loader (a FIFO among the libraries a plugin needs) holds up
+    // only its own call, and the engines whose plugin is loaded already go
+    // on (plugin_library.h). Plugins are still initialised one at a time.
+    std::shared_ptr<zentak::plugins::API> plugin;
+    {
+      Unlocked const unlocked(plugins::global_plugin_mutex);
+      plugin = open_library(file);
+    }
+    std::lock_guard<std::mutex> const lock(get_mutex());
+    // Another thread may have registered the plugin meanwhile.
+    if (collection.count(base_name) != 0) return;
     trace("Done Loading :" + file);
     trace(base_name + " correct signature = OK");
     qor_exception error;

@@ -16,9 +16,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "document/plugins.h"
 #include "engine/engine.h"
 #include "foundation/file.h"
 #include "support/plugin_root.h"
+#include "support/scoped_env.h"
 
 namespace {
 
@@ -60,16 +62,6 @@ long loader_names(void* library) {
   return count;
 }
 
-// Whether the library of `plugin` is a build of testplug.so (only that build
-// defines testplug_symbol).
-bool is_testplug(std::shared_ptr<zentak::plugins::API> const& plugin) {
-  void* const library = library_of(plugin.get());
-  if (library == nullptr) return false;
-  bool const found = dlsym(library, "testplug_symbol") != nullptr;
-  dlclose(library);
-  return found;
-}
-
 std::shared_ptr<qor::Engine> engine_on(PluginRoot const& root) {
   return std::make_shared<qor::Engine>(root.tiny().options());
 }
@@ -94,7 +86,7 @@ TEST(PluginLibraryTest, AFileReplacedByRenameIsLoadedAnewAndOnlyOnce) {
   std::string const file = root.plugin_file("testplug.so");
   auto const first = root.engine->get_plugin("testplug");
   ASSERT_NE(first, nullptr);
-  ASSERT_TRUE(is_testplug(first));
+  ASSERT_TRUE(PluginRoot::is_testplug(first.get()));
 
   // Another build of the plugin, as an installer puts it in place.
   std::string const other = root.plugin_file("_zentak_plugin.so");
@@ -105,7 +97,7 @@ TEST(PluginLibraryTest, AFileReplacedByRenameIsLoadedAnewAndOnlyOnce) {
   auto const second = engine_on(root)->get_plugin("testplug");
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, first);
-  EXPECT_FALSE(is_testplug(second));
+  EXPECT_FALSE(PluginRoot::is_testplug(second.get()));
   void* const library = library_of(second.get());
   ASSERT_NE(library, nullptr);
   long const names = loader_names(library);
@@ -114,6 +106,31 @@ TEST(PluginLibraryTest, AFileReplacedByRenameIsLoadedAnewAndOnlyOnce) {
   // The engine that loaded the first file keeps it.
   EXPECT_EQ(root.engine->get_plugin("testplug"), first);
   dlclose(library);
+}
+
+// The plugin folder named two ways ("lib/" and "lib//"): each form of the
+// path and file has a spelling of its own, never one that another file has.
+TEST(PluginLibraryTest, APathOfAnotherFormNeverSharesTheSpellingOfAnotherFile) {
+  PluginRoot root;
+  fs::path const testplug = root.tiny().tmp() / "testplug.so";
+  fs::path const other = root.tiny().tmp() / "other.so";
+  fs::copy_file(root.plugin_file("testplug.so"), testplug);
+  fs::copy_file(root.plugin_file("_zentak_plugin.so"), other);
+  root.put("testplug.so", testplug);
+  std::vector<std::shared_ptr<qor::Engine>> engines;
+  auto const plugin_of_a_new_engine = [&] {
+    engines.push_back(engine_on(root));
+    return engines.back()->get_plugin("testplug").get();
+  };
+  EXPECT_TRUE(PluginRoot::is_testplug(plugin_of_a_new_engine()));
+  root.put("testplug.so", other);
+  EXPECT_FALSE(PluginRoot::is_testplug(plugin_of_a_new_engine()));
+  root.put("testplug.so", testplug);
+  std::string const folder = root.tiny().lib().string() + "//";
+  zentak_test::ScopedEnv dir("ZENTAK_PLUGIN_DIR", folder.c_str());
+  zentak::plugins::API const* const through_other_form = plugin_of_a_new_engine();
+  ASSERT_NE(through_other_form, nullptr);
+  EXPECT_TRUE(PluginRoot::is_testplug(through_other_form));
 }
 
 // needs_helper.so finds libtesthelper.so beside itself through its run path

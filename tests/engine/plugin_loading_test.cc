@@ -95,6 +95,8 @@ TEST(PluginFilesTest, NamesAndTheirFiles) {
     std::ofstream(folder.path() / name).put('x');
   }
   fs::create_directory(folder.path() / "dir_plugin.so");
+  fs::create_symlink(folder.path() / "nowhere", folder.path() / "gone.so");
+  fs::create_symlink(folder.path() / "nowhere", folder.path() / "lost_plugin.so");
   std::string const at = folder.path().string();
   struct Case {
     char const* name;
@@ -102,6 +104,9 @@ TEST(PluginFilesTest, NamesAndTheirFiles) {
   } const cases[] = {
       {"foo", "foo_plugin-a.so"}, {"python", "_zentak.so"}, {"baz", "baz_plugin.so"},
       {"bar", ""},                {"dir", ""},              {"nope", ""},
+      // A dangling link at the name is the file; one found by listing is no
+      // regular file.
+      {"gone", "gone.so"},        {"lost", ""},
   };
   for (Case const& c : cases) {
     std::string const expected = *c.file ? (folder.path() / c.file).string() : "";
@@ -136,6 +141,22 @@ TEST(PluginFilesTest, MissingFolderOrFileGivesTheEmptyPlugin) {
   zentak_test::ScopedEnv dir("ZENTAK_PLUGIN_DIR", (root.tiny().tmp() / "missing").c_str());
   EXPECT_EQ(root.engine->get_plugin("testplug"), nullptr);
   EXPECT_EQ(&root.engine->get_plugin("testplug"), &qor::plugins::empty_plugin());
+  EXPECT_TRUE(root.engine->get_plugins()->plugins.empty());
+}
+
+// Anything at the plugin's name but a regular file (or a link to one) is an
+// error that names it: a dangling link too, unlike nothing at the name.
+TEST(PluginFilesTest, ADanglingLinkAtTheNameIsAnErrorThatNamesIt) {
+  PluginRoot root;
+  std::string const file = root.plugin_file("testplug.so");
+  fs::remove(file);
+  fs::create_symlink(root.tiny().tmp() / "nowhere.so", file);
+  try {
+    root.engine->get_plugin("testplug");
+    ADD_FAILURE() << "no exception";
+  } catch (std::runtime_error const& error) {
+    EXPECT_THAT(error.what(), ::testing::StartsWith(file + ": "));
+  }
   EXPECT_TRUE(root.engine->get_plugins()->plugins.empty());
 }
 

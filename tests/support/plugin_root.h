@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,28 @@ class PluginRoot {
   TinyDapset const& tiny() const { return tiny_; }
   std::string plugin_file(std::string const& file_name) const {
     return (tiny_.lib() / file_name).string();
+  }
+
+  // Puts the file `from` at the plugin file `file_name` (in lib()) by
+  // rename, as an installer does: a hard link of `from`, so that it stays
+  // where it is and the very same file can be put at the name again.
+  void put(std::string const& file_name, std::filesystem::path const& from) const {
+    std::filesystem::path const staged = tiny_.lib() / (file_name + ".new");
+    std::filesystem::create_hard_link(from, staged);
+    std::filesystem::rename(staged, tiny_.lib() / file_name);
+  }
+
+  // Whether `plugin` is of a build of testplug.so (only that build defines
+  // testplug_symbol); its library is asked for by the name the loader gave
+  // it, which adds none.
+  static bool is_testplug(zentak::plugins::API const* plugin) {
+    Dl_info found{};
+    if (plugin == nullptr || dladdr(plugin, &found) == 0 || found.dli_fname == nullptr) return false;
+    void* const library = dlopen(found.dli_fname, RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return false;
+    bool const defines = dlsym(library, "testplug_symbol") != nullptr;
+    dlclose(library);
+    return defines;
   }
 
   // The journal of the loaded library `file_name` (in lib()), emptied when
