@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "engine/shared_object_check.h"
 #include "foundation/regular_file.h"
 
 namespace qor {
@@ -84,6 +85,7 @@ std::shared_ptr<void> load_plugin_library(std::string const& file) {
   if (!checked.is_open()) {
     throw std::runtime_error(file + ": cannot open shared object file: " + error.message());
   }
+  check_shared_object(checked, file);
   FileId const id{checked.status().st_dev, checked.status().st_ino};
   std::string const loaded = spelling(file, loaded_files().version(file, id));
   // Whoever replaces the file between the check and the load chooses the
