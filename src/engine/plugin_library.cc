@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "engine/mapped_file.h"
+#include "engine/shared_object_check.h"
 #include "foundation/regular_file.h"
 
 namespace qor {
@@ -179,6 +180,7 @@ std::shared_ptr<void> load_plugin_library(std::string const& file, char const* s
     FileId const id{checked.status().st_dev, checked.status().st_ino};
     LoadedFiles::Plan const plan = loaded_files().plan(file, id);
     if (plan.held != nullptr) return plan.held;
+    check_shared_object(checked, file);
     // Whoever replaces the file between the check and the load makes the
     // loader map another file, which the comparison below catches; a FIFO
     // put there in between would hold the load up.

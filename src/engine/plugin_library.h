@@ -3,7 +3,9 @@
 //
 // Only a regular file is loaded (a link is followed): the name is opened
 // without waiting and checked first, so a FIFO, socket, device or folder at
-// the name when the call begins is an error, never a wait.
+// the name when the call begins is an error, never a wait. A file that is
+// no whole shared object for this machine (engine/shared_object_check.h) is
+// refused before the loader maps it.
 //
 // The dynamic loader opens the name again, and maps whatever stands there
 // then. The file it mapped is compared with the one checked (each time the

@@ -12,10 +12,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "foundation/file.h"
 #include "foundation/logging.h"
+#include "foundation/regular_file.h"
 #include "support/capi_engine.h"
+#include "support/forked_call.h"
 #include "support/log_capture.h"
 #include "support/scoped_env.h"
+#include "support/shared_object_bytes.h"
 #include "zentak/api.h"
 
 namespace {
@@ -241,6 +245,48 @@ TEST_F(CApiEngineTest, InitPluginsNamesThePluginAndTheLibraryItMisses) {
   EXPECT_THAT(error.message, ::testing::StartsWith((lib / "_zentak.so").string() + ": "));
   EXPECT_THAT(error.message, ::testing::HasSubstr("libtesthelper.so: cannot open shared object"));
   qor_api_dec_ref(engine, nullptr);
+}
+
+// The first half of the python plugin, as a copy cut short by a full disk
+// leaves it, at each name the lookup finds it by: init_plugins fails with an
+// error that names the file, and the process lives on (a child process
+// makes the call, so that a loader that dies fails the test). Half of what
+// the loader maps: debug information after it may make the file twice as
+// long.
+TEST_F(CApiEngineTest, InitPluginsRefusesAPluginCutShort) {
+  namespace fs = std::filesystem;
+  fs::path const lib = root_.plugins().tiny().lib();
+  std::string const whole = qor::file::load((lib / "_zentak_plugin.so").c_str());
+  std::string const half = whole.substr(0, zentak_test::loadable_end(whole) / 2);
+  fs::path const other = root_.plugins().tiny().tmp() / "plugins";
+  fs::create_directory(other);
+  struct Case {
+    fs::path file;
+    char const* plugin_dir;  // ZENTAK_PLUGIN_DIR; none when null
+  } const cases[] = {
+      {lib / "_zentak.so", nullptr},
+      {lib / "_zentak_plugin.so", nullptr},
+      {other / "_zentak.so", other.c_str()},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.file);
+    // Put in place by rename, as an installer does, over the whole plugin.
+    fs::path const staged = c.file.string() + ".new";
+    ASSERT_FALSE(qor::file::write_new(staged.c_str(), half));
+    fs::rename(staged, c.file);
+    zentak_test::ScopedEnv const dir("ZENTAK_PLUGIN_DIR", c.plugin_dir);
+    qor_object* const engine = root_.engine();
+    zentak_test::ForkedCall const run = zentak_test::forked_call([&] {
+      qor_exception error = sentinel_record();
+      qor_api_engine_init_plugins(engine, &error);
+      return std::to_string(error.code) + " " + error.message;
+    });
+    qor_api_dec_ref(engine, nullptr);
+    EXPECT_TRUE(run.returned) << run.ending;
+    EXPECT_THAT(run.text, ::testing::StartsWith("3 " + c.file.string() + ": "));
+    EXPECT_THAT(run.text, ::testing::HasSubstr("cut short"));
+    fs::remove(c.file);
+  }
 }
 
 TEST_F(CApiEngineTest, CompileTokenizerFile) {
