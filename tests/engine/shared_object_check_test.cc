@@ -50,7 +50,7 @@ std::string with_last_load(std::string plugin,
 // Whatever the load of `file` says: "loaded", or the text of its error.
 std::string load_outcome(std::string const& file) {
   try {
-    return qor::load_plugin_library(file) != nullptr ? "loaded" : "null";
+    return qor::load_plugin_library(file, "plugin") != nullptr ? "loaded" : "null";
   } catch (std::runtime_error const& error) {
     return error.what();
   }
