@@ -42,7 +42,8 @@ void require(std::map<std::string, std::int64_t, std::less<>> const& others, cha
 }
 
 // The lexicon types that "lexicon_info" counts. Nothing for a row that is
-// missing or of another form.
+// missing or of another form; a row that holds no JSON throws
+// (read_lexicon_info).
 std::vector<std::string> counted_lexicon_types(sqlite3* db) {
   std::vector<std::string> types;
   std::optional<json> const info = read_lexicon_info(db);
@@ -107,6 +108,7 @@ void require_parts(sqlite3* db, std::map<std::string, std::int64_t, std::less<>>
   if (others.count(keys::kLexiconInfo) != 0 || holds_lexicon_network(others)) {
     require(others, "table", keys::kLexiconInfo);
   }
+  // A description that is no JSON is reported before the networks.
   std::vector<std::string> const lexicon_types = counted_lexicon_types(db);
   if (constraining_token) require(others, "network", keys::kTokenEncoder);
   for (std::string const& type : lexicon_types) {
