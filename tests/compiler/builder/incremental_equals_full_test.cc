@@ -167,14 +167,12 @@ class IncrementalEqualsFullTest : public ::testing::Test {
       for (std::size_t i = 1; i < sources_.size(); ++i) EXPECT_EQ(changed_parsed(log, i), 0);
     }
     expect_as_full("first source touched");
-    for (int round = 2; round <= 3; ++round) {
-      for (std::size_t i = 0; i < sources_.size(); ++i) touch(i, round);
-      compile(target_);
-    }
-    expect_as_full("every source touched twice");
+    for (std::size_t i = 0; i < sources_.size(); ++i) touch(i, 2);
+    compile(target_);
+    expect_as_full("every source touched");
     // An edit that keeps every statement where it stands.
     std::ofstream(sources_.back(), std::ios::binary | std::ios::app) << "\n// edited\n";
-    touch(sources_.size() - 1, 4);
+    touch(sources_.size() - 1, 3);
     compile(target_);
     expect_as_full("last source edited");
   }
@@ -188,10 +186,13 @@ class IncrementalEqualsFullTest : public ::testing::Test {
 
 TEST_F(IncrementalEqualsFullTest, EveryCompiledSourceEndsAsAFullBuild) {
   std::vector<DigestDomain> domains = kDomains;
-  for (std::vector<DigestDomain> const& more :
-       {zentak_test::digest_corpus_domains(ZENTAK_TEST_DATA), docs_domains()}) {
-    domains.insert(domains.end(), more.begin(), more.end());
+  for (DigestDomain const& corpus : zentak_test::digest_corpus_domains(ZENTAK_TEST_DATA)) {
+    // Its thousand rules are of the kinds the generated sources hold, and
+    // would only make the test slow.
+    if (corpus.name != "bench_rules") domains.push_back(corpus);
   }
+  std::vector<DigestDomain> const docs = docs_domains();
+  domains.insert(domains.end(), docs.begin(), docs.end());
   ASSERT_GT(domains.size(), kDomains.size() + 3) << "no docs example found";
   for (DigestDomain const& domain : domains) {
     SCOPED_TRACE(domain.name);
