@@ -128,6 +128,17 @@ class LoadedFiles {
   std::map<std::pair<std::string, FileId>, Entry> entries_;
 };
 
+// Held from the loader's call to the last look at what it mapped. The
+// loader serialises loads under a lock of its own, which tools that check
+// threads cannot see, so without this they take a library's records, made
+// by one thread's load and read after another's, for a race. It adds no
+// wait: loads wait for each other in the loader anyway, and a library still
+// held is handed out without it.
+std::mutex& loader_mutex() {
+  static std::mutex* const made = new std::mutex;  // used until the process ends
+  return *made;
+}
+
 LoadedFiles& loaded_files() {
   static LoadedFiles* const made = new LoadedFiles;  // used until the process ends
   return *made;
@@ -181,6 +192,7 @@ std::shared_ptr<void> load_plugin_library(std::string const& file, char const* s
     LoadedFiles::Plan const plan = loaded_files().plan(file, id);
     if (plan.held != nullptr) return plan.held;
     check_shared_object(checked, file);
+    std::lock_guard<std::mutex> const loading(loader_mutex());
     // Whoever replaces the file between the check and the load makes the
     // loader map another file, which the comparison below catches; a FIFO
     // put there in between would hold the load up.
