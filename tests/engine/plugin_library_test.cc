@@ -112,11 +112,9 @@ TEST(PluginLibraryTest, AFileReplacedByRenameIsLoadedAnewAndOnlyOnce) {
 // path and file has a spelling of its own, never one that another file has.
 TEST(PluginLibraryTest, APathOfAnotherFormNeverSharesTheSpellingOfAnotherFile) {
   PluginRoot root;
-  fs::path const testplug = root.tiny().tmp() / "testplug.so";
-  fs::path const other = root.tiny().tmp() / "other.so";
-  fs::copy_file(root.plugin_file("testplug.so"), testplug);
-  fs::copy_file(root.plugin_file("_zentak_plugin.so"), other);
-  root.put("testplug.so", testplug);
+  PluginRoot::Builds const builds = root.put_testplug_with_another_build();
+  fs::path const& testplug = builds.testplug;
+  fs::path const& other = builds.other;
   std::vector<std::shared_ptr<qor::Engine>> engines;
   auto const plugin_of_a_new_engine = [&] {
     engines.push_back(engine_on(root));

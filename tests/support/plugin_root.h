@@ -43,6 +43,21 @@ class PluginRoot {
     std::filesystem::rename(staged, tiny_.lib() / file_name);
   }
 
+  // Two builds kept in the scratch folder to be put at the name
+  // testplug.so in turn: the test plugin, which is put there first, and
+  // another plugin.
+  struct Builds {
+    std::filesystem::path testplug;
+    std::filesystem::path other;
+  };
+  Builds put_testplug_with_another_build() const {
+    Builds const builds{tiny_.tmp() / "testplug.so", tiny_.tmp() / "other.so"};
+    std::filesystem::copy_file(plugin_file("testplug.so"), builds.testplug);
+    std::filesystem::copy_file(plugin_file("_zentak_plugin.so"), builds.other);
+    put("testplug.so", builds.testplug);
+    return builds;
+  }
+
   // Whether `plugin` is of a build of testplug.so (only that build defines
   // testplug_symbol); its library is asked for by the name the loader gave
   // it, which adds none.

@@ -25,11 +25,9 @@ using zentak_test::PluginRoot;
 
 TEST(ReplacedPluginTest, EachEngineRunsTheFileAtTheNameWhenItChecked) {
   PluginRoot root;
-  fs::path const testplug = root.tiny().tmp() / "testplug.so";
-  fs::path const other = root.tiny().tmp() / "other.so";
-  fs::copy_file(root.plugin_file("testplug.so"), testplug);
-  fs::copy_file(root.plugin_file("_zentak_plugin.so"), other);
-  root.put("testplug.so", testplug);
+  PluginRoot::Builds const builds = root.put_testplug_with_another_build();
+  fs::path const& testplug = builds.testplug;
+  fs::path const& other = builds.other;
 
   // Each engine keeps its plugin, so that the loader keeps every library.
   std::vector<std::shared_ptr<qor::Engine>> engines;
