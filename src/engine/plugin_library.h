@@ -11,7 +11,9 @@
 // then. The file it mapped is compared with the one checked (each time the
 // loader may have mapped a file anew, not on every call): a file replaced
 // in between is checked and loaded again, a few times at most, and then the
-// call fails with an error that names the file.
+// call fails with an error that names the file. Which file the loader
+// mapped is read from the process's list of its mappings (/proc): where
+// that cannot be read, the library is taken for the file checked.
 //
 // The loader keeps the names it was asked for with each library it holds
 // and hands the library to every later request of one of them, so a file

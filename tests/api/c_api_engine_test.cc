@@ -1,8 +1,12 @@
 // The C API's engine functions over the tiny installation.
 
 #include <dlfcn.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -287,6 +291,47 @@ TEST_F(CApiEngineTest, InitPluginsRefusesAPluginCutShort) {
     EXPECT_THAT(run.text, ::testing::HasSubstr("cut short"));
     fs::remove(c.file);
   }
+}
+
+// Makes this process see no /proc, as some sandboxes run: a mount namespace
+// of its own, its mounts kept from the others', with /proc unmounted in it.
+// For a child process only; says why when it cannot, else "".
+std::string leave_proc_behind() {
+  auto const failed = [](char const* step) {
+    return std::string(step) + ": " + std::strerror(errno);
+  };
+  if (::unshare(CLONE_NEWNS) != 0) {
+    return failed("no mount namespace of its own (unshare needs CAP_SYS_ADMIN)");
+  }
+  if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return failed("the mounts cannot be made private");
+  }
+  if (::umount2("/proc", MNT_DETACH) != 0 && errno != EINVAL) {
+    return failed("/proc cannot be unmounted");
+  }
+  if (::access("/proc/self/maps", F_OK) == 0) return "/proc/self/maps is still there";
+  return "";
+}
+
+// Without /proc, init_plugins loads the python plugin and warms it up (in a
+// child process, in whose mount namespace /proc is unmounted).
+TEST_F(CApiEngineTest, InitPluginsLoadsThePluginWhereThereIsNoProc) {
+  qor_object* const engine = root_.engine();
+  zentak_test::ForkedCall const run = zentak_test::forked_call([&] {
+    std::string const cannot = leave_proc_behind();
+    if (!cannot.empty()) return "skip: " + cannot;
+    qor_exception error = sentinel_record();
+    qor_api_engine_init_plugins(engine, &error);
+    auto const journal = root_.plugins().journal("_zentak_plugin.so");
+    return std::to_string(error.code) + " " + (error.code != 0 ? error.message : "") + " " +
+           std::to_string(zentak_test::PluginRoot::count(journal, "call zentak.plugin::warmup()"));
+  });
+  qor_api_dec_ref(engine, nullptr);
+  if (run.text.rfind("skip: ", 0) == 0) {
+    GTEST_SKIP() << "no process without /proc can be made here: " << run.text.substr(6);
+  }
+  EXPECT_TRUE(run.returned) << run.ending;
+  EXPECT_EQ(run.text, "0  1");
 }
 
 TEST_F(CApiEngineTest, CompileTokenizerFile) {
