@@ -5,8 +5,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <sstream>
 
+#include "foundation/dynamic_loader_lock.h"
 #include "foundation/exception.h"
 #include "foundation/logging.h"
 #include "foundation/options.h"
@@ -139,6 +141,8 @@ namespace system {
 namespace path {
 
 fs::path this_function() {
+  // The loader's list of libraries changes under loads and unloads.
+  std::lock_guard<std::recursive_mutex> const lock(dynamic_loader_mutex());
   Dl_info info;
   struct link_map* map = nullptr;
   if (dladdr1(reinterpret_cast<void*>(&this_function), &info, reinterpret_cast<void**>(&map),

@@ -18,6 +18,7 @@
 
 #include "engine/mapped_file.h"
 #include "engine/shared_object_check.h"
+#include "foundation/dynamic_loader_lock.h"
 #include "foundation/regular_file.h"
 
 namespace qor {
@@ -128,17 +129,6 @@ class LoadedFiles {
   std::map<std::pair<std::string, FileId>, Entry> entries_;
 };
 
-// Held from the loader's call to the last look at what it mapped. The
-// loader serialises loads under a lock of its own, which tools that check
-// threads cannot see, so without this they take a library's records, made
-// by one thread's load and read after another's, for a race. It adds no
-// wait: loads wait for each other in the loader anyway, and a library still
-// held is handed out without it.
-std::mutex& loader_mutex() {
-  static std::mutex* const made = new std::mutex;  // used until the process ends
-  return *made;
-}
-
 LoadedFiles& loaded_files() {
   static LoadedFiles* const made = new LoadedFiles;  // used until the process ends
   return *made;
@@ -156,6 +146,13 @@ std::string loader_error(std::string const& loaded, std::string const& file) {
   }
   if (message.compare(0, file.size(), file) != 0) message = file + ": " + message;
   return message;
+}
+
+// Unloads a library that load_plugin_library() loaded, when the last copy
+// of its object goes (an engine's end, mostly).
+void close_library(void* library) {
+  std::lock_guard<std::recursive_mutex> const lock(dynamic_loader_mutex());
+  dlclose(library);
 }
 
 // Whether the loader mapped `library` from the file `checked`: the library's
@@ -192,13 +189,15 @@ std::shared_ptr<void> load_plugin_library(std::string const& file, char const* s
     LoadedFiles::Plan const plan = loaded_files().plan(file, id);
     if (plan.held != nullptr) return plan.held;
     check_shared_object(checked, file);
-    std::lock_guard<std::mutex> const loading(loader_mutex());
+    // Held to the last look at what the loader mapped; a library let go
+    // on the way closes under it again, which this thread may.
+    std::lock_guard<std::recursive_mutex> const loading(dynamic_loader_mutex());
     // Whoever replaces the file between the check and the load makes the
     // loader map another file, which the comparison below catches; a FIFO
     // put there in between would hold the load up.
     void* const handle = dlopen(plan.spelling.c_str(), RTLD_NOW | RTLD_GLOBAL);
     if (handle == nullptr) throw std::runtime_error(loader_error(plan.spelling, file));
-    std::shared_ptr<void> const library(handle, [](void* loaded) { dlclose(loaded); });
+    std::shared_ptr<void> const library(handle, close_library);
     std::optional<unsigned long long> const unloaded = libraries_unloaded();
     bool const known = unloaded.has_value() && unloaded == plan.mapped_at;
     if (!known && !maps_checked_file(handle, checked, file)) {

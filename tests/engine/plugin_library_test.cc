@@ -5,6 +5,7 @@
 #include <dlfcn.h>
 #include <link.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -191,6 +192,56 @@ TEST(PluginLibraryThreadsTest, EnginesOnManyThreadsShareOneLibraryPerFile) {
   for (int at = 0; at < 2; ++at) {
     EXPECT_EQ(loader_names(libraries[at]), names[at]);
     dlclose(libraries[at]);
+  }
+}
+
+// Engines made, run and released on threads while another thread puts one
+// copy of a plugin and then another at its name, by rename, after each
+// engine: libraries are loaded, looked at and unloaded (the plugin is one
+// the loader unloads) on every thread at once. Each engine runs one of the
+// two copies, or, where the file was replaced at each of its tries, fails
+// with the error that says so.
+TEST(PluginLibraryThreadsTest, EnginesComeAndGoWhileThePluginIsReplaced) {
+  PluginRoot root;
+  fs::path const copies[2] = {root.tiny().tmp() / "first.so", root.tiny().tmp() / "second.so"};
+  for (fs::path const& copy : copies) fs::copy_file(root.plugin_file("unloadable.so"), copy);
+  root.put("unloadable.so", copies[0]);
+  constexpr int kThreads = 4;
+  constexpr int kEngines = 25;
+  std::atomic<int> made{0};
+  std::thread renamer([&] {
+    int seen = 0;
+    for (int turn = 1; seen < kThreads * kEngines; ++turn) {
+      while (made.load() == seen) std::this_thread::yield();
+      seen = made.load();
+      root.put("unloadable.so", copies[turn % 2]);
+    }
+  });
+  std::vector<std::string> outcomes(kThreads * kEngines);
+  std::vector<std::thread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([&, thread] {
+      for (int at = thread * kEngines; at < (thread + 1) * kEngines; ++at) {
+        try {
+          auto const engine = engine_on(root);
+          zentak::plugins::API* const plugin = engine->get_plugin("unloadable").get();
+          qor_exception error{};
+          char* const text = plugin == nullptr ? nullptr
+                                               : plugin->call("m", "echo", {{1, "ran"}}, &error);
+          outcomes[at] = text == nullptr ? "no text" : text;
+          if (text != nullptr) plugin->release_string(text);
+        } catch (std::runtime_error const& failure) {
+          outcomes[at] = failure.what();
+        }
+        ++made;
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  renamer.join();
+  EXPECT_THAT(outcomes, ::testing::Contains("ran"));
+  for (std::string const& outcome : outcomes) {
+    EXPECT_THAT(outcome, ::testing::AnyOf("ran", HasSubstr("replaced while it was loaded")));
   }
 }
 
