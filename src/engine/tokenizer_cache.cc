@@ -1,17 +1,23 @@
 #include "engine/tokenizer_cache.h"
 
+#include <fcntl.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
 #include <boost/crc.hpp>
 #include <unicode/parseerr.h>
@@ -22,6 +28,7 @@
 #include "engine/tokenizer_rules_check.h"
 #include "foundation/exception.h"
 #include "foundation/file.h"
+#include "foundation/file_version.h"
 #include "foundation/logging.h"
 #include "foundation/regular_file.h"
 #include "foundation/temp_files.h"
@@ -108,39 +115,94 @@ bool read_cache(std::string const& cache, LanguageModuleData& data) {
   return true;
 }
 
+// What a cache is written from: the rule file at `rules` as it was read
+// (`rules_read`), and what stood at the cache's name when the compile began
+// (`cache_seen`).
+struct CompileStart {
+  std::string const& rules;
+  FileVersion rules_read;
+  FileVersion cache_seen;
+};
+
+// Puts the file `staged` at the name `cache`, where `seen` must still
+// stand; EEXIST when another file took its place. Where nothing stood, the
+// rename fails if anything has come since, in one step where the file
+// system can.
+std::error_code put_in_place(std::filesystem::path const& staged, std::string const& cache,
+                             FileVersion const& seen) {
+  if (file_version(cache) != seen) return std::make_error_code(std::errc::file_exists);
+  std::error_code error;
+  if (!seen.exists()) {
+    if (::renameat2(AT_FDCWD, staged.c_str(), AT_FDCWD, cache.c_str(), RENAME_NOREPLACE) == 0) {
+      return error;
+    }
+    // A file system that cannot rename without replacing takes the plain
+    // rename below: the name was free just before.
+    if (errno != EINVAL) return std::error_code(errno, std::generic_category());
+  }
+  std::filesystem::rename(staged, cache, error);
+  return error;
+}
+
 // Writes the cache beside its place and renames it there, so that a reader,
 // or a process that is killed while writing, never leaves a partial cache.
 // The rename replaces whatever is at the cache's name without opening it.
-void write_cache(std::string const& cache, LanguageModuleData const& data) {
+// No cache is put there when the rule file at the name is no longer the one
+// compiled (replaced, or written in place): it would serve rules that are
+// gone for good, since a cache is used however new its rule file is. Nor
+// over anything but what stood at the cache's name when the compile began:
+// a cache written meanwhile is newer than this compile.
+void write_cache(std::string const& cache, LanguageModuleData const& data,
+                 CompileStart const& start) {
   std::filesystem::path const staged =
       std::filesystem::path(cache).parent_path() /
       compiler::generate_uniq_name(std::filesystem::path(cache).filename().string() + "-",
                                    ".saving");
-  std::error_code error;
-  file::RegularFile output =
-      file::RegularFile::open(staged.c_str(), file::RegularFile::kCreateNew, error);
-  if (output.is_open()) {
-    log(wlog::kInfo, "Write cached : " + cache);
-    std::uint32_t sum = checksum(data.tokenizer_rules, data.tokenizer_rules_size);
-    char trailer[kChecksumSize];
-    for (char& byte : trailer) {
-      byte = static_cast<char>(sum & 0xFF);
-      sum >>= 8;
-    }
-    error = output.write(std::string_view(reinterpret_cast<char const*>(data.tokenizer_rules),
-                                          data.tokenizer_rules_size));
-    if (!error) error = output.write(std::string_view(trailer, kChecksumSize));
-    if (!error) error = output.close();
-    if (!error) std::filesystem::rename(staged, cache, error);
-    if (error) {
-      output.close();
-      file::remove_regular_file(staged.c_str());
-    }
+  std::string bytes(reinterpret_cast<char const*>(data.tokenizer_rules), data.tokenizer_rules_size);
+  std::uint32_t sum = checksum(data.tokenizer_rules, data.tokenizer_rules_size);
+  for (std::size_t at = 0; at < kChecksumSize; ++at, sum >>= 8) {
+    bytes += static_cast<char>(sum & 0xFF);
   }
-  if (error) log(wlog::kWarning, "Can not write cache file : " + cache);
+  std::error_code error = file::write_new(staged.c_str(), bytes);
+  if (error) {
+    log(wlog::kWarning, "Can not write cache file : " + cache);
+    return;
+  }
+  // Looked at after the slow steps, just before the rename.
+  if (file_version(start.rules) != start.rules_read) {
+    file::remove_regular_file(staged.c_str());
+    log(wlog::kWarning, "Rule file replaced while compiled, no cache written : " + cache);
+    return;
+  }
+  error = put_in_place(staged, cache, start.cache_seen);
+  if (error) file::remove_regular_file(staged.c_str());
+  if (error == std::errc::file_exists) {
+    log(wlog::kInfo, "Cache written meanwhile, kept : " + cache);
+  } else if (error) {
+    log(wlog::kWarning, "Can not write cache file : " + cache);
+  } else {
+    log(wlog::kInfo, "Write cached : " + cache);
+  }
+}
+
+std::mutex compile_seam_mutex;
+std::function<void()> compile_seam;
+
+void run_compile_seam() {
+  std::function<void()> act;
+  {
+    std::lock_guard<std::mutex> const lock(compile_seam_mutex);
+    act = std::exchange(compile_seam, nullptr);
+  }
+  if (act) act();
 }
 
 }  // namespace
+
+void before_next_rules_compile(std::function<void()> act) {
+  std::lock_guard<std::mutex> const lock(compile_seam_mutex);
+  compile_seam = std::move(act);
+}
 
 void check_tokenizer_cache_file(std::string const& path, std::string const& name,
                                 LanguageModuleData& data) {
@@ -166,9 +228,13 @@ void check_tokenizer_cache_file(std::string const& path, std::string const& name
 
 void create_tokenizer_cache_file(std::string const& path, std::string const& name,
                                  LanguageModuleData& data) {
+  std::string const cache = cache_name(path);
+  // What stands at the names when the compile begins: the cache's, to be
+  // replaced only if nothing newer takes its place meanwhile.
+  CompileStart start{path, FileVersion(), file_version(cache)};
   std::string text;
   try {
-    text = file::load(path.c_str());
+    text = file::load(path.c_str(), &start.rules_read);
   } catch (std::exception const&) {
     throw Exception("Missing tokenizer file: [" + name + "] " + path);
   }
@@ -181,6 +247,7 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
     throw_rule_error(path, quote->line, quote->offset);
   }
   icu::UnicodeString const rules = icu::UnicodeString::fromUTF8(rule_text);
+  run_compile_seam();
   wlog::log(wlog::kRuntime, wlog::kInfo, [&](std::ostream& out) {
     out << "Optimizing the " << name << " tokenizer file, this will take a while ...";
   });
@@ -191,7 +258,7 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
   drop_owned_rules(data);
   data.compiled_tokenizer = std::move(compiled);
   data.tokenizer_rules = data.compiled_tokenizer->getBinaryRules(data.tokenizer_rules_size);
-  write_cache(cache_name(path), data);
+  write_cache(cache, data, start);
 }
 
 void create_tokenizer_cache_file(std::string const& path) {

@@ -7,11 +7,14 @@
 // at its exact length is used as it is, even when the rule file is newer; a
 // rule change takes effect once the cache is removed. Any other cache is
 // warned about, compiled again and replaced; one that cannot be read too.
-// The cache is written beside its place and renamed there.
+// The cache is written beside its place and renamed there, only while the
+// rule file compiled is still the one at its name, and never over a cache
+// that took the place of the one seen when the compile began.
 
 #ifndef ZENTAK_ENGINE_TOKENIZER_CACHE_H_
 #define ZENTAK_ENGINE_TOKENIZER_CACHE_H_
 
+#include <functional>
 #include <string>
 
 namespace qor {
@@ -38,6 +41,10 @@ void create_tokenizer_cache_file(std::string const& path, std::string const& nam
 // Makes sure that the rule file `path` has a usable cache, compiling it when
 // needed.
 void create_tokenizer_cache_file(std::string const& path);
+
+// A seam for tests: `act` runs once, on the thread of the next compile of
+// rules, after the rule file was read and before the rules are compiled.
+void before_next_rules_compile(std::function<void()> act);
 
 }  // namespace qor
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -158,6 +159,66 @@ TEST_F(TokenizerCacheTest, ANewerRuleFileDoesNotReplaceAnAcceptedCache) {
   EXPECT_EQ(output, "");
   EXPECT_TRUE(data->tokenizer_rules_owned);
   EXPECT_EQ(image(*data), old_image);
+}
+
+// The rule file replaced while its rules compile (and the cache removed
+// meanwhile, as an operator does): the load keeps what it compiled, but no
+// cache is written of rules that are no longer at the name, and the next
+// load compiles the rules that are.
+TEST_F(TokenizerCacheTest, RulesReplacedWhileTheyCompileGetNoCache) {
+  std::string const original = qor::file::load(rules_.c_str());
+  std::string const newer = "[a-z]+ {7};\n";
+  std::string const staged = rules_ + ".new";
+  struct Case {
+    char const* how;
+    std::function<void()> replace;
+  } const cases[] = {
+      {"by rename", [&] { write(staged, newer); std::filesystem::rename(staged, rules_); }},
+      {"in place", [&] { write(rules_, newer); }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.how);
+    write(rules_, original);
+    std::filesystem::remove(cache_);
+    qor::before_next_rules_compile(c.replace);
+    zentak_test::LogCapture const log;
+    std::string output;
+    auto const old = check(output);
+    ASSERT_NE(old->compiled_tokenizer, nullptr);
+    EXPECT_FALSE(std::filesystem::exists(cache_));
+    EXPECT_THAT(log.texts(qor::wlog::kWarning),
+                ElementsAre("[Tokenizer] Rule file replaced while compiled, no cache written : " +
+                            cache_));
+    EXPECT_THAT(listing(tiny_.dapset()), Not(Contains(HasSubstr(".saving"))));
+
+    auto const fresh = check(output);
+    EXPECT_NE(output, "");
+    EXPECT_TRUE(image(*fresh) != image(*old)) << "the image of the rules that were replaced";
+    EXPECT_TRUE(cached_image() == image(*fresh));
+  }
+}
+
+// A cache that appears while the rules compile (another load's, or one an
+// operator made ahead) is newer than the compile: it stays, whether the
+// compile began with no cache or with one it refused.
+TEST_F(TokenizerCacheTest, ACacheWrittenWhileTheRulesCompileStays) {
+  std::string const staged = cache_ + ".new";
+  for (char const* refused : {"", "refused"}) {
+    SCOPED_TRACE(refused);
+    std::filesystem::remove(cache_);
+    if (*refused != '\0') write(cache_, refused);
+    qor::before_next_rules_compile([&] {
+      write(staged, "meanwhile");
+      std::filesystem::rename(staged, cache_);
+    });
+    zentak_test::LogCapture const log;
+    std::string output;
+    auto const data = check(output);
+    EXPECT_NE(data->compiled_tokenizer, nullptr);
+    EXPECT_TRUE(qor::file::load(cache_.c_str()) == "meanwhile") << "the cache was replaced";
+    EXPECT_EQ(log.count(qor::wlog::kInfo, "[Tokenizer] Cache written meanwhile, kept : " + cache_), 1);
+    EXPECT_THAT(listing(tiny_.dapset()), Not(Contains(HasSubstr(".saving"))));
+  }
 }
 
 TEST_F(TokenizerCacheTest, AnUnusableCacheFileKeepsTheCompiledImage) {
