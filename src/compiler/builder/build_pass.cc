@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "compiler/builder/file_guard.h"
 #include "compiler/builder/lexicon_change_detector.h"
 #include "compiler/builder/result_store.h"
+#include "compiler/builder/source_uses.h"
 #include "compiler/builder/stored_tables.h"
 #include "compiler/builder/text_hash.h"
 #include "compiler/frontend/blackboard.h"
@@ -93,6 +95,17 @@ void store_variables_hash(Blackboard const& blackboard) {
   afst::serialization::store_binary_data(blackboard.domain_database->db_inc.get(),
                                          domain_file::kUniqDefineHash, "", hash.data(),
                                          hash.size());
+}
+
+// The canonical paths of the sources of `pool` that exist.
+std::vector<std::string> canonical_sources(InputPool const& pool) {
+  std::vector<std::string> paths;
+  for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
+    std::error_code error;
+    fs::path const canonical = fs::canonical(provider->get_id(), error);
+    if (!error) paths.push_back(canonical.string());
+  }
+  return paths;
 }
 
 // The work copy of the target, opened to be read: it is this pass's own
@@ -249,6 +262,11 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
     fs::path const& side = guard.copy_inc_to_work_on();
     if (variables_changed(blackboard, side)) {
       debug("Define variables changed: every source is parsed again");
+      timestamp = -1;
+    } else if (!source_uses_recorded(side.string(), canonical_sources(pool))) {
+      // Without them the build cannot tell what the sources it skips still
+      // use, and would keep whatever a changed source no longer does.
+      debug("The keys of a source are not recorded: every source is parsed again");
       timestamp = -1;
     } else {
       changes = SourceChanges(versions, side.string());
