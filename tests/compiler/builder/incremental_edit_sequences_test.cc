@@ -137,6 +137,9 @@ std::map<std::string, std::set<std::string>> comparable_rows(std::string const& 
   for (std::string const& path : {dom, dom + "_inc"}) {
     for (zentak_test::StoreRow const& row : zentak_test::store_rows(path)) {
       if (row.key == "uniq_source_versions") continue;
+      // A source whose last lexicon went keeps a row of no hashes, which
+      // reads as none.
+      if (row.key.rfind("uniq_lexicon_hash", 0) == 0 && row.data == "{}") continue;
       std::string key = std::regex_replace(row.key, chain_id, "$$GRUUID:_");
       for (int copy = 2; rows.count(key) != 0; ++copy) {
         key = std::regex_replace(row.key, chain_id, "$$GRUUID:_") + " #" + std::to_string(copy);
