@@ -265,16 +265,16 @@ SourceUses ResultStore::unused_keys(bool every_source) const {
   // source still uses it, their records tell.
   for (auto const& [path, uses] : collected_uses_) {
     std::optional<SourceUses> const& recorded = recorded_uses_.at(path);
-    if (recorded) unused.add(recorded->minus(uses));
+    if (recorded) unused.add(given_up(*recorded, uses));
   }
   if (unused.empty()) return unused;
-  unused = unused.minus(used);
+  unused = unused.without(used);
   for (std::string const& path : listed_sources_) {
     if (unused.empty()) break;
     if (collected_uses_.count(path) != 0) continue;
     std::optional<SourceUses> const recorded = read_source_uses(database_->db_inc.get(), path);
     if (!recorded) return SourceUses();
-    unused = unused.minus(*recorded);
+    unused = unused.without(*recorded);
   }
   return unused;
 }

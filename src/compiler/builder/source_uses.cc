@@ -49,15 +49,18 @@ void SourceUses::add(SourceUses const& other) {
   captures.insert(other.captures.begin(), other.captures.end());
 }
 
-SourceUses SourceUses::minus(SourceUses const& other) const {
+SourceUses SourceUses::without(SourceUses const& other) const {
   SourceUses left;
   left.tokens = difference(tokens, other.tokens);
   left.captures = difference(captures, other.captures);
   left.concepts = difference(difference(concepts, other.concepts), other.captures);
-  for (std::string const& capture : left.captures) {
-    if (other.concepts.count(capture) == 0) left.concepts.insert(capture);
-  }
   return left;
+}
+
+SourceUses given_up(SourceUses const& before, SourceUses const& now) {
+  SourceUses keys = before;
+  keys.concepts.insert(before.captures.begin(), before.captures.end());
+  return keys.without(now);
 }
 
 std::optional<SourceUses> read_source_uses(sqlite3* side, std::string const& path) {

@@ -31,11 +31,17 @@ struct SourceUses {
   bool operator!=(SourceUses const& other) const { return !(*this == other); }
   // Adds every key of `other`.
   void add(SourceUses const& other);
-  // The keys of this that `other` lacks; a capture that `other` still holds
-  // as a concept only counts among the captures.
-  SourceUses minus(SourceUses const& other) const;
+  // The keys of this that `other` does not use: tokens and captures by
+  // `other`'s of their kind, concepts by its concepts and its captures
+  // (a capture is a concept too).
+  SourceUses without(SourceUses const& other) const;
   bool empty() const { return tokens.empty() && concepts.empty() && captures.empty(); }
 };
+
+// The keys a source registered `before` and `now` no longer does, as keys
+// that may leave the tables: the tokens and captures given up, and as
+// concepts the concepts and captures it no longer has among either.
+SourceUses given_up(SourceUses const& before, SourceUses const& now);
 
 // Row "uniq_source_uses" + `path` of the side file `side`, as compact JSON
 // {"captures":[...],"concepts":[...],"tokens":[...]}; nothing without the

@@ -278,7 +278,9 @@ std::string const kSharingA =
     "lexicon:{ dog } = Pet;\n"
     "on Pet : { attributes = @( kind=\"animal\" ) };\n"
     "rule:{ <\"the\"> City } = Place;\n"
-    "rule:{ <\"big\"> Pet } = BigPet;\n";
+    "rule:{ <\"big\"> Pet } = BigPet;\n"
+    "rule:{ <\"big\"> <\"dog\"> } = Big;\n"
+    "rule:{ Big <\"dog\"> } = BigDog;\n";
 std::string const kSharingB =
     "rule:{ <\"in\"> City } = InCity;\n"
     "on City : { map = Place };\n";
@@ -301,7 +303,10 @@ TEST_F(IncrementalEqualsFullTest, EditsThatRemoveEndAsAFullBuildIdsAside) {
       {"lexicon removed", without(a, "lexicon:{ dog } = Pet;\n"), b},
       {"concept renamed", std::regex_replace(a, std::regex("Pet"), "Cat"), b},
       {"on statement removed", a, without(b, "on City : { map = Place };\n")},
-      {"rule of a concept used elsewhere removed", a, without(b, "rule:{ <\"in\"> City } = InCity;\n")},
+      {"rule of a concept used elsewhere removed", a,
+       without(b, "rule:{ <\"in\"> City } = InCity;\n")},
+      {"capture removed, its concept still referred to",
+       without(a, "rule:{ <\"big\"> <\"dog\"> } = Big;\n"), b},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
