@@ -191,6 +191,37 @@ std::shared_ptr<SourceVisitor> detect_lexicon_changes(
   return reparsed;
 }
 
+// Hands each source to the result store and then to the lexicon change
+// detector. A forced build rebuilds every lexicon, whatever changed, yet
+// records their hashes as any build does, or the next compile would find
+// every lexicon changed; it takes them on its one walk over the sources,
+// from the trees the store is handed.
+class StoreRecordingLexicons : public DomainBuilderInterface {
+ public:
+  StoreRecordingLexicons(std::shared_ptr<DomainBuilderInterface> store,
+                         std::shared_ptr<LexiconChangeDetector> detector)
+      : store_(std::move(store)), detector_(std::move(detector)) {}
+
+  void open(std::string const& path) override {
+    store_->open(path);
+    detector_->open(path);
+  }
+  void collect(ast::node::Root const& root) override {
+    detector_->collect(root);
+    store_->collect(root);
+  }
+  void close(std::string const& path) override {
+    store_->close(path);
+    detector_->close(path);
+  }
+  // The build pass finalizes each of them itself.
+  void finalize() override {}
+
+ private:
+  std::shared_ptr<DomainBuilderInterface> const store_;
+  std::shared_ptr<LexiconChangeDetector> const detector_;
+};
+
 }  // namespace
 
 std::int64_t SourceVisitor::visit_ast(std::shared_ptr<DomainBuilderInterface> const& consumer,
@@ -285,9 +316,9 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
   blackboard.domain_database.reset();
   blackboard.domain_database =
       std::make_shared<DomainDatabase>(&blackboard, blackboard.domain_file, timestamp, full);
-  std::shared_ptr<LexiconChangeDetector> detector;
+  std::shared_ptr<LexiconChangeDetector> detector =
+      get_visitor_detect_incremental_changes(blackboard);
   if (!force) {
-    detector = get_visitor_detect_incremental_changes(blackboard);
     if (auto reparsed = detect_lexicon_changes(blackboard, pool, *visitor, detector)) {
       visitor = std::move(reparsed);
       if (syntax_errors()) return false;
@@ -300,7 +331,9 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
     get_ctx().set_blackboard(&blackboard);
     std::shared_ptr<DomainBuilderInterface> const store =
         get_visitor_builder(blackboard, std::move(stored));
-    walked = visitor->visit_ast(store, "Build", false, true);
+    walked = visitor->visit_ast(
+        force ? std::make_shared<StoreRecordingLexicons>(store, detector) : store, "Build", false,
+        true);
     // The store holds what it needs of the sources; their syntax trees,
     // as large as the lexicons they list, go before the lexicons are built.
     visitor->sources().clear();
@@ -309,7 +342,7 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
       debug("Nothing to update");
     } else {
       store->finalize();
-      if (detector != nullptr) detector->finalize();
+      detector->finalize();
       store_variables_hash(blackboard);
     }
     // A pass that built nothing over a side file without versions left the
