@@ -5,7 +5,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -97,14 +96,12 @@ void store_variables_hash(Blackboard const& blackboard) {
                                          hash.size());
 }
 
-// The canonical paths of the sources of `pool` that exist.
-std::vector<std::string> canonical_sources(InputPool const& pool) {
+// The canonical paths that `versions` holds, those of the sources that
+// exist.
+std::vector<std::string> paths_of(SourceVersions const& versions) {
   std::vector<std::string> paths;
-  for (std::shared_ptr<IInputProvider> const& provider : pool.pending) {
-    std::error_code error;
-    fs::path const canonical = fs::canonical(provider->get_id(), error);
-    if (!error) paths.push_back(canonical.string());
-  }
+  paths.reserve(versions.size());
+  for (auto const& entry : versions) paths.push_back(entry.first);
   return paths;
 }
 
@@ -294,7 +291,7 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
     if (variables_changed(blackboard, side)) {
       debug("Define variables changed: every source is parsed again");
       timestamp = -1;
-    } else if (!source_uses_recorded(side.string(), canonical_sources(pool))) {
+    } else if (!source_uses_recorded(side.string(), paths_of(versions))) {
       // Without them the build cannot tell what the sources it skips still
       // use, and would keep whatever a changed source no longer does.
       debug("The keys of a source are not recorded: every source is parsed again");
