@@ -70,23 +70,32 @@ std::string variables_hash(Blackboard const& blackboard) {
   return std::to_string(text_hash(text));
 }
 
-// Whether the side file at `side` was written with other define variables
-// than `blackboard` holds (or cannot be read). References are substituted
+// Whether the side file `side` was written with other define variables
+// than `blackboard` holds (or cannot be read, or is null). References are substituted
 // into the source text, so a changed variable changes the sources that use
 // it without touching their time stamps.
-bool variables_changed(Blackboard const& blackboard, fs::path const& side) {
+bool variables_changed(Blackboard const& blackboard, sqlite3* side) {
+  if (side == nullptr) return true;
   std::string stored = std::to_string(text_hash(""));
   try {
-    std::shared_ptr<sqlite3> const db = afst::serialization::open_shared_db_read(side.string());
-    if (afst::serialization::has_binary_data(db.get(), domain_file::kUniqDefineHash)) {
+    if (afst::serialization::has_binary_data(side, domain_file::kUniqDefineHash)) {
       std::vector<char> const data =
-          afst::serialization::get_binary_data(db.get(), domain_file::kUniqDefineHash).second;
+          afst::serialization::get_binary_data(side, domain_file::kUniqDefineHash).second;
       stored.assign(data.begin(), data.end());
     }
   } catch (std::exception const&) {
     return true;
   }
   return stored != variables_hash(blackboard);
+}
+
+// The side file at `side` opened to be read; null when it cannot be.
+std::shared_ptr<sqlite3> open_side_file(fs::path const& side) {
+  try {
+    return afst::serialization::open_shared_db_read(side.string());
+  } catch (std::exception const&) {
+    return nullptr;
+  }
 }
 
 void store_variables_hash(Blackboard const& blackboard) {
@@ -288,10 +297,11 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
   SourceChanges changes;
   if (!full && timestamp >= 0) {
     fs::path const& side = guard.copy_inc_to_work_on();
-    if (variables_changed(blackboard, side)) {
+    std::shared_ptr<sqlite3> const side_db = open_side_file(side);
+    if (variables_changed(blackboard, side_db.get())) {
       debug("Define variables changed: every source is parsed again");
       timestamp = -1;
-    } else if (!source_uses_recorded(side.string(), paths_of(versions))) {
+    } else if (!source_uses_recorded(side_db.get(), paths_of(versions))) {
       // Without them the build cannot tell what the sources it skips still
       // use, and would keep whatever a changed source no longer does.
       debug("The keys of a source are not recorded: every source is parsed again");

@@ -5,7 +5,6 @@
 #include <exception>
 #include <functional>
 #include <iterator>
-#include <memory>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -85,12 +84,12 @@ void store_source_uses(sqlite3* side, std::string const& path, SourceUses const&
   store::store_binary_data(side, row_key(path), "", text.data(), text.size());
 }
 
-bool source_uses_recorded(std::string const& side, std::vector<std::string> const& paths) {
+bool source_uses_recorded(sqlite3* side, std::vector<std::string> const& paths) {
+  if (side == nullptr) return false;
   try {
-    std::shared_ptr<sqlite3> const db = store::open_shared_db_read(side);
     // One look at the keys, not one a source: a domain may have hundreds.
     std::set<std::string, std::less<>> recorded;
-    store::foreach_data_length(db.get(), std::string(domain_file::kUniqSourceUsesPrefix) + "%",
+    store::foreach_data_length(side, std::string(domain_file::kUniqSourceUsesPrefix) + "%",
                                [&recorded](std::string_view key, std::int64_t /*length*/) {
                                  recorded.emplace(key);
                                });

@@ -49,9 +49,9 @@ SourceUses given_up(SourceUses const& before, SourceUses const& now);
 std::optional<SourceUses> read_source_uses(sqlite3* side, std::string const& path);
 void store_source_uses(sqlite3* side, std::string const& path, SourceUses const& uses);
 
-// Whether the side file at `side` holds the row of every one of `paths`;
-// false when it cannot be read.
-bool source_uses_recorded(std::string const& side, std::vector<std::string> const& paths);
+// Whether the side file `side` holds the row of every one of `paths`; false
+// when it is null or cannot be read.
+bool source_uses_recorded(sqlite3* side, std::vector<std::string> const& paths);
 
 }  // namespace compiler
 }  // namespace qor
