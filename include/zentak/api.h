@@ -275,9 +275,9 @@ ZENTAK_EXPORT int qor_api_get_domain_concepts(char const* domains, char* buffer,
  * succeeded and which lists the diagnostics of the sources. Null on a failure
  * of the build itself (code 3 for a fatal one). An incremental compile over a
  * domain file that qor_api_load_domain would refuse (by the checks listed
- * there, all of them) fails with that error, code 1, also when no source
- * changed, and leaves the file as it was; with "retry": "true" it builds the
- * file anew from all the sources. */
+ * there, all) fails with that error, code 1, naming the file if it does not,
+ * even when no source changed, and leaves the file; with "retry": "true" it
+ * builds the file anew from all the sources (null, code 1, if that fails). */
 ZENTAK_EXPORT char const* qor_api_compile_domain(char const* options, size_t options_length,
                                                  qor_exception* error);
 /* Expands a pipeline description over the search `paths` (folders joined

@@ -51,6 +51,9 @@ inline constexpr char kUniqId2FilenameMap[] = "uniq_id_2_filename_map";
 inline constexpr char kUniqSourceVersions[] = "uniq_source_versions";
 // Followed by the canonical path of a source: the hashes of its lexicons.
 inline constexpr char kUniqLexiconHashPrefix[] = "uniq_lexicon_hash";
+// Followed by the canonical path of a source: the token, concept and
+// capture keys it registered (compiler/builder/source_uses.h).
+inline constexpr char kUniqSourceUsesPrefix[] = "uniq_source_uses";
 // The hash of the define variables of the build that wrote the side file,
 // in decimal: a source that did not change must be parsed again when a
 // variable it may refer to did. A missing row stands for no variables.

@@ -208,21 +208,25 @@ TEST(DamagedDomainTablesTest, EachDamagedRowIsRefusedByName) {
     }
 
     // An incremental compile would keep the loss: it fails with the load's
-    // error and leaves the file; asked to retry, it builds the file anew.
+    // error, which names the domain file where the load's text does not,
+    // and leaves the file; asked to retry, it builds the file anew.
+    std::string const loaded_text = error.message;
+    std::string const named =
+        loaded_text.find(damaged) != std::string::npos
+            ? loaded_text
+            : loaded_text + " (domain file \"" + damaged + "\")";
     std::string const before = file_bytes(damaged);
     auto const [refused, failure] = compile();
     EXPECT_EQ(refused, "");
     EXPECT_EQ(failure.code, 1);
-    EXPECT_EQ(std::string(failure.message), std::string(error.message));
+    EXPECT_EQ(std::string(failure.message), named);
     EXPECT_EQ(file_bytes(damaged), before);
     request["retry"] = "true";
     auto const [rebuilt, retry_failure] = compile();
     ASSERT_FALSE(rebuilt.empty()) << retry_failure.message;
     EXPECT_EQ(nlohmann::json::parse(rebuilt)["return"], true) << rebuilt;
     EXPECT_THAT(nlohmann::json::parse(rebuilt)["sink"]["app"].dump(),
-                HasSubstr(nlohmann::json("Switching off incremental build :" +
-                                         std::string(error.message))
-                              .dump()));
+                HasSubstr(nlohmann::json("Switching off incremental build :" + named).dump()));
     EXPECT_EQ(fresh_run(tiny.root(), name.c_str()), sound);
   }
   qor_api_dec_ref(engine, nullptr);

@@ -17,6 +17,7 @@
 #include "compiler/builder/file_guard.h"
 #include "compiler/builder/lexicon_change_detector.h"
 #include "compiler/builder/result_store.h"
+#include "compiler/builder/source_uses.h"
 #include "compiler/builder/stored_tables.h"
 #include "compiler/builder/text_hash.h"
 #include "compiler/frontend/blackboard.h"
@@ -69,17 +70,17 @@ std::string variables_hash(Blackboard const& blackboard) {
   return std::to_string(text_hash(text));
 }
 
-// Whether the side file at `side` was written with other define variables
-// than `blackboard` holds (or cannot be read). References are substituted
+// Whether the side file `side` was written with other define variables
+// than `blackboard` holds (or cannot be read, or is null). References are substituted
 // into the source text, so a changed variable changes the sources that use
 // it without touching their time stamps.
-bool variables_changed(Blackboard const& blackboard, fs::path const& side) {
+bool variables_changed(Blackboard const& blackboard, sqlite3* side) {
+  if (side == nullptr) return true;
   std::string stored = std::to_string(text_hash(""));
   try {
-    std::shared_ptr<sqlite3> const db = afst::serialization::open_shared_db_read(side.string());
-    if (afst::serialization::has_binary_data(db.get(), domain_file::kUniqDefineHash)) {
+    if (afst::serialization::has_binary_data(side, domain_file::kUniqDefineHash)) {
       std::vector<char> const data =
-          afst::serialization::get_binary_data(db.get(), domain_file::kUniqDefineHash).second;
+          afst::serialization::get_binary_data(side, domain_file::kUniqDefineHash).second;
       stored.assign(data.begin(), data.end());
     }
   } catch (std::exception const&) {
@@ -88,11 +89,29 @@ bool variables_changed(Blackboard const& blackboard, fs::path const& side) {
   return stored != variables_hash(blackboard);
 }
 
+// The side file at `side` opened to be read; null when it cannot be.
+std::shared_ptr<sqlite3> open_side_file(fs::path const& side) {
+  try {
+    return afst::serialization::open_shared_db_read(side.string());
+  } catch (std::exception const&) {
+    return nullptr;
+  }
+}
+
 void store_variables_hash(Blackboard const& blackboard) {
   std::string const hash = variables_hash(blackboard);
   afst::serialization::store_binary_data(blackboard.domain_database->db_inc.get(),
                                          domain_file::kUniqDefineHash, "", hash.data(),
                                          hash.size());
+}
+
+// The canonical paths that `versions` holds, those of the sources that
+// exist.
+std::vector<std::string> paths_of(SourceVersions const& versions) {
+  std::vector<std::string> paths;
+  paths.reserve(versions.size());
+  for (auto const& entry : versions) paths.push_back(entry.first);
+  return paths;
 }
 
 // The work copy of the target, opened to be read: it is this pass's own
@@ -178,6 +197,37 @@ std::shared_ptr<SourceVisitor> detect_lexicon_changes(
   return reparsed;
 }
 
+// Hands each source to the result store and then to the lexicon change
+// detector. A forced build rebuilds every lexicon, whatever changed, yet
+// records their hashes as any build does, or the next compile would find
+// every lexicon changed; it takes them on its one walk over the sources,
+// from the trees the store is handed.
+class StoreRecordingLexicons : public DomainBuilderInterface {
+ public:
+  StoreRecordingLexicons(std::shared_ptr<DomainBuilderInterface> store,
+                         std::shared_ptr<LexiconChangeDetector> detector)
+      : store_(std::move(store)), detector_(std::move(detector)) {}
+
+  void open(std::string const& path) override {
+    store_->open(path);
+    detector_->open(path);
+  }
+  void collect(ast::node::Root const& root) override {
+    detector_->collect(root);
+    store_->collect(root);
+  }
+  void close(std::string const& path) override {
+    store_->close(path);
+    detector_->close(path);
+  }
+  // The build pass finalizes each of them itself.
+  void finalize() override {}
+
+ private:
+  std::shared_ptr<DomainBuilderInterface> const store_;
+  std::shared_ptr<LexiconChangeDetector> const detector_;
+};
+
 }  // namespace
 
 std::int64_t SourceVisitor::visit_ast(std::shared_ptr<DomainBuilderInterface> const& consumer,
@@ -247,8 +297,14 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
   SourceChanges changes;
   if (!full && timestamp >= 0) {
     fs::path const& side = guard.copy_inc_to_work_on();
-    if (variables_changed(blackboard, side)) {
+    std::shared_ptr<sqlite3> const side_db = open_side_file(side);
+    if (variables_changed(blackboard, side_db.get())) {
       debug("Define variables changed: every source is parsed again");
+      timestamp = -1;
+    } else if (!source_uses_recorded(side_db.get(), paths_of(versions))) {
+      // Without them the build cannot tell what the sources it skips still
+      // use, and would keep whatever a changed source no longer does.
+      debug("The keys of a source are not recorded: every source is parsed again");
       timestamp = -1;
     } else {
       changes = SourceChanges(versions, side.string());
@@ -267,9 +323,9 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
   blackboard.domain_database.reset();
   blackboard.domain_database =
       std::make_shared<DomainDatabase>(&blackboard, blackboard.domain_file, timestamp, full);
-  std::shared_ptr<LexiconChangeDetector> detector;
+  std::shared_ptr<LexiconChangeDetector> detector =
+      get_visitor_detect_incremental_changes(blackboard);
   if (!force) {
-    detector = get_visitor_detect_incremental_changes(blackboard);
     if (auto reparsed = detect_lexicon_changes(blackboard, pool, *visitor, detector)) {
       visitor = std::move(reparsed);
       if (syntax_errors()) return false;
@@ -282,7 +338,9 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
     get_ctx().set_blackboard(&blackboard);
     std::shared_ptr<DomainBuilderInterface> const store =
         get_visitor_builder(blackboard, std::move(stored));
-    walked = visitor->visit_ast(store, "Build", false, true);
+    walked = visitor->visit_ast(
+        force ? std::make_shared<StoreRecordingLexicons>(store, detector) : store, "Build", false,
+        true);
     // The store holds what it needs of the sources; their syntax trees,
     // as large as the lexicons they list, go before the lexicons are built.
     visitor->sources().clear();
@@ -291,7 +349,7 @@ bool run_build_pass(Blackboard& blackboard, FileGuard& guard, InputPool& pool,
       debug("Nothing to update");
     } else {
       store->finalize();
-      if (detector != nullptr) detector->finalize();
+      detector->finalize();
       store_variables_hash(blackboard);
     }
     // A pass that built nothing over a side file without versions left the

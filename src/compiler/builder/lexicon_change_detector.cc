@@ -5,6 +5,7 @@
 #include <boost/variant/apply_visitor.hpp>
 #include <nlohmann/json.hpp>
 
+#include "afst/store.h"
 #include "compiler/builder/domain_database.h"
 #include "compiler/builder/text_hash.h"
 #include "compiler/frontend/blackboard.h"
@@ -111,7 +112,12 @@ void LexiconChangeDetector::close(std::string const& /*path*/) {
 void LexiconChangeDetector::finalize() {
   if (database_ == nullptr || database_->db_inc == nullptr) return;
   for (auto const& [key, table] : pending_) {
-    store::store_object(database_->db_inc.get(), key, table, "");
+    // No row reads as an empty table, and is what a full build leaves.
+    if (table.empty()) {
+      store::delete_binary_data(database_->db_inc.get(), key);
+    } else {
+      store::store_object(database_->db_inc.get(), key, table, "");
+    }
   }
 }
 

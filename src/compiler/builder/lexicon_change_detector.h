@@ -75,7 +75,8 @@ class LexiconChangeDetector : public DomainBuilderInterface {
   // is kept for finalize.
   void close(std::string const& path) override;
   // Writes the kept tables of the changed sources, in order, when the side
-  // file is open. Store errors propagate.
+  // file is open; an empty one deletes the source's row. Store errors
+  // propagate.
   void finalize() override;
 
   void add_lexicon(ast::node::Lexicon const& lexicon);

@@ -44,7 +44,10 @@ bool path_exists(std::filesystem::path const& path) {
 void ResultStore::add_lexicon(ast::node::Lexicon const& lexicon) {
   warn_lexicon_complexity(lexicon);
   // A build with errors writes no domain: its lexicons are not worth the time.
-  if (results::has_errors() || update_types_.empty()) return;
+  if (results::has_errors()) return;
+  // The lexicon's uri stays in use whether or not this build rebuilds it.
+  note_capture(lexicon.target.uri());
+  if (update_types_.empty()) return;
 
   AttributeList attributes = lexicon.attributes;
   for (auto& attribute : attributes) attribute.second = unquoted(attribute.second);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fst/vector-fst.h>
+
 #include "afst/builder.h"
 #include "afst/fsm_store.h"
 #include "afst/network_algorithms.h"
@@ -67,9 +69,43 @@ std::set<std::string> read_update_types(IOptions const* options) {
   return types;
 }
 
-// Registers `key` with the next id unless it is there; its id.
-std::uint64_t add_key(Id2Info& table, std::string const& key) {
-  return table.emplace(key, IdInfo{table.size() + 1}).first->second.id;
+// Registers `key` with the id `next` unless it is there; its id.
+std::uint64_t add_key(Id2Info& table, std::uint64_t& next, std::string const& key) {
+  auto const [entry, added] = table.try_emplace(key, IdInfo{next});
+  if (added) ++next;
+  return entry->second.id;
+}
+
+// One above the highest id of `table`: keys that left leave gaps, which a
+// new key must not fill with the id of one that stays.
+std::uint64_t next_id(Id2Info const& table) {
+  std::uint64_t highest = 0;
+  for (auto const& entry : table) highest = std::max(highest, entry.second.id);
+  return highest + 1;
+}
+
+// Takes the keys `unused` out of `table`; the ids they had.
+std::set<std::uint64_t> erase_keys(Id2Info& table, std::set<std::string> const& unused) {
+  std::set<std::uint64_t> ids;
+  for (std::string const& key : unused) {
+    auto const found = table.find(key);
+    if (found == table.end()) continue;
+    ids.insert(found->second.id);
+    table.erase(found);
+  }
+  return ids;
+}
+
+// The keys of `table` that `used` lacks (and, given, `also_used` too).
+std::set<std::string> keys_not_in(Id2Info const& table, std::set<std::string> const& used,
+                                  std::set<std::string> const* also_used = nullptr) {
+  std::set<std::string> left;
+  for (auto const& entry : table) {
+    if (used.count(entry.first) != 0) continue;
+    if (also_used != nullptr && also_used->count(entry.first) != 0) continue;
+    left.insert(entry.first);
+  }
+  return left;
 }
 
 std::uint64_t find_key(Id2Info const& table, std::string const& key) {
@@ -123,7 +159,10 @@ ResultStore::ResultStore(Blackboard& blackboard, StoredTables tables)
       encoder_(std::make_shared<afst::Builder>()),
       token_ids_(std::move(tables.token_ids)),
       concept_ids_(std::move(tables.concept_ids)),
-      capture_ids_(std::move(tables.capture_ids)) {
+      capture_ids_(std::move(tables.capture_ids)),
+      next_token_id_(next_id(token_ids_)),
+      next_concept_id_(next_id(concept_ids_)),
+      next_capture_id_(next_id(capture_ids_)) {
   update_types_ = read_update_types(blackboard_.options.get());
   if (auto stored = store::get_fsm(database_->db, keys::kTokenEncoder)) {
     encoder_->push_network(std::move(stored));
@@ -132,9 +171,10 @@ ResultStore::ResultStore(Blackboard& blackboard, StoredTables tables)
   // definitions are rebuilt from them: extending the stored ones would keep
   // removed and edited pairs in force.
   if (update_types_.count(keys::kOnStatementsType) == 0) {
-    concept_definitions_ = std::move(tables.concept_definitions);
+    stored_definitions_ = std::move(tables.concept_definitions);
   }
   source_files_ = read_table<StringStringMap>(database_->db_inc, keys::kUniqId2FilenameMap);
+  for (auto const& entry : source_files_) listed_sources_.insert(entry.second);
 }
 
 ResultStore::~ResultStore() = default;
@@ -159,6 +199,10 @@ void ResultStore::open(std::string const& path) {
   file_id_ = text.str() + "_";
   debug_id_ = get_debug_id(path);
   source_files_.emplace(debug_id_, path);
+  recording_ = &collected_uses_[path];
+  if (recorded_uses_.count(path) == 0) {
+    recorded_uses_.emplace(path, read_source_uses(database_->db_inc.get(), path));
+  }
 }
 
 void ResultStore::collect(ast::node::Root const& root) {
@@ -170,48 +214,136 @@ void ResultStore::collect(ast::node::Root const& root) {
   batch.commit();
 }
 
-void ResultStore::close(std::string const& /*path*/) { file_id_.clear(); }
+void ResultStore::close(std::string const& /*path*/) {
+  file_id_.clear();
+  recording_ = &build_uses_;
+}
 
 void ResultStore::finalize() {
   store::WriteBatch batch(database_->db.get());
   if (!update_types_.empty()) build_lexicons();
-  // An encoder that gained no path stays as stored: built again, it could
-  // come out in other bytes than the build that stored it wrote.
+  bool const every_source = collected_every_source();
+  // The statements of the sources not collected are as they were stored
+  // (a changed one has every source collected); those of all sources make
+  // each definition anew, whatever an earlier build stored.
+  if (stored_definitions_ && !every_source) concept_definitions_ = std::move(*stored_definitions_);
+  add_concept_definition_to_capture_groups(*this, concept_definitions_);
+  std::set<std::uint64_t> const dropped_tokens = drop_unused_keys(every_source);
+  store_encoder(dropped_tokens);
+  store::store_object(database_->db.get(), keys::kUniqTokenMap, token_ids_, "");
+  store::store_object(database_->db.get(), keys::kUniqConceptDefinitions, concept_definitions_,
+                      "");
+  store::store_object(database_->db.get(), keys::kUniqConceptMap, concept_ids_, "");
+  store::store_object(database_->db.get(), keys::kUniqCaptureMap, capture_ids_, "");
+  batch.commit();
+  store::store_object(database_->db_inc.get(), keys::kUniqId2FilenameMap, source_files_, "");
+  if (database_->db_inc == nullptr) return;
+  store::WriteBatch side_batch(database_->db_inc.get());
+  for (auto const& [path, uses] : collected_uses_) {
+    std::optional<SourceUses> const& recorded = recorded_uses_[path];
+    if (!recorded || *recorded != uses) store_source_uses(database_->db_inc.get(), path, uses);
+  }
+  side_batch.commit();
+}
+
+bool ResultStore::collected_every_source() const {
+  return std::all_of(listed_sources_.begin(), listed_sources_.end(),
+                     [this](std::string const& path) { return collected_uses_.count(path) != 0; });
+}
+
+SourceUses ResultStore::unused_keys(bool every_source) const {
+  SourceUses used = build_uses_;
+  for (auto const& entry : collected_uses_) used.add(entry.second);
+  SourceUses unused;
+  if (every_source) {
+    unused.tokens = keys_not_in(token_ids_, used.tokens);
+    unused.captures = keys_not_in(capture_ids_, used.captures);
+    unused.concepts = keys_not_in(concept_ids_, used.concepts, &used.captures);
+    return unused;
+  }
+  // Only what a collected source gave up can have left; whether another
+  // source still uses it, their records tell.
+  for (auto const& [path, uses] : collected_uses_) {
+    std::optional<SourceUses> const& recorded = recorded_uses_.at(path);
+    if (recorded) unused.add(given_up(*recorded, uses));
+  }
+  if (unused.empty()) return unused;
+  unused = unused.without(used);
+  for (std::string const& path : listed_sources_) {
+    if (unused.empty()) break;
+    if (collected_uses_.count(path) != 0) continue;
+    std::optional<SourceUses> const recorded = read_source_uses(database_->db_inc.get(), path);
+    if (!recorded) return SourceUses();
+    unused = unused.without(*recorded);
+  }
+  return unused;
+}
+
+std::set<std::uint64_t> ResultStore::drop_unused_keys(bool every_source) {
+  SourceUses const unused = unused_keys(every_source);
+  erase_keys(capture_ids_, unused.captures);
+  erase_keys(concept_ids_, unused.concepts);
+  return erase_keys(token_ids_, unused.tokens);
+}
+
+void ResultStore::store_encoder(std::set<std::uint64_t> const& dropped) {
+  // An encoder that gained and lost no path stays as stored: built again,
+  // it could come out in other bytes than the build that stored it wrote.
+  if (!encoder_grew_ && dropped.empty()) return;
+  std::shared_ptr<fst::StdVectorFst> network;
   if (encoder_grew_) {
     // The paths are built one by one and united once here: nothing reads
     // the encoder before, and uniting after every token is quadratic.
     auto& paths = encoder_->roots.front()->children;
     encoder_->current = paths.back().get();
     encoder_->applyUnion(0);
-    store::store_fsm(encoder_, database_->db, keys::kTokenEncoder, "");
+    if (dropped.empty()) {
+      store::store_fsm(encoder_, database_->db, keys::kTokenEncoder, "");
+      return;
+    }
+    network = std::make_shared<fst::StdVectorFst>(*encoder_->build(true));
+  } else {
+    network = store::get_fsm(database_->db, keys::kTokenEncoder);
+    if (network == nullptr) return;
   }
-  store::store_object(database_->db.get(), keys::kUniqTokenMap, token_ids_, "");
-  store::store_object(database_->db.get(), keys::kUniqConceptDefinitions, concept_definitions_,
-                      "");
-  add_concept_definition_to_capture_groups(*this, concept_definitions_);
-  store::store_object(database_->db.get(), keys::kUniqConceptMap, concept_ids_, "");
-  store::store_object(database_->db.get(), keys::kUniqCaptureMap, capture_ids_, "");
-  batch.commit();
-  store::store_object(database_->db_inc.get(), keys::kUniqId2FilenameMap, source_files_, "");
+  drop_token_paths(*network, dropped);
+  if (network->Start() == fst::kNoStateId) {
+    store::delete_binary_data(database_->db.get(), keys::kTokenEncoder);
+  } else {
+    store::store_fsm(*network, database_->db, keys::kTokenEncoder, "");
+  }
 }
 
 std::uint64_t ResultStore::add_token(ast::node::RuleToken const& token) {
-  std::string const key = make_id(token);
+  std::string key = make_id(token);
   auto const known = token_ids_.find(key);
-  if (known != token_ids_.end()) return known->second.id;
-  std::uint64_t const id = add_key(token_ids_, key);
-  if (push_token_path(*encoder_, token, id)) encoder_grew_ = true;
+  std::uint64_t id;
+  if (known != token_ids_.end()) {
+    id = known->second.id;
+  } else {
+    id = add_key(token_ids_, next_token_id_, key);
+    if (push_token_path(*encoder_, token, id)) encoder_grew_ = true;
+  }
+  recording_->tokens.insert(std::move(key));
   return id;
 }
 
 std::uint64_t ResultStore::add_concept(ast::node::RuleConcept const& concept_ref) {
-  return add_key(concept_ids_, make_id(concept_ref));
+  std::string key = make_id(concept_ref);
+  std::uint64_t const id = add_key(concept_ids_, next_concept_id_, key);
+  recording_->concepts.insert(std::move(key));
+  return id;
 }
 
 std::uint64_t ResultStore::add_capture(ast::node::RuleCapture const& capture) {
   std::string const uri = make_id(capture);
-  add_key(capture_ids_, uri);
-  return add_key(concept_ids_, uri);
+  add_key(capture_ids_, next_capture_id_, uri);
+  note_capture(uri);
+  return add_key(concept_ids_, next_concept_id_, uri);
+}
+
+void ResultStore::note_capture(std::string const& uri) {
+  recording_->captures.insert(uri);
 }
 
 std::uint64_t ResultStore::add_capture(std::string const& uri) {

@@ -15,9 +15,13 @@
 // statements are merged into the concept definitions.
 //
 // Ids stay stable across builds of one domain file: construction loads the
-// stored tables and the encoder, new keys get the number of keys held plus 1,
+// stored tables and the encoder, new keys get the highest id held plus 1,
 // and a source keeps the file index under which the side file lists its
-// path. Collecting a source first deletes the rows its rules had.
+// path. Collecting a source first deletes the rows its rules had. The keys
+// each source registers are recorded in the side file (source_uses.h); a
+// key that no source and no concept definition uses any more leaves the
+// tables, and a token its encoder path, as a full build would never have
+// made them.
 
 #ifndef ZENTAK_COMPILER_BUILDER_RESULT_STORE_H_
 #define ZENTAK_COMPILER_BUILDER_RESULT_STORE_H_
@@ -25,6 +29,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +37,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "compiler/builder/rule_ids.h"
+#include "compiler/builder/source_uses.h"
 #include "compiler/builder/stored_tables.h"
 #include "compiler/frontend/domain_builder_interface.h"
 #include "format/entry_info.h"
@@ -77,7 +83,8 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // this build, else the one the stored source files give its path under
   // "<hex index>_<file name>", else the highest index known plus 1 (0 for
   // the first source of fresh files). Lists its file id (without the last
-  // "_") and its debug id in the source files unless they are there.
+  // "_") and its debug id in the source files unless they are there. The
+  // keys registered until close count as the source's.
   void open(std::string const& path) override;
   // Deletes the rows of the current source's rules, then stores what the
   // source's statements hold (ast_apply.h). Store and builder errors pass
@@ -86,11 +93,18 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // Ends the current source; `path` is not used.
   void close(std::string const& path) override;
   // Builds the lexicons when the build updates any input type
-  // (build_lexicons); then stores the encoder when this build added a
-  // path to it (else the stored one stays as it is), the
-  // token ids, the concept definitions; registers the uris the definitions
-  // name (add_concept_definition_to_capture_groups); stores the concept and
-  // capture ids, and in the side file the source files.
+  // (build_lexicons). The concept definitions are those merged in this
+  // build when it collected every source the side file lists, else the
+  // stored ones. Registers the uris the definitions name
+  // (add_concept_definition_to_capture_groups) and drops the keys no source
+  // uses any more: with every source collected, each key that none
+  // registered; otherwise the keys the collected sources registered before
+  // and no longer do, unless another source's record or a definition uses
+  // them (none when a record is missing). Then stores the encoder when this
+  // build added a path to it or dropped one (else the stored one stays as
+  // it is; without paths its row goes), the token ids, the concept
+  // definitions, the concept and capture ids, and in the side file the
+  // source files and the keys of each collected source.
   void finalize() override;
 
   // ---- RuleIdStore --------------------------------------------------------
@@ -105,6 +119,9 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   // The same for a bare uri; for one beginning with "zek::" registers
   // nothing and returns all bits set.
   std::uint64_t add_capture(std::string const& uri);
+  // Counts `uri` among the current source's captures without registering
+  // it: a lexicon this build does not rebuild still uses its uri.
+  void note_capture(std::string const& uri);
 
   // Ids of keys registered before; a key never registered throws
   // qor::FatalException "unregistered id key: " + key.
@@ -233,9 +250,32 @@ class ResultStore : public DomainBuilderInterface, public RuleIdStore {
   std::set<std::string> update_types_;
   // The thread count of the lexicon build; 4 until it starts.
   std::uint32_t threads_ = 4;
+  // The ids the next new key of each table gets.
+  std::uint64_t next_token_id_ = 1;
+  std::uint64_t next_concept_id_ = 1;
+  std::uint64_t next_capture_id_ = 1;
+  // The stored definitions, unless the build defines its concepts anew.
+  std::optional<AttributeCollectionMap> stored_definitions_;
+  // The sources the side file lists, those collected in this build with the
+  // keys each registered, and what the side file recorded for them before.
+  std::set<std::string> listed_sources_;
+  std::map<std::string, SourceUses> collected_uses_;
+  std::map<std::string, std::optional<SourceUses>> recorded_uses_;
+  // The keys registered while no source is open: those the concept
+  // definitions name among them.
+  SourceUses build_uses_;
+  // Where registered keys are counted: the current source's or build_uses_.
+  SourceUses* recording_ = &build_uses_;
 
   // The update types that name text streams, in the stream names' order.
   std::vector<std::string> lexicon_build_types() const;
+  bool collected_every_source() const;
+  // The keys that no source uses any more (finalize), out of the tables;
+  // the ids of the tokens among them.
+  std::set<std::uint64_t> drop_unused_keys(bool every_source);
+  SourceUses unused_keys(bool every_source) const;
+  // Stores the encoder without the paths of `dropped` tokens.
+  void store_encoder(std::set<std::uint64_t> const& dropped);
   bool has_lexicon_entries(std::string const& type) const;
 };
 

@@ -32,8 +32,9 @@ struct StoredTables {
 // The tables of the open domain file `db`, the domain `file`, which the
 // errors name. Throws the errors with which a load refuses the file
 // (qor::Exception: domain/domain_parts.h require_extendable_domain for the
-// file, domain/domain_tables.h for the tables), and the store's errors for
-// a file that is no store.
+// file, domain/domain_tables.h for the tables), their text followed by
+// ' (domain file "<file>")' where it does not name the file already, and
+// the store's errors for a file that is no store.
 StoredTables read_whole_domain_tables(std::shared_ptr<sqlite3> const& db,
                                       std::filesystem::path const& file);
 

@@ -1,8 +1,15 @@
 #include "compiler/builder/token_paths.h"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <fst/connect.h>
+#include <fst/relabel.h>
+#include <fst/vector-fst.h>
 
 #include "afst/builder.h"
+#include "afst/network_algorithms.h"
 #include "afst/text_input.h"
 #include "compiler/builder/rule_fst.h"
 #include "format/encoder_markers.h"
@@ -34,7 +41,73 @@ std::string length_point(std::int16_t value) {
   return string::from_uint(static_cast<std::uint32_t>(unit));
 }
 
+// A copy of `table` with only the symbols `used` holds, renumbered in their
+// order; "eps" and "EPS" (keys 0 and 1) always stay. The pairs of changed
+// keys go into `relabel`.
+fst::SymbolTable compacted(fst::SymbolTable const& table, std::vector<bool> const& used,
+                           std::vector<std::pair<int, int>>& relabel) {
+  fst::SymbolTable kept(table.Name());
+  for (int key = 0;; ++key) {
+    std::string const symbol = table.Find(key);
+    if (symbol.empty()) break;
+    if (key > 1 && (static_cast<std::size_t>(key) >= used.size() || !used[key])) continue;
+    int const next = static_cast<int>(kept.AddSymbol(symbol));
+    if (next != key) relabel.emplace_back(key, next);
+  }
+  return kept;
+}
+
 }  // namespace
+
+void drop_token_paths(fst::StdVectorFst& encoder, std::set<std::uint64_t> const& ids) {
+  fst::SymbolTable const* const symbols = encoder.InputSymbols();
+  if (symbols == nullptr || encoder.OutputSymbols() == nullptr) {
+    throw FatalException("the token encoder has no symbol tables");
+  }
+  std::set<int> dropped;
+  for (std::uint64_t const id : ids) {
+    auto const label = symbols->Find(marker(encoder_marker::kId) + std::to_string(id));
+    if (label != fst::kNoSymbol) dropped.insert(static_cast<int>(label));
+  }
+  if (dropped.empty()) return;
+  std::vector<fst::StdArc> kept;
+  for (fst::StateIterator<fst::StdVectorFst> state(encoder); !state.Done(); state.Next()) {
+    kept.clear();
+    for (fst::ArcIterator<fst::StdVectorFst> arc(encoder, state.Value()); !arc.Done();
+         arc.Next()) {
+      if (dropped.count(arc.Value().ilabel) == 0) kept.push_back(arc.Value());
+    }
+    if (kept.size() == encoder.NumArcs(state.Value())) continue;
+    encoder.DeleteArcs(state.Value());
+    for (fst::StdArc const& arc : kept) encoder.AddArc(state.Value(), arc);
+  }
+  fst::Connect(&encoder);
+  if (encoder.Start() == fst::kNoStateId) return;
+
+  std::vector<bool> inputs(static_cast<std::size_t>(symbols->AvailableKey()), false);
+  std::vector<bool> outputs(static_cast<std::size_t>(encoder.OutputSymbols()->AvailableKey()),
+                            false);
+  for (fst::StateIterator<fst::StdVectorFst> state(encoder); !state.Done(); state.Next()) {
+    for (fst::ArcIterator<fst::StdVectorFst> arc(encoder, state.Value()); !arc.Done();
+         arc.Next()) {
+      auto const mark = [](std::vector<bool>& used, int label) {
+        if (label >= 0 && static_cast<std::size_t>(label) < used.size()) used[label] = true;
+      };
+      mark(inputs, arc.Value().ilabel);
+      mark(outputs, arc.Value().olabel);
+    }
+  }
+  std::vector<std::pair<int, int>> input_pairs;
+  std::vector<std::pair<int, int>> output_pairs;
+  fst::SymbolTable const lower = compacted(*symbols, inputs, input_pairs);
+  fst::SymbolTable const upper = compacted(*encoder.OutputSymbols(), outputs, output_pairs);
+  if (!input_pairs.empty() || !output_pairs.empty()) {
+    fst::Relabel(&encoder, input_pairs, output_pairs);
+  }
+  encoder.SetInputSymbols(&lower);
+  encoder.SetOutputSymbols(&upper);
+  afst::make_minimal(&encoder);
+}
 
 void push_id(afst::Builder& encoder, std::uint64_t id) {
   push(encoder, marker(encoder_marker::kId) + std::to_string(id));

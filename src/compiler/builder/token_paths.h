@@ -20,7 +20,9 @@
 #define ZENTAK_COMPILER_BUILDER_TOKEN_PATHS_H_
 
 #include <cstdint>
+#include <set>
 
+#include "afst/fst_fwd.h"
 #include "compiler/frontend/ast.h"
 
 namespace qor {
@@ -40,6 +42,12 @@ bool push_token_path(afst::Builder& encoder, ast::node::RuleToken const& token, 
 
 // Pushes the single arc U+EF00 followed by `id` in decimal : "eps".
 void push_id(afst::Builder& encoder, std::uint64_t id);
+
+// Takes the paths of the token ids `ids` out of the built encoder `encoder`
+// (minimal, its symbols in its own tables), and every symbol that only they
+// used out of its tables; what stays is minimal again, the other symbols
+// keep their order. An encoder left without paths has no states.
+void drop_token_paths(fst::StdVectorFst& encoder, std::set<std::uint64_t> const& ids);
 
 }  // namespace compiler
 }  // namespace qor

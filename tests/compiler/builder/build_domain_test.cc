@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -338,6 +339,44 @@ TEST(BuildDomainTest, ParseOnlyAndForce) {
   EXPECT_EQ(json::parse(compiler::build_domain_(force))["return"], true);
   EXPECT_EQ(rule_keys(target).size(), 1u);
   EXPECT_FALSE(force->has("update_lexicons"));
+}
+
+// A forced first build records in the side file what a plain first build
+// does, the hashes of the sources' lexicons among it: the next compile,
+// after an edit that leaves the lexicons as they were, rebuilds none of
+// them after either.
+TEST(BuildDomainTest, AForcedFirstBuildRecordsWhatAPlainOneDoes) {
+  TempDir dir;
+  std::string const a = dir.write(
+      "a.zek", kRuleA + "lexicon: { London } = City;\nlexicon:(input=\"stem\"){ walk } = Move;\n");
+  std::string const b = dir.write("b.zek", "on City : { map = [ Place ] };\n" + kRuleB);
+  std::string const plain = dir.file("plain.dom");
+  std::string const forced = dir.file("forced.dom");
+  json const request{{"input_files", a + "," + b}};
+  json plain_request = request;
+  plain_request["output_file"] = plain;
+  json forced_request = request;
+  forced_request["output_file"] = forced;
+  forced_request["force"] = "true";
+  ASSERT_EQ(compile(plain_request)["return"], true);
+  ASSERT_EQ(compile(forced_request)["return"], true);
+  std::vector<zentak_test::StoreRow> const recorded = zentak_test::store_rows(plain + "_inc");
+  EXPECT_EQ(zentak_test::store_rows(forced + "_inc"), recorded);
+  EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [&](auto const& row) {
+    return row.key == "uniq_lexicon_hash" + fs::canonical(a).string();
+  }));
+
+  dir.write("a.zek", kRuleA + "rule: { <\"c\"> } = Cc;\nlexicon: { London } = City;\n" +
+                         "lexicon:(input=\"stem\"){ walk } = Move;\n");
+  forced_request.erase("force");
+  for (json const& next : {plain_request, forced_request}) {
+    std::string const target = next["output_file"];
+    same_time(a, target);
+    zentak_test::LogCapture log(qor::wlog::kCompiler);
+    EXPECT_EQ(compile(next)["return"], true) << target;
+    EXPECT_EQ(log.count(qor::wlog::kDebug, "No need to rebuild lexicon no changes detected !"), 1)
+        << target;
+  }
 }
 
 // A syntax check answers for the sources alone: whatever is at the domain

@@ -26,6 +26,7 @@
 #include "afst/store.h"
 #include "compiler/builder/build_domain.h"
 #include "foundation/logging.h"
+#include "support/encoder_paths.h"
 #include "support/log_capture.h"
 #include "support/network_paths.h"
 #include "support/store_rows.h"
@@ -119,7 +120,8 @@ class IncrementalScenarioTest : public ::testing::Test {
   // The concepts that the domain `name` of the installation finds in
   // kDocument, one record each in text form. A new engine each time, so that
   // no cache outlives a rebuild.
-  std::multiset<std::string> concepts(std::string const& name) {
+  std::multiset<std::string> concepts(std::string const& name,
+                                      std::string const& document = kDocument) {
     std::multiset<std::string> found;
     std::string const options = json{{"root_path", tiny_.root().string()}}.dump();
     qor_exception error{};
@@ -128,7 +130,7 @@ class IncrementalScenarioTest : public ::testing::Test {
     qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
     EXPECT_NE(analyzer, nullptr) << error.message;
     qor_object* const result =
-        qor_api_analyze_document(analyzer, kDocument, sizeof kDocument - 1, "{}", 0, &error);
+        qor_api_analyze_document(analyzer, document.data(), document.size(), "{}", 0, &error);
     EXPECT_NE(result, nullptr) << error.message;
     qor_object* const domain = qor_api_load_domain(engine, name.c_str(), "{}", 0, &error);
     EXPECT_NE(domain, nullptr) << name << ": " << error.message;
@@ -214,8 +216,43 @@ class IncrementalScenarioTest : public ::testing::Test {
     return log.count(qor::wlog::kTrace, tag + " ok: [" + fs::canonical(path).string() + "]");
   }
 
+  // The concept names the domain file at `path` exports.
+  static json exported(std::string const& path) {
+    std::string buffer(4096, '\0');
+    int length = static_cast<int>(buffer.size());
+    qor_exception error{};
+    EXPECT_EQ(qor_api_get_domain_concepts(path.c_str(), buffer.data(), &length, &error), 1)
+        << error.message;
+    return json::parse(buffer.substr(0, static_cast<std::size_t>(length)));
+  }
+
+  // Compiles top.zek, holding `before`, into top.dom over the dependency
+  // dep.dom (its lexicon gives "Animal"); then edits it to `after` and
+  // compiles it again, incrementally, and in full into topfull.dom.
+  void compile_edit_over_dependency(std::string const& before, std::string const& after) {
+    for (char const* name : {"top.dom", "top.dom_inc", "topfull.dom", "topfull.dom_inc"}) {
+      fs::remove(tiny_.file(name));
+    }
+    std::string const dep = source("dep.zek", "lexicon:{ dog } = Animal;\n");
+    ASSERT_EQ(build({dep}, tiny_.file("dep.dom"), true)["return"], true);
+    for (char const* name : {"top.dom_info", "topfull.dom_info"}) {
+      std::ofstream(tiny_.file(name)) << R"({"dependencies": ["dep"]})";
+    }
+    std::string const top = source("top.zek", before);
+    target_ = tiny_.file("top.dom");
+    build_target({top});
+    source("top.zek", after);
+    stamp(top, std::chrono::seconds(1));
+    {
+      zentak_test::LogCapture log(qor::wlog::kCompiler);
+      build_target({top});
+      ASSERT_EQ(parsed(log, "Compiling", top), 1) << "no incremental compile";
+    }
+    ASSERT_EQ(build({top}, tiny_.file("topfull.dom"), true)["return"], true);
+  }
+
   zentak_test::TinyDapset const tiny_;
-  std::string const target_ = tiny_.file("incremental.dom");
+  std::string target_ = tiny_.file("incremental.dom");
   std::string const fresh_ = tiny_.file("fresh.dom");
 };
 
@@ -421,6 +458,64 @@ TEST_F(IncrementalScenarioTest, AVersionsRowThatIsGoneIsRecordedAgain) {
     std::multiset<std::string> const found = expect_as_full({a, b});
     EXPECT_EQ(found.count(R"([2,15,18,"Cat",{}])"), 1u) << ::testing::PrintToString(found);
   }
+}
+
+// An edit that takes a concept out of a source: the incremental domain must
+// neither find nor export it any more, as a full build of the same sources
+// does not. "Animal" stays referenced by the rule that remains, and comes
+// from the dependency's lexicon.
+TEST_F(IncrementalScenarioTest, RemovedConceptsLeaveTheDomain) {
+  struct Case {
+    char const* name;
+    std::string before, after;
+    std::vector<std::string> exported;  // by top.dom after the edit
+  } const cases[] = {
+      {"rule removed", "rule:{ <\"cat\"> } = Animal;\nrule:{ Animal <\"walked\"> } = Walk;\n",
+       "rule:{ Animal <\"walked\"> } = Walk;\n", {"Walk"}},
+      {"lexicon removed", "lexicon:{ cat } = Animal;\nrule:{ Animal <\"walked\"> } = Walk;\n",
+       "rule:{ Animal <\"walked\"> } = Walk;\n", {"Walk"}},
+      {"concept renamed", "lexicon:{ cat } = Pet;\nrule:{ Animal <\"walked\"> } = Walk;\n",
+       "lexicon:{ cat } = Cat;\nrule:{ Animal <\"walked\"> } = Walk;\n", {"Cat", "Walk"}},
+      {"on statement removed",
+       "on Pet : { attributes = @( kind=\"x\" ) };\nrule:{ Animal <\"walked\"> } = Walk;\n",
+       "rule:{ Animal <\"walked\"> } = Walk;\n", {"Walk"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    compile_edit_over_dependency(c.before, c.after);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(exported(tiny_.file("top.dom")), json(c.exported));
+    EXPECT_EQ(exported(tiny_.file("top.dom")), exported(tiny_.file("topfull.dom")));
+    std::multiset<std::string> const found = concepts("top", "the dog walked");
+    EXPECT_EQ(found, concepts("topfull", "the dog walked"));
+    EXPECT_EQ(found,
+              (std::multiset<std::string>{R"([2,0,14,"Sentence",{}])", R"([2,4,14,"Walk",{}])"}));
+  }
+}
+
+// A rule with a literal of its own, added and removed again and again,
+// leaves nothing behind: the domain file's rows are those of a full build,
+// as large, and the encoder knows the same token paths.
+TEST_F(IncrementalScenarioTest, ARuleAddedAndRemovedLeavesNoTrace) {
+  std::string const base = "rule:{ <\"the\"> } = Aa;\nlexicon:{ dog } = Pet;\n";
+  std::string const a = source("a.zek", base);
+  build_target({a});
+  for (int round = 0; round < 10; ++round) {
+    std::string const added = "rule:{ <\"word" + std::to_string(round) + "\"> } = Tmp;\n";
+    for (std::string const& text : {base + added, base}) {
+      source("a.zek", text);
+      stamp(a, std::chrono::seconds(1));
+      build_target({a});
+    }
+  }
+  ASSERT_EQ(build({a}, fresh_, true)["return"], true);
+  std::map<std::string, std::size_t> sizes;
+  for (auto const& row : zentak_test::store_rows(fresh_)) sizes[row.key] = row.data.size();
+  std::map<std::string, std::size_t> incremental;
+  for (auto const& row : zentak_test::store_rows(target_)) incremental[row.key] = row.data.size();
+  EXPECT_EQ(incremental, sizes);
+  EXPECT_EQ(zentak_test::encoder_paths(target_), zentak_test::encoder_paths(fresh_));
+  EXPECT_EQ(concepts("incremental"), concepts("fresh"));
 }
 
 }  // namespace

@@ -130,8 +130,9 @@ TEST(LexiconChangeDetectorTest, LaterBuildsListWhatChanged) {
   // Every literal lexicon of a source removed.
   EXPECT_THAT(detect(dom, {{"/b.zek", stems}}), ElementsAre("literal"));
   EXPECT_EQ(hash_rows(dom).at("uniq_lexicon_hash/b.zek").find("literal"), std::string::npos);
+  // Its last lexicon removed, as a full build it has no row.
   EXPECT_THAT(detect(dom, {{"/b.zek", "rule:{ <\"a\"> } = Word;"}}), ElementsAre("stem"));
-  EXPECT_EQ(hash_rows(dom).at("uniq_lexicon_hash/b.zek"), "{}");
+  EXPECT_EQ(hash_rows(dom).count("uniq_lexicon_hash/b.zek"), 0u);
   // A source not visited keeps its row.
   EXPECT_EQ(hash_rows(dom).count("uniq_lexicon_hash/a.zek"), 1u);
 }

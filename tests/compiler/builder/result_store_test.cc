@@ -215,7 +215,9 @@ TEST(ResultStoreTest, RowsOfAFreshBuild) {
   EXPECT_THAT(store_rows(dom + "_inc"),
               ElementsAre(StoreRow{"uniq_id_2_filename_map", "",
                                    R"({"0_p.zek":"/w/rules/geo/p.zek",)"
-                                   R"("rules/geo/p.zek":"/w/rules/geo/p.zek"})"}));
+                                   R"("rules/geo/p.zek":"/w/rules/geo/p.zek"})"},
+                          StoreRow{"uniq_source_uses/w/rules/geo/p.zek", "",
+                                   R"({"captures":["A","B"],"concepts":[],"tokens":["lal","lbl"]})"}));
 }
 
 TEST(ResultStoreTest, UpdateLexiconTypes) {

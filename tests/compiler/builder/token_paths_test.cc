@@ -130,6 +130,31 @@ TEST(TokenPathsTest, PushIdAndTheAnyToken) {
   EXPECT_EQ(encoder_paths(*encoder.build(true)), Paths{"[U+EF00 4096]"});
 }
 
+// Paths that share states with those that stay: only the dropped ids' go,
+// with every symbol that only they used, and what stays is minimal.
+TEST(TokenPathsTest, DroppedPathsLeaveNothingBehind) {
+  qor::afst::Builder encoder;
+  ASSERT_TRUE(qor::compiler::push_token_path(encoder, tok("ab"), 1));
+  ASSERT_TRUE(qor::compiler::push_token_path(encoder, tok("ac"), 2));
+  ASSERT_TRUE(qor::compiler::push_token_path(encoder, tok("(x|ab)"), 3));
+  encoder.current = encoder.roots.front()->children.back().get();
+  encoder.applyUnion(0);
+  fst::StdVectorFst network(*encoder.build(true));
+  ASSERT_EQ(encoder_paths(network).size(), 4u);
+
+  qor::compiler::drop_token_paths(network, {2, 3, 9});
+  EXPECT_EQ(encoder_paths(network), Paths{"U+EF01 a b U+EF07 [U+EF00 1]"});
+  std::set<std::string> symbols;
+  for (int key = 2; !network.InputSymbols()->Find(key).empty(); ++key) {
+    symbols.insert(encoder_symbol(network.InputSymbols()->Find(key)));
+  }
+  EXPECT_EQ(symbols, (std::set<std::string>{"U+EF01", "a", "b", "U+EF07", "[U+EF00 1]"}));
+  EXPECT_EQ(network.NumStates(), 6);
+
+  qor::compiler::drop_token_paths(network, {1});
+  EXPECT_EQ(network.Start(), fst::kNoStateId);
+}
+
 TEST(TokenPathsTest, LengthInTheSurrogateRange) {
   qor::afst::Builder encoder;
   EXPECT_THROW(qor::compiler::push_token_path(encoder, tok().len(-10000), 1),
