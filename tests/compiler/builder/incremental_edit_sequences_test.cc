@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "compiler/builder/build_domain.h"
+#include "support/domain_findings.h"
 #include "support/encoder_paths.h"
 #include "support/store_rows.h"
 #include "support/tiny_dapset.h"
@@ -218,48 +219,9 @@ class IncrementalEditSequencesTest : public ::testing::Test {
   }
 
   // The concepts the domain `name` finds in kText, one record each in text
-  // form; a new engine each time, so that no cache outlives a rebuild.
+  // form.
   std::multiset<std::string> concepts(std::string const& name) const {
-    std::multiset<std::string> found;
-    std::string const options = json{{"root_path", tiny_.root().string()}}.dump();
-    qor_exception error{};
-    qor_object* const engine = qor_api_get_engine(options.c_str(), options.size(), &error);
-    EXPECT_NE(engine, nullptr) << error.message;
-    qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
-    EXPECT_NE(analyzer, nullptr) << error.message;
-    qor_object* const result =
-        qor_api_analyze_document(analyzer, kText, sizeof kText - 1, "{}", 0, &error);
-    EXPECT_NE(result, nullptr) << error.message;
-    qor_object* const domain = qor_api_load_domain(engine, name.c_str(), "{}", 0, &error);
-    if (domain == nullptr) found.insert("load failed: " + std::string(error.message));
-    if (domain != nullptr && result != nullptr) {
-      EXPECT_EQ(qor_api_domain_process(domain, result, &error), result) << error.message;
-      std::size_t length = 0;
-      char const* const text = qor_api_get_result_json_buffer(result, &length, &error);
-      json const document = json::parse(std::string(text, length));
-      for (json const& sentence : document["sentences"]) {
-        for (json const& member : sentence[3]) {
-          if (member[0] == 2) found.insert(member.dump());
-        }
-      }
-    }
-    for (qor_object* handle : {domain, result, analyzer, engine}) {
-      if (handle != nullptr) qor_api_dec_ref(handle, nullptr);
-    }
-    return found;
-  }
-
-  // The exported concept names of the domain file `dom`, as a JSON array.
-  static std::string exported(std::string const& dom) {
-    qor_exception error{};
-    int length = 0;
-    qor_api_get_domain_concepts(dom.c_str(), nullptr, &length, &error);
-    std::string buffer(static_cast<std::size_t>(length) + 16, '\0');
-    length = static_cast<int>(buffer.size());
-    if (qor_api_get_domain_concepts(dom.c_str(), buffer.data(), &length, &error) != 1) {
-      return "failed: " + std::string(error.message);
-    }
-    return buffer.substr(0, static_cast<std::size_t>(length));
+    return zentak_test::concepts_found(tiny_.root().string(), name, kText);
   }
 
   std::string source_path(int index) const {
@@ -374,8 +336,8 @@ class IncrementalEditSequencesTest : public ::testing::Test {
                        lines(std::set<std::string>(expected.begin(), expected.end())) +
                        "  incremental:\n" + lines(std::set<std::string>(found.begin(), found.end()));
       }
-      std::string const expected_names = exported(full);
-      std::string const found_names = exported(top);
+      std::string const expected_names = zentak_test::exported_concepts(full);
+      std::string const found_names = zentak_test::exported_concepts(top);
       if (found_names != expected_names) {
         differences += "  exported names, full build: " + expected_names +
                        "\n  incremental: " + found_names + "\n";

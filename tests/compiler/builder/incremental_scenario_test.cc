@@ -26,6 +26,7 @@
 #include "afst/store.h"
 #include "compiler/builder/build_domain.h"
 #include "foundation/logging.h"
+#include "support/domain_findings.h"
 #include "support/encoder_paths.h"
 #include "support/log_capture.h"
 #include "support/network_paths.h"
@@ -118,35 +119,10 @@ class IncrementalScenarioTest : public ::testing::Test {
   }
 
   // The concepts that the domain `name` of the installation finds in
-  // kDocument, one record each in text form. A new engine each time, so that
-  // no cache outlives a rebuild.
+  // `document`, one record each in text form.
   std::multiset<std::string> concepts(std::string const& name,
                                       std::string const& document = kDocument) {
-    std::multiset<std::string> found;
-    std::string const options = json{{"root_path", tiny_.root().string()}}.dump();
-    qor_exception error{};
-    qor_object* const engine = qor_api_get_engine(options.c_str(), options.size(), &error);
-    EXPECT_NE(engine, nullptr) << error.message;
-    qor_object* const analyzer = qor_api_get_analyzer(engine, R"({"language":"tiny"})", 0, &error);
-    EXPECT_NE(analyzer, nullptr) << error.message;
-    qor_object* const result =
-        qor_api_analyze_document(analyzer, document.data(), document.size(), "{}", 0, &error);
-    EXPECT_NE(result, nullptr) << error.message;
-    qor_object* const domain = qor_api_load_domain(engine, name.c_str(), "{}", 0, &error);
-    EXPECT_NE(domain, nullptr) << name << ": " << error.message;
-    if (domain != nullptr && result != nullptr) {
-      EXPECT_EQ(qor_api_domain_process(domain, result, &error), result) << error.message;
-      std::size_t length = 0;
-      char const* const text = qor_api_get_result_json_buffer(result, &length, &error);
-      json const document = json::parse(std::string(text, length));
-      for (json const& sentence : document["sentences"]) {
-        for (json const& member : sentence[3]) {
-          if (member[0] == 2) found.insert(member.dump());
-        }
-      }
-    }
-    for (qor_object* handle : {domain, result, analyzer, engine}) qor_api_dec_ref(handle, nullptr);
-    return found;
+    return zentak_test::concepts_found(tiny_.root().string(), name, document);
   }
 
   json build(std::vector<std::string> const& sources, std::string const& target, bool force) {
@@ -218,12 +194,10 @@ class IncrementalScenarioTest : public ::testing::Test {
 
   // The concept names the domain file at `path` exports.
   static json exported(std::string const& path) {
-    std::string buffer(4096, '\0');
-    int length = static_cast<int>(buffer.size());
-    qor_exception error{};
-    EXPECT_EQ(qor_api_get_domain_concepts(path.c_str(), buffer.data(), &length, &error), 1)
-        << error.message;
-    return json::parse(buffer.substr(0, static_cast<std::size_t>(length)));
+    std::string const names = zentak_test::exported_concepts(path);
+    json const parsed = json::parse(names, nullptr, false);
+    EXPECT_FALSE(parsed.is_discarded()) << names;
+    return parsed;
   }
 
   // Compiles top.zek, holding `before`, into top.dom over the dependency
