@@ -47,11 +47,12 @@ std::string length_point(std::int16_t value) {
 fst::SymbolTable compacted(fst::SymbolTable const& table, std::vector<bool> const& used,
                            std::vector<std::pair<int, int>>& relabel) {
   fst::SymbolTable kept(table.Name());
-  for (int key = 0;; ++key) {
-    std::string const symbol = table.Find(key);
-    if (symbol.empty()) break;
+  // Over the table's entries, not its keys counted up: a key left unused
+  // would end such a count and lose every symbol after it.
+  for (fst::SymbolTable::iterator entry = table.begin(); entry != table.end(); ++entry) {
+    int const key = static_cast<int>(entry->Label());
     if (key > 1 && (static_cast<std::size_t>(key) >= used.size() || !used[key])) continue;
-    int const next = static_cast<int>(kept.AddSymbol(symbol));
+    int const next = static_cast<int>(kept.AddSymbol(entry->Symbol()));
     if (next != key) relabel.emplace_back(key, next);
   }
   return kept;
